@@ -1,0 +1,30 @@
+#include "platform/system.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+void ShowErrorMessage(const char* caption, const char* text)
+{
+    std::fprintf(stderr, "%s: %s\n", caption, text ? text : "");
+    // Headless there is nobody to click OK; SDL reports the failure at once.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text ? text : "", nullptr);
+}
+
+void PostQuitMessage(int)
+{
+    SDL_Event quit;
+    std::memset(&quit, 0, sizeof quit);
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+bool OpenUrl(const char* url)
+{
+    if (!url || !*url) return false;
+    // Only web addresses: the setting must not become a way to run a
+    // program or open a local file.
+    if (std::strncmp(url, "https://", 8) != 0 && std::strncmp(url, "http://", 7) != 0) return false;
+    return SDL_OpenURL(url) == 0;
+}

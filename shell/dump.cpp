@@ -1,0 +1,16 @@
+#include "shell/dump.h"
+
+#include <sstream>
+
+#include "board/game_phase.h"
+#include "shell/scene.h"
+
+std::string DumpGameState()
+{
+    std::ostringstream json;
+    json << "{\n";
+    json << "  \"scene\": " << static_cast<int>(currentScene) << ",\n";
+    json << "  \"phase\": " << static_cast<int>(gamePhase) << "\n";
+    json << "}\n";
+    return json.str();
+}

@@ -1,0 +1,116 @@
+#include "shell/shell.h"
+
+#include "audio/sound_bank.h"
+#include "board/game_phase.h"
+#include "platform/settings.h"
+#include "platform/system.h"
+#include "shell/app.h"
+#include "shell/dump.h"
+#include "shell/input_state.h"
+#include "shell/scene.h"
+#include "shell/startup_script.h"
+
+bool FrameFunc()
+{
+    float dt = hge->Timer_GetDelta();
+    inputState.update();
+    UpdateScene(dt);
+    return false;
+}
+
+bool RenderFunc()
+{
+    hge->Gfx_BeginScene(0);
+    hge->Gfx_Clear(0xFFFFFFFF);
+    RenderScene();
+    hge->Gfx_EndScene();
+    return false;
+}
+
+bool FocusLostFunc()
+{
+    SoundBank::pauseAll();
+    return false;
+}
+
+bool FocusGainFunc()
+{
+    SoundBank::resumeAll();
+    return false;
+}
+
+bool UpdateScene(float dt)
+{
+    (void)dt;
+    switch (currentScene) {
+    case SceneId::Game:
+        break;
+    case SceneId::StartMenu:
+        break;
+    case SceneId::Help:
+        break;
+    case SceneId::Settings:
+        break;
+    case SceneId::HighScores:
+        // A click anywhere closes the table.
+        if (inputState.pressed(HGEK_LBUTTON)) currentScene = SceneId::StartMenu;
+        break;
+    }
+    return false;
+}
+
+bool RenderScene()
+{
+    switch (currentScene) {
+    case SceneId::Game:
+        break;
+    case SceneId::StartMenu:
+        break;
+    case SceneId::Help:
+        break;
+    case SceneId::Settings:
+        break;
+    case SceneId::HighScores:
+        break;
+    }
+    return false;
+}
+
+void InitialiseGame()
+{
+    SoundBank::load();
+    SoundBank::play(startMenuMusic, true);
+}
+
+int RunGame()
+{
+    hge = hgeCreate(HGE_VERSION);
+    hge->Resource_AttachPack("image.dat", GameSettings().packPassword.c_str());
+
+    hge->System_SetState(HGE_FRAMEFUNC, FrameFunc);
+    hge->System_SetState(HGE_RENDERFUNC, RenderFunc);
+    hge->System_SetState(HGE_FOCUSLOSTFUNC, FocusLostFunc);
+    hge->System_SetState(HGE_FOCUSGAINFUNC, FocusGainFunc);
+
+    hge->System_SetState(HGE_WINDOWED, true);
+    hge->System_SetState(HGE_HIDEMOUSE, false);
+    hge->System_SetState(HGE_USESOUND, false);
+    hge->System_SetState(HGE_SHOWSPLASH, false);
+    hge->System_SetState(HGE_ICON, 101);
+    hge->System_SetState(HGE_SCREENBPP, 32);
+
+    RunStartupScript();
+    hgetest::SetDumpFunction(DumpGameState);
+
+    if (hge->System_Initiate()) {
+        InitialiseGame();
+        hge->System_Start();
+    } else {
+        ShowErrorMessage("Error", hge->System_GetErrorMessage());
+    }
+
+    hge->System_Shutdown();
+    hge->Release();
+    hge = nullptr;
+    return 0;
+}

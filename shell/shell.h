@@ -1,0 +1,18 @@
+// The shell's frame callbacks and the top-level scene dispatch.
+#pragma once
+
+bool FrameFunc();
+bool RenderFunc();
+bool FocusLostFunc();
+bool FocusGainFunc();
+
+// Update and draw the current scene; the only top-level callers of the
+// screens' update and render steps.
+bool UpdateScene(float dt);
+bool RenderScene();
+
+// Start-up: everything the game loads once, after the engine is initiated.
+void InitialiseGame();
+
+// The entry point's whole sequence; returns the process exit code.
+int RunGame();

@@ -1,0 +1,43 @@
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+TEST(SettingsTest, ReadsKeysIgnoringCommentsBlanksAndUnknownKeys)
+{
+    Settings s = ParseSettings(
+        "# pack and web page\n"
+        "pack_password = Ab3dEf6hIj9lMn\r\n"
+        "\n"
+        "   homepage=https://example.org/tavorine  \n"
+        "colour = blue\n"
+        "not a setting line\n");
+    EXPECT_EQ(s.packPassword, "Ab3dEf6hIj9lMn");
+    EXPECT_EQ(s.homepage, "https://example.org/tavorine");
+    EXPECT_EQ(s.codepage, "GBK") << "missing key keeps its default";
+}
+
+TEST(SettingsTest, ValueMayContainEqualsSignsAndLaterLinesWin)
+{
+    Settings s = ParseSettings("pack_password = a=b\ncodepage = BIG5\ncodepage = UTF-8\n");
+    EXPECT_EQ(s.packPassword, "a=b");
+    EXPECT_EQ(s.codepage, "UTF-8");
+}
+
+TEST(SettingsTest, MissingFileGivesDefaults)
+{
+    Settings s = LoadSettings("/nonexistent/tavorine.conf");
+    EXPECT_TRUE(s.packPassword.empty());
+    EXPECT_TRUE(s.homepage.empty());
+    EXPECT_EQ(s.codepage, "GBK");
+}
+
+TEST(SettingsTest, ReadsAFile)
+{
+    std::string path = ::testing::TempDir() + "settings_test.conf";
+    std::ofstream(path) << "homepage = https://tavorine.example/\n";
+    EXPECT_EQ(LoadSettings(path).homepage, "https://tavorine.example/");
+    std::remove(path.c_str());
+}

@@ -1,0 +1,57 @@
+# Helpers for end-to-end tests of the real binary, sourced by *_test.sh.
+# $1 is the game folder, $2 an output folder.
+set -euo pipefail
+GAME_DIR="$1"
+OUT="$2/$(basename "$0" .sh)"
+rm -rf "$OUT"
+mkdir -p "$OUT"
+export SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null TAVORINE_FAST=1
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# run_drive SCRIPT [ENV=VALUE...]: runs the game on a drive script written
+# to $OUT/drive.txt; output in $OUT/run.log.
+run_drive() {
+    local script="$1"; shift
+    printf '%s\n' "$script" > "$OUT/drive.txt"
+    (cd "$OUT" && env TAVORINE_DRIVE="$OUT/drive.txt" "$@" timeout 120 "$GAME_DIR/tavorine") > "$OUT/run.log" 2>&1
+}
+
+# json FILE EXPR: evaluates a Python expression on the parsed JSON as `d`.
+json() {
+    python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$1" "$2"
+}
+
+# pixel FILE X Y: "r g b" of one pixel of a PNG.
+pixel() {
+    python3 - "$@" <<'PY'
+import sys, zlib, struct
+path, x, y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+data = open(path, 'rb').read()
+pos, chunks = 8, []
+w = h = 0; ct = 0; idat = b''
+while pos < len(data):
+    n, = struct.unpack('>I', data[pos:pos+4]); kind = data[pos+4:pos+8]; body = data[pos+8:pos+8+n]
+    if kind == b'IHDR': w, h, bd, ct = struct.unpack('>IIBB', body[:10])
+    if kind == b'IDAT': idat += body
+    pos += 12 + n
+raw = zlib.decompress(idat)
+bpp = {2: 3, 6: 4}[ct]
+stride = w * bpp
+rows, prev = [], bytearray(stride)
+i = 0
+for r in range(h):
+    f = raw[i]; line = bytearray(raw[i+1:i+1+stride]); i += 1 + stride
+    for k in range(stride):
+        a = line[k-bpp] if k >= bpp else 0; b = prev[k]; c = prev[k-bpp] if k >= bpp else 0
+        if f == 1: line[k] = (line[k] + a) & 255
+        elif f == 2: line[k] = (line[k] + b) & 255
+        elif f == 3: line[k] = (line[k] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c; pa, pb, pc = abs(p-a), abs(p-b), abs(p-c)
+            line[k] = (line[k] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line); prev = line
+px = rows[y][x*bpp:x*bpp+3]
+print(px[0], px[1], px[2])
+PY
+}

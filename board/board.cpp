@@ -1,0 +1,185 @@
+#include "board/board.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/game_phase.h"
+#include "board/rules.h"
+#include "shell/app.h"
+#include "toolkit/animation.h"
+#include "toolkit/rect.h"
+#include "toolkit/resource_manager.h"
+
+Board board;
+
+namespace {
+
+constexpr int kBallStates = 4;
+
+// Indexed [state][color]; colour 0 stays null.
+Animation* ballAnimations[kBallStates][kBallColors + 1] = {};
+
+// Lives for the whole run: the table above points into it.
+ResourceManager* ballResources = nullptr;
+
+// Set when the last vanishing ball left an otherwise empty board while the
+// game was not idle (a panel open); new balls come once it is idle again.
+bool refillPending = false;
+
+bool ValidBall(int32_t color, BallState state) {
+    const auto s = static_cast<int32_t>(state);
+    return color >= 1 && color <= kBallColors && s >= 0 && s < kBallStates;
+}
+
+// The seed for a new board: TAVORINE_SEED when it holds a whole number,
+// otherwise 0, which asks the engine for a non-repeating seed.
+int BoardSeed() {
+    const char* text = std::getenv("TAVORINE_SEED");
+    if (!text || !*text) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < INT_MIN || value > INT_MAX) {
+        hge->System_Log("TAVORINE_SEED '%s' is not a whole number; boards are random", text);
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
+bool FlightInProgress() {
+    return board.movingBall.animation != nullptr || !board.waypoints.empty();
+}
+
+}  // namespace
+
+float CellCenterX(int32_t column) { return kCellOriginX + kCellWidth * column; }
+float CellCenterY(int32_t row) { return kCellOriginY + kCellHeight * row; }
+
+int32_t CenterToColumn(float x) { return static_cast<int32_t>(x - kCellOriginX) / 45; }
+int32_t CenterToRow(float y) { return static_cast<int32_t>(y - kCellOriginY) / 44; }
+
+namespace {
+// Truncates toward zero; points far off the board map to a cell far outside.
+int32_t TruncateOffset(float d) {
+    if (!(d > -1.0e6f && d < 1.0e6f)) return d > 0 ? 1000000 : -1000000;
+    return static_cast<int32_t>(d);
+}
+}  // namespace
+
+int32_t PointToColumn(float mx) { return TruncateOffset(mx - 55.0f) / 45; }
+int32_t PointToRow(float my) { return TruncateOffset(my - 73.0f) / 44; }
+
+void LoadBallAnimations() {
+    static const char* const families[kBallStates] = {"block_normal", "block_hit",
+                                                      "block_remove", "block_select"};
+    ballResources = new ResourceManager(hge->Resource_MakePath("res/block.pak"));
+    char name[32];
+    for (int state = 0; state < kBallStates; ++state) {
+        for (int color = 1; color <= kBallColors; ++color) {
+            std::snprintf(name, sizeof name, "%s%d", families[state], color);
+            ballAnimations[state][color] = ballResources->getAnimation(name);
+        }
+    }
+}
+
+Animation* BallAnimation(int32_t color, BallState state) {
+    if (!ValidBall(color, state)) return nullptr;
+    return ballAnimations[static_cast<int32_t>(state)][color];
+}
+
+void SetBallAnimation(int32_t color, BallState state, Animation* animation) {
+    if (ValidBall(color, state)) ballAnimations[static_cast<int32_t>(state)][color] = animation;
+}
+
+int32_t PlaceRandomBall(std::vector<int32_t>& freeCells) {
+    const int k = hge->Random_Int(0, static_cast<int>(freeCells.size()) - 1);
+    const int32_t color = hge->Random_Int(1, kBallColors);
+    const int32_t index = freeCells[k];
+    BoardCell& cell = board.cells[index];
+    cell.color = color;
+    cell.state = BallState::Normal;
+    cell.animation = BallAnimation(color, BallState::Normal);
+    freeCells.erase(freeCells.begin() + k);
+    return index;
+}
+
+void CreateBoard(int32_t columns, int32_t rows) {
+    if (columns < 0) columns = 0;
+    if (rows < 0) rows = 0;
+    const int32_t count = columns * rows;
+
+    board.cells = std::vector<BoardCell>(count);
+    board.pathFinder.SetCells(board.cells.data());
+    board.pathFinder.SetSize(columns, rows);
+
+    board.waypoints.clear();
+    board.waypoints.reserve(count);
+    board.movingBall.animation = nullptr;
+    board.columns = columns;
+    board.rows = rows;
+    board.selectedCell = nullptr;
+    refillPending = false;
+
+    std::vector<int32_t> freeCells;
+    freeCells.reserve(count);
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            BoardCell& cell = board.cells[r * columns + c];
+            cell.x = CellCenterX(c);
+            cell.y = CellCenterY(r);
+            freeCells.push_back(r * columns + c);
+        }
+    }
+
+    hge->Random_Seed(BoardSeed());
+    for (int i = 0; i < 3 && !freeCells.empty(); ++i) PlaceRandomBall(freeCells);
+}
+
+void UpdateBallAnimations(float dt) {
+    bool removalFinished = false;
+    for (BoardCell& cell : board.cells) {
+        if (!cell.animation) continue;
+        cell.animation->update(dt);
+        if (cell.state == BallState::Remove && !cell.animation->isPlaying()) {
+            cell.color = 0;
+            cell.animation = nullptr;
+            removalFinished = true;
+        }
+    }
+
+    // A landing whose lines took every ball leaves nothing to move: refill
+    // the board as after a move that cleared nothing.
+    if (removalFinished && IsBoardEmpty()) refillPending = true;
+    if (refillPending && gamePhase == GamePhase::Idle && !FlightInProgress()) {
+        refillPending = false;
+        if (IsBoardEmpty()) SpawnBalls();
+    }
+}
+
+void RenderBalls() {
+    for (const BoardCell& cell : board.cells) {
+        if (cell.animation) cell.animation->render(cell.x, cell.y);
+    }
+}
+
+void UpdateHover(float mx, float my) {
+    for (BoardCell& cell : board.cells) {
+        Animation* animation = cell.animation;
+        if (!animation) continue;
+        const float left = cell.x - animation->hotX;
+        const float top = cell.y - animation->hotY;
+        const Rect area(left, top, left + animation->getWidth(), top + animation->getHeight());
+        const bool inside = area.contains(mx, my);
+        if (inside && cell.state == BallState::Normal) {
+            cell.state = BallState::Hit;
+        } else if (!inside && cell.state == BallState::Hit) {
+            cell.state = BallState::Normal;
+        } else {
+            continue;
+        }
+        cell.animation = BallAnimation(cell.color, cell.state);
+        if (cell.animation) cell.animation->play();
+    }
+}

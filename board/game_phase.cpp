@@ -1,0 +1,3 @@
+#include "board/game_phase.h"
+
+GamePhase gamePhase = GamePhase::Idle;

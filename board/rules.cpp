@@ -1,0 +1,258 @@
+#include "board/rules.h"
+
+#include <utility>
+#include <vector>
+
+#include "audio/sound_bank.h"
+#include "board/board.h"
+#include "board/game_phase.h"
+#include "screens/game_over.h"
+#include "toolkit/animation.h"
+
+namespace {
+
+constexpr int kShortestLine = 5;
+constexpr int kNewBallsPerTurn = 3;
+// Leftward and upward runs fly at this fixed speed, whatever moveSpeed says.
+constexpr float kReverseSpeed = -1000.0f;
+
+std::function<void(const Sound&)> soundObserver;
+
+void PlaySound(Sound& sound) {
+    if (soundObserver) soundObserver(sound);
+    SoundBank::play(sound, false);
+}
+
+bool OnBoard(int32_t column, int32_t row) {
+    return column >= 0 && column < board.columns && row >= 0 && row < board.rows;
+}
+
+BoardCell& CellAt(int32_t column, int32_t row) { return board.cells[row * board.columns + column]; }
+
+void SetBall(BoardCell& cell, BallState state, bool restart) {
+    cell.state = state;
+    cell.animation = BallAnimation(cell.color, state);
+    if (restart && cell.animation) cell.animation->play();
+}
+
+// Balls of colour c in a row from (column, row), not counting it.
+int CountRun(int32_t column, int32_t row, int dc, int dr, int32_t c) {
+    int n = 0;
+    for (int32_t x = column + dc, y = row + dr; OnBoard(x, y) && CellAt(x, y).color == c;
+         x += dc, y += dr) {
+        ++n;
+    }
+    return n;
+}
+
+void MarkRun(int32_t column, int32_t row, int dc, int dr, int count) {
+    for (int i = 1; i <= count; ++i) {
+        SetBall(CellAt(column + dc * i, row + dr * i), BallState::Remove, true);
+    }
+}
+
+}  // namespace
+
+namespace boardtest {
+void SetSoundObserver(std::function<void(const Sound&)> observer) {
+    soundObserver = std::move(observer);
+}
+}  // namespace boardtest
+
+void BoardClick(float mx, float my) {
+    const int32_t column = PointToColumn(mx);
+    const int32_t row = PointToRow(my);
+    if (!OnBoard(column, row)) return;
+    BoardCell& cell = CellAt(column, row);
+
+    if (cell.animation) {
+        PlaySound(selectSound);
+        if (cell.state != BallState::Normal && cell.state != BallState::Hit) return;
+        if (board.selectedCell && board.selectedCell->state == BallState::Select) {
+            SetBall(*board.selectedCell, BallState::Normal, false);
+        }
+        board.selectedCell = &cell;
+        SetBall(cell, BallState::Select, true);
+        return;
+    }
+
+    BoardCell* selected = board.selectedCell;
+    if (!selected) return;
+    // A selection that no longer holds a selected ball has nothing to send.
+    if (selected->color == 0 || selected->state != BallState::Select) {
+        board.selectedCell = nullptr;
+        return;
+    }
+    const bool found = board.pathFinder.Search(CenterToColumn(selected->x), CenterToRow(selected->y),
+                                               column, row);
+    if (found && board.pathFinder.pathLength >= 2) {
+        StartMove();
+        board.selectedCell = nullptr;
+        PlaySound(moveSound);
+    } else if (!found) {
+        PlaySound(cannotMoveSound);
+    }
+}
+
+void StartMove() {
+    const CFindPath& finder = board.pathFinder;
+    if (!board.selectedCell || finder.pathLength < 2) return;
+    const PathStep* p = finder.path;
+
+    board.waypoints.clear();
+    bool horizontal;
+    if (p[1].column == p[0].column) {
+        horizontal = false;
+        board.moveVelocityX = 0;
+        board.moveVelocityY = p[1].row > p[0].row ? board.moveSpeed : kReverseSpeed;
+    } else {
+        horizontal = true;
+        board.moveVelocityY = 0;
+        board.moveVelocityX = p[1].column > p[0].column ? board.moveSpeed : kReverseSpeed;
+    }
+    board.waypoints.push_back({CellCenterX(p[1].column), CellCenterY(p[1].row)});
+
+    for (int32_t i = 2; i < finder.pathLength; ++i) {
+        Waypoint& last = board.waypoints.back();
+        if (horizontal) {
+            if (p[i].row == p[i - 1].row) {
+                last.x = CellCenterX(p[i].column);
+            } else if (p[i].column == p[i - 1].column) {
+                board.waypoints.push_back({CellCenterX(p[i].column), CellCenterY(p[i].row)});
+                horizontal = false;
+            }
+        } else {
+            if (p[i].column == p[i - 1].column) {
+                last.y = CellCenterY(p[i].row);
+            } else if (p[i].row == p[i - 1].row) {
+                board.waypoints.push_back({CellCenterX(p[i].column), CellCenterY(p[i].row)});
+                horizontal = true;
+            }
+        }
+    }
+
+    BoardCell& from = *board.selectedCell;
+    board.movingBall.x = from.x;
+    board.movingBall.y = from.y;
+    board.movingBall.color = from.color;
+    board.movingBall.state = BallState::Normal;
+    board.movingBall.animation = BallAnimation(from.color, BallState::Normal);
+
+    from.color = 0;
+    from.state = BallState::Normal;
+    from.animation = nullptr;
+    board.selectedCell = nullptr;
+    gamePhase = GamePhase::Moving;
+}
+
+void MoveStep(float dt) {
+    if (board.waypoints.empty()) return;
+    BoardCell& ball = board.movingBall;
+    ball.x += board.moveVelocityX * dt;
+    ball.y += board.moveVelocityY * dt;
+
+    const Waypoint w = board.waypoints.front();
+    const bool reached = (board.moveVelocityX > 0 && ball.x >= w.x) ||
+                         (board.moveVelocityX < 0 && ball.x <= w.x) ||
+                         (board.moveVelocityY > 0 && ball.y >= w.y) ||
+                         (board.moveVelocityY < 0 && ball.y <= w.y);
+    if (!reached) return;
+
+    // Whatever distance is left in this frame is dropped.
+    ball.x = w.x;
+    ball.y = w.y;
+    board.waypoints.erase(board.waypoints.begin());
+
+    if (!board.waypoints.empty()) {
+        const Waypoint& v = board.waypoints.front();
+        if (ball.x < v.x) {
+            board.moveVelocityX = board.moveSpeed;
+            board.moveVelocityY = 0;
+        } else if (ball.x > v.x) {
+            board.moveVelocityX = kReverseSpeed;
+            board.moveVelocityY = 0;
+        } else if (ball.y < v.y) {
+            board.moveVelocityX = 0;
+            board.moveVelocityY = board.moveSpeed;
+        } else if (ball.y > v.y) {
+            board.moveVelocityX = 0;
+            board.moveVelocityY = kReverseSpeed;
+        }
+        return;
+    }
+
+    const int32_t column = CenterToColumn(ball.x);
+    const int32_t row = CenterToRow(ball.y);
+    ball.animation = nullptr;
+    if (!OnBoard(column, row)) {
+        // A flight that ends off the board has nowhere to land.
+        gamePhase = GamePhase::Idle;
+        return;
+    }
+    BoardCell& cell = CellAt(column, row);
+    cell.color = ball.color;
+    SetBall(cell, BallState::Normal, false);
+
+    if (ClearLines(column, row)) {
+        gamePhase = GamePhase::Idle;
+    } else {
+        SpawnBalls();
+    }
+}
+
+bool ClearLines(int32_t column, int32_t row) {
+    if (!OnBoard(column, row)) return false;
+    const int32_t c = CellAt(column, row).color;
+    if (c == 0) return false;
+
+    // Horizontal, vertical, diagonal, anti-diagonal; each as its first
+    // direction (the second is the opposite).
+    static const int axes[4][2] = {{-1, 0}, {0, -1}, {-1, -1}, {-1, 1}};
+    bool removed = false;
+    for (const auto& axis : axes) {
+        const int dc = axis[0];
+        const int dr = axis[1];
+        const int first = CountRun(column, row, dc, dr, c);
+        const int second = CountRun(column, row, -dc, -dr, c);
+        const int n = 1 + first + second;
+        if (n < kShortestLine) continue;
+        // Colours stay until the animation ends, so a ball shared by two
+        // lines counts in both.
+        SetBall(CellAt(column, row), BallState::Remove, true);
+        MarkRun(column, row, dc, dr, first);
+        MarkRun(column, row, -dc, -dr, second);
+        board.score += 2 * n * n;
+        removed = true;
+    }
+    if (removed) PlaySound(removeSound);
+    return removed;
+}
+
+void SpawnBalls() {
+    std::vector<int32_t> freeCells;
+    for (int32_t i = 0; i < static_cast<int32_t>(board.cells.size()); ++i) {
+        if (board.cells[i].color == 0) freeCells.push_back(i);
+    }
+    const auto freeCount = static_cast<int32_t>(freeCells.size());
+    const int32_t placed = freeCount < kNewBallsPerTurn ? freeCount : kNewBallsPerTurn;
+
+    bool lineCompleted = false;
+    for (int32_t i = 0; i < placed; ++i) {
+        const int32_t index = PlaceRandomBall(freeCells);
+        if (ClearLines(index % board.columns, index / board.columns)) lineCompleted = true;
+    }
+
+    if (freeCount <= kNewBallsPerTurn && !lineCompleted) {
+        gamePhase = GamePhase::GameOver;
+        EnterGameOver();
+    } else {
+        gamePhase = GamePhase::Idle;
+    }
+}
+
+bool IsBoardEmpty() {
+    for (const BoardCell& cell : board.cells) {
+        if (cell.color != 0) return false;
+    }
+    return true;
+}

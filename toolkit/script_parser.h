@@ -2,6 +2,8 @@
 // read position and the line number for messages.
 #pragma once
 
+#include <string>
+
 #include "engine/hge.h"
 
 // Token types. The kind keywords run from TokInclude to TokStringTable in the
@@ -84,7 +86,7 @@ inline bool IsValueToken(int t) { return t >= TokColorMul && t <= TokAlpha; }
 
 class ScriptParser {
 public:
-    // text must stay alive and end with a NUL. name is used in messages.
+    // text must stay alive and end with a NUL; name is used in messages.
     ScriptParser(const char* name, const char* text);
     ~ScriptParser();
     ScriptParser(const ScriptParser&) = delete;
@@ -99,7 +101,7 @@ public:
     // At most kScriptTextMax characters; longer tokens are cut.
     const char* tokenText() const { return text; }
     int getLine() const { return line; }
-    const char* getName() const { return name; }
+    const char* getName() const { return name.c_str(); }
 
     // The current token converted as a value.
     int tokenAsInt() const;
@@ -113,7 +115,7 @@ public:
 private:
     void setText(const char* from, size_t length);
 
-    char name[kScriptTextMax + 1];
+    std::string name;  // whole, so long paths show in full in the log
     const char* script;
     size_t pos = 0;
     int line = 1;

@@ -29,4 +29,15 @@ public:
     static void resumeAll();
     static void setEffectsVolume(float v);  // 0 silent .. 1 full
     static void setMusicVolume(float v);
+    // The volumes the streams have now (1 when none is loaded).
+    static float effectsVolume();
+    static float musicVolume();
+
+    // The output device, opened before the entry point; null when there is
+    // none.
+    static audio::AudioDevicePtr device();
+    // Puts the bank on another device (null for none): releases the seven
+    // streams, the last one first, then the old device unless someone else
+    // holds it. load() opens the sounds again on the new one.
+    static void useDevice(audio::AudioDevicePtr device);
 };

@@ -1,6 +1,9 @@
 // Audio layer in the shape the sound bank expects: a device, sample sources
 // and reference-counted output streams, on OpenAL Soft and libsndfile.
-// (Skeleton of the interface; the implementation fills it in.)
+//
+// Every object is reference counted; hold them in RefPtr. Failures give null
+// pointers and nothing else: no device, a missing or unreadable file, a
+// format the device cannot play.
 #pragma once
 
 #include <atomic>
@@ -16,6 +19,9 @@ public:
     }
 
 protected:
+    RefCounted() = default;
+    RefCounted(const RefCounted&) = delete;
+    RefCounted& operator=(const RefCounted&) = delete;
     virtual ~RefCounted() = default;
 
 private:
@@ -26,7 +32,7 @@ private:
 template <class T>
 class RefPtr {
 public:
-    RefPtr() = default;
+    constexpr RefPtr() = default;
     RefPtr(T* p) : p_(p) { if (p_) p_->ref(); }
     RefPtr(const RefPtr& o) : p_(o.p_) { if (p_) p_->ref(); }
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
@@ -34,23 +40,68 @@ public:
     RefPtr& operator=(RefPtr o) noexcept { std::swap(p_, o.p_); return *this; }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }
 
 private:
     T* p_ = nullptr;
 };
 
-class OutputStream : public RefCounted {
+// An open output device with its mixer.
+class AudioDevice : public RefCounted {
 public:
-    virtual void play() = 0;
-    virtual void stop() = 0;  // keeps the position
-    virtual bool isPlaying() = 0;
-    virtual void setRepeat(bool repeat) = 0;
-    virtual void setVolume(float volume) = 0;  // 0..1
-    virtual float getVolume() = 0;
+    virtual const char* getName() = 0;
+    // Seconds of output the device has mixed since it opened, or a negative
+    // value when the device cannot tell. Lines up calls with what was heard.
+    virtual double getMixedTime() = 0;
+};
+using AudioDevicePtr = RefPtr<AudioDevice>;
+
+// Decoded sample frames read from a sound file. A source that feeds a
+// streamed sound belongs to that stream from then on; give each streamed
+// sound its own source.
+class SampleSource : public RefCounted {
+public:
+    virtual int getChannelCount() = 0;
+    virtual int getSampleRate() = 0;
+    virtual int getLength() = 0;  // frames
     virtual void setPosition(int frame) = 0;
     virtual int getPosition() = 0;
+    // Reads up to `frames` frames of interleaved signed 16-bit samples into
+    // `buffer` (frames * channels values); returns the frames read, 0 at the
+    // end.
+    virtual int read(int frames, short* buffer) = 0;
+};
+using SampleSourcePtr = RefPtr<SampleSource>;
+
+// One playing voice. Positions are in sample frames of the sound.
+class OutputStream : public RefCounted {
+public:
+    virtual void play() = 0;                     // resumes where it stands
+    virtual void stop() = 0;                     // keeps the position
+    virtual bool isPlaying() = 0;                // false once a sound has ended
+    virtual void setRepeat(bool repeat) = 0;
+    virtual bool getRepeat() = 0;
+    virtual void setVolume(float volume) = 0;    // 0..1, linear; starts at 1
+    virtual float getVolume() = 0;
+    virtual void setPosition(int frame) = 0;     // 0 rewinds
+    virtual int getPosition() = 0;
+    virtual int getLength() = 0;                 // frames
 };
 using OutputStreamPtr = RefPtr<OutputStream>;
+
+// The default output device; null when there is none.
+AudioDevicePtr OpenDevice();
+
+// A sound file (WAV, Ogg Vorbis, FLAC, ...), its format detected from its
+// contents; null when it cannot be read.
+SampleSourcePtr OpenSampleSource(const char* path);
+
+// A stream on `device` playing `source`: decoded whole into one buffer, or
+// streamed (decoded while it plays, by the device's refill thread, so it
+// plays on while the caller's thread is busy). The source may be released
+// afterwards. Null when the device or source is null or OpenAL fails.
+OutputStreamPtr OpenSound(const AudioDevicePtr& device,
+                          const SampleSourcePtr& source, bool streaming);
 
 }  // namespace audio

@@ -1,0 +1,153 @@
+#include "audio/sound_bank.h"
+
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "shell/app.h"
+
+namespace {
+
+// The device and the seven sounds live in this one file, in this order, so
+// that static destruction releases the sounds first (the last one first) and
+// the device after them.
+struct DeviceHolder {
+    audio::AudioDevicePtr device = audio::OpenDevice();
+};
+DeviceHolder deviceHolder;
+
+}  // namespace
+
+Sound buttonSound;
+Sound selectSound;
+Sound removeSound;
+Sound moveSound;
+Sound cannotMoveSound;
+Sound startMenuMusic;
+Sound backMusic;
+
+namespace {
+
+struct Entry {
+    Sound* sound;
+    const char* file;
+    bool music;
+};
+
+// Every operation visits the sounds in this order: the five effects, then
+// the two music streams.
+const Entry kSounds[] = {
+    {&buttonSound, "sound/button.wav", false},
+    {&selectSound, "sound/select.wav", false},
+    {&removeSound, "sound/remove.wav", false},
+    {&moveSound, "sound/move.wav", false},
+    {&cannotMoveSound, "sound/cannotmove.wav", false},
+    {&startMenuMusic, "sound/startmenu.ogg", true},
+    {&backMusic, "sound/back.ogg", true},
+};
+
+// Between pauseAll and resumeAll. A second focus loss must not overwrite what
+// the first one remembered, and a focus gain with nothing paused must not
+// start sounds that ended long ago.
+bool paused = false;
+
+void ReleaseSounds()
+{
+    for (auto it = std::rbegin(kSounds); it != std::rend(kSounds); ++it) {
+        it->sound->stream = audio::OutputStreamPtr();
+        it->sound->playing = false;
+    }
+}
+
+float VolumeOf(bool music)
+{
+    for (const Entry& e : kSounds)
+        if (e.music == music && e.sound->stream) return e.sound->stream->getVolume();
+    return 1.0f;
+}
+
+void SetVolume(bool music, float v)
+{
+    for (const Entry& e : kSounds)
+        if (e.music == music && e.sound->stream) e.sound->stream->setVolume(v);
+}
+
+}  // namespace
+
+void SoundBank::load()
+{
+    for (const Entry& e : kSounds) {
+        std::string path = hge ? std::string(hge->Resource_MakePath(e.file)) : std::string(e.file);
+        audio::SampleSourcePtr source = audio::OpenSampleSource(path.c_str());
+        e.sound->stream = audio::OpenSound(deviceHolder.device, source, e.music);
+        e.sound->playing = false;
+    }
+}
+
+void SoundBank::play(Sound& sound, bool loop)
+{
+    if (!sound.stream) return;
+    sound.playing = true;
+    sound.stream->setRepeat(loop);
+    sound.stream->setPosition(0);
+    sound.stream->play();
+}
+
+void SoundBank::stop(Sound& sound)
+{
+    if (!sound.stream) return;
+    sound.playing = false;
+    sound.stream->stop();
+    sound.stream->setPosition(0);
+}
+
+void SoundBank::pauseAll()
+{
+    if (paused) return;
+    paused = true;
+    for (const Entry& e : kSounds) {
+        if (!e.sound->stream) continue;
+        e.sound->playing = e.sound->stream->isPlaying();
+        e.sound->stream->stop();
+    }
+}
+
+void SoundBank::resumeAll()
+{
+    if (!paused) return;
+    paused = false;
+    for (const Entry& e : kSounds)
+        if (e.sound->stream && e.sound->playing) e.sound->stream->play();
+}
+
+void SoundBank::setEffectsVolume(float v)
+{
+    SetVolume(false, v);
+}
+
+void SoundBank::setMusicVolume(float v)
+{
+    SetVolume(true, v);
+}
+
+float SoundBank::effectsVolume()
+{
+    return VolumeOf(false);
+}
+
+float SoundBank::musicVolume()
+{
+    return VolumeOf(true);
+}
+
+audio::AudioDevicePtr SoundBank::device()
+{
+    return deviceHolder.device;
+}
+
+void SoundBank::useDevice(audio::AudioDevicePtr device)
+{
+    ReleaseSounds();
+    paused = false;
+    deviceHolder.device = std::move(device);
+}

@@ -1,0 +1,558 @@
+// The output device and output streams on OpenAL Soft.
+//
+// Each device has one mutex. Every OpenAL call on the device's context, and
+// every change to a stream's queue bookkeeping, happens while holding it, on
+// whichever thread: the caller's or the device's refill thread. The context is
+// made current per thread (ALC_EXT_thread_local_context), so two devices can
+// live side by side.
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace audio {
+namespace {
+
+class StreamedSound;
+
+class Device final : public AudioDevice {
+public:
+    Device(ALCdevice* device, ALCcontext* context) : device_(device), context_(context)
+    {
+        setThreadContext_ = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(
+            alcGetProcAddress(device_, "alcSetThreadContext"));
+        if (!alcIsExtensionPresent(device_, "ALC_EXT_thread_local_context"))
+            setThreadContext_ = nullptr;
+        if (alcIsExtensionPresent(device_, "ALC_SOFT_device_clock"))
+            getInteger64_ = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
+                alcGetProcAddress(device_, "alcGetInteger64vSOFT"));
+    }
+
+    const char* getName() override
+    {
+        const char* name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
+        return name ? name : "";
+    }
+
+    double getMixedTime() override
+    {
+        if (!getInteger64_) return -1.0;
+        ALCint64SOFT ns = 0;
+        getInteger64_(device_, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+        return static_cast<double>(ns) * 1e-9;
+    }
+
+    // Holds the device's mutex with its context current on this thread.
+    class Lock {
+    public:
+        explicit Lock(Device& device) : lock_(device.mutex_) { device.bind(); }
+
+    private:
+        std::lock_guard<std::mutex> lock_;
+    };
+
+    // Both under Lock.
+    void addStreamed(StreamedSound* sound);
+    void removeStreamed(StreamedSound* sound);
+
+private:
+    ~Device() override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        if (refill_.joinable()) refill_.join();
+        if (setThreadContext_) setThreadContext_(nullptr);
+        if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context_);
+        alcCloseDevice(device_);
+    }
+
+    void bind()
+    {
+        if (setThreadContext_)
+            setThreadContext_(context_);
+        else if (alcGetCurrentContext() != context_)
+            alcMakeContextCurrent(context_);
+    }
+
+    void refillLoop();
+
+    ALCdevice* device_;
+    ALCcontext* context_;
+    PFNALCSETTHREADCONTEXTPROC setThreadContext_ = nullptr;
+    LPALCGETINTEGER64VSOFT getInteger64_ = nullptr;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<StreamedSound*> streamed_;
+    std::thread refill_;
+    bool quit_ = false;
+};
+
+ALenum FormatFor(int channels)
+{
+    switch (channels) {
+    case 1: return AL_FORMAT_MONO16;
+    case 2: return AL_FORMAT_STEREO16;
+    case 4: return alGetEnumValue("AL_FORMAT_QUAD16");
+    case 6: return alGetEnumValue("AL_FORMAT_51CHN16");
+    case 7: return alGetEnumValue("AL_FORMAT_61CHN16");
+    case 8: return alGetEnumValue("AL_FORMAT_71CHN16");
+    default: return AL_NONE;
+    }
+}
+
+// An OpenAL source set up to play the sound as it is, unplaced.
+ALuint NewSource()
+{
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+    return source;
+}
+
+ALint SourceState(ALuint source)
+{
+    ALint state = AL_INITIAL;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+// A sound decoded into one buffer.
+class WholeSound final : public OutputStream {
+public:
+    WholeSound(Device* device, ALuint source, ALuint buffer, int length)
+        : device_(device), source_(source), buffer_(buffer), length_(length)
+    {
+    }
+
+    void play() override
+    {
+        Device::Lock lock(*device_);
+        if (SourceState(source_) == AL_PLAYING) return;
+        alSourcePlay(source_);
+        pending_ = -1;
+    }
+
+    void stop() override
+    {
+        Device::Lock lock(*device_);
+        if (SourceState(source_) == AL_PLAYING) alSourcePause(source_);
+    }
+
+    bool isPlaying() override
+    {
+        Device::Lock lock(*device_);
+        return SourceState(source_) == AL_PLAYING;
+    }
+
+    void setRepeat(bool repeat) override
+    {
+        Device::Lock lock(*device_);
+        repeat_ = repeat;
+        alSourcei(source_, AL_LOOPING, repeat ? AL_TRUE : AL_FALSE);
+    }
+
+    bool getRepeat() override
+    {
+        Device::Lock lock(*device_);
+        return repeat_;
+    }
+
+    void setVolume(float volume) override
+    {
+        Device::Lock lock(*device_);
+        volume_ = std::clamp(volume, 0.0f, 1.0f);
+        alSourcef(source_, AL_GAIN, volume_);
+    }
+
+    float getVolume() override
+    {
+        Device::Lock lock(*device_);
+        return volume_;
+    }
+
+    void setPosition(int frame) override
+    {
+        Device::Lock lock(*device_);
+        frame = std::clamp(frame, 0, length_ - 1);
+        ALint state = SourceState(source_);
+        if (state == AL_PLAYING || state == AL_PAUSED) {
+            alSourcei(source_, AL_SAMPLE_OFFSET, frame);
+        } else {
+            // Stopped or never played: OpenAL keeps the offset for the next
+            // start.
+            alSourceRewind(source_);
+            if (frame > 0) alSourcei(source_, AL_SAMPLE_OFFSET, frame);
+            pending_ = frame;
+        }
+    }
+
+    int getPosition() override
+    {
+        Device::Lock lock(*device_);
+        ALint state = SourceState(source_);
+        if (state != AL_PLAYING && state != AL_PAUSED) return pending_ > 0 ? pending_ : 0;
+        ALint offset = 0;
+        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+        return offset;
+    }
+
+    int getLength() override { return length_; }
+
+private:
+    ~WholeSound() override
+    {
+        Device::Lock lock(*device_);
+        alSourceStop(source_);
+        alDeleteSources(1, &source_);
+        alDeleteBuffers(1, &buffer_);
+    }
+
+    RefPtr<Device> device_;
+    ALuint source_;
+    ALuint buffer_;
+    int length_;
+    int pending_ = -1;
+    bool repeat_ = false;
+    float volume_ = 1.0f;
+};
+
+// A sound decoded while it plays: a short queue of buffers that the device's
+// refill thread keeps topped up. Looping carries on from the top of the file
+// inside the same buffer, so the loop has no gap.
+class StreamedSound final : public OutputStream {
+public:
+    static constexpr int kBuffers = 4;
+
+    StreamedSound(Device* device, const SampleSourcePtr& source, ALuint alSource,
+                  const ALuint (&buffers)[kBuffers], ALenum format)
+        : device_(device), source_(source), alSource_(alSource), format_(format),
+          channels_(source->getChannelCount()), rate_(source->getSampleRate()),
+          length_(source->getLength())
+    {
+        std::copy(std::begin(buffers), std::end(buffers), buffers_);
+        free_.assign(std::begin(buffers), std::end(buffers));
+        // About a tenth of a second per buffer.
+        chunkFrames_ = std::max(1024, rate_ / 10);
+        scratch_.resize(static_cast<size_t>(chunkFrames_) * channels_);
+        source_->setPosition(0);
+    }
+
+    // Called once the object is fully built; after this the refill thread
+    // sees it.
+    void registerWithDevice()
+    {
+        Device::Lock lock(*device_);
+        device_->addStreamed(this);
+    }
+
+    void play() override
+    {
+        Device::Lock lock(*device_);
+        service();
+        if (active_ && SourceState(alSource_) == AL_PLAYING) return;
+        active_ = true;
+        fill();
+        if (queue_.empty()) {
+            active_ = false;
+            return;
+        }
+        alSourcePlay(alSource_);
+    }
+
+    void stop() override
+    {
+        Device::Lock lock(*device_);
+        service();
+        active_ = false;
+        if (SourceState(alSource_) == AL_PLAYING) alSourcePause(alSource_);
+    }
+
+    bool isPlaying() override
+    {
+        Device::Lock lock(*device_);
+        service();
+        return active_;
+    }
+
+    void setRepeat(bool repeat) override
+    {
+        Device::Lock lock(*device_);
+        repeat_ = repeat;
+        if (repeat) ended_ = false;
+    }
+
+    bool getRepeat() override
+    {
+        Device::Lock lock(*device_);
+        return repeat_;
+    }
+
+    void setVolume(float volume) override
+    {
+        Device::Lock lock(*device_);
+        volume_ = std::clamp(volume, 0.0f, 1.0f);
+        alSourcef(alSource_, AL_GAIN, volume_);
+    }
+
+    float getVolume() override
+    {
+        Device::Lock lock(*device_);
+        return volume_;
+    }
+
+    void setPosition(int frame) override
+    {
+        Device::Lock lock(*device_);
+        flush();
+        frame = std::clamp(frame, 0, length_);
+        source_->setPosition(frame);
+        decodePos_ = source_->getPosition();
+        ended_ = false;
+        if (active_) {
+            fill();
+            if (!queue_.empty()) alSourcePlay(alSource_);
+        }
+    }
+
+    int getPosition() override
+    {
+        Device::Lock lock(*device_);
+        service();
+        if (queue_.empty()) return static_cast<int>(decodePos_ % length_);
+        ALint offset = 0;
+        alGetSourcei(alSource_, AL_SAMPLE_OFFSET, &offset);
+        return static_cast<int>((queue_.front().start + offset) % length_);
+    }
+
+    int getLength() override { return length_; }
+
+    // Under Lock, from the refill thread or a call: take back the buffers
+    // that have been heard, decode more, restart after a starved queue and
+    // notice the end of a sound that does not repeat.
+    void service()
+    {
+        if (!active_) return;
+        reclaim();
+        fill();
+        ALint state = SourceState(alSource_);
+        if (state == AL_PLAYING || state == AL_PAUSED) return;
+        if (!queue_.empty()) {
+            alSourcePlay(alSource_);  // the queue ran dry before it was topped up
+        } else if (ended_) {
+            // Played to its end: rewound, ready to play again.
+            active_ = false;
+            flush();
+            source_->setPosition(0);
+            decodePos_ = 0;
+            ended_ = false;
+        }
+    }
+
+private:
+    struct Chunk {
+        ALuint buffer;
+        int64_t start;  // position of its first frame in the sound
+    };
+
+    ~StreamedSound() override
+    {
+        Device::Lock lock(*device_);
+        device_->removeStreamed(this);
+        alSourceStop(alSource_);
+        alSourcei(alSource_, AL_BUFFER, 0);
+        alDeleteSources(1, &alSource_);
+        alDeleteBuffers(kBuffers, buffers_);
+    }
+
+    void reclaim()
+    {
+        ALint processed = 0;
+        alGetSourcei(alSource_, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0 && !queue_.empty()) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(alSource_, 1, &buffer);
+            queue_.pop_front();
+            free_.push_back(buffer);
+        }
+    }
+
+    // Decodes into every free buffer and queues it.
+    void fill()
+    {
+        while (!free_.empty() && !ended_) {
+            int64_t start = decodePos_;
+            int got = 0;
+            bool rewound = false;
+            while (got < chunkFrames_) {
+                int n = source_->read(chunkFrames_ - got, scratch_.data() + static_cast<size_t>(got) * channels_);
+                if (n > 0) {
+                    got += n;
+                    decodePos_ = source_->getPosition();
+                    rewound = false;
+                    continue;
+                }
+                // At the end: go round again, or finish. (Twice in a row
+                // without a frame means the file gives nothing more.)
+                if (!repeat_ || rewound) {
+                    ended_ = true;
+                    break;
+                }
+                source_->setPosition(0);
+                decodePos_ = 0;
+                rewound = true;
+            }
+            if (got == 0) break;
+            ALuint buffer = free_.back();
+            free_.pop_back();
+            alBufferData(buffer, format_, scratch_.data(),
+                         static_cast<ALsizei>(static_cast<size_t>(got) * channels_ * sizeof(short)), rate_);
+            alSourceQueueBuffers(alSource_, 1, &buffer);
+            queue_.push_back({buffer, start});
+        }
+    }
+
+    // Empties the queue, leaving the source stopped.
+    void flush()
+    {
+        alSourceStop(alSource_);
+        alSourcei(alSource_, AL_BUFFER, 0);
+        for (const Chunk& chunk : queue_) free_.push_back(chunk.buffer);
+        queue_.clear();
+    }
+
+    RefPtr<Device> device_;
+    SampleSourcePtr source_;
+    ALuint alSource_;
+    ALuint buffers_[kBuffers] = {};
+    ALenum format_;
+    int channels_;
+    int rate_;
+    int length_;
+    int chunkFrames_ = 0;
+    std::vector<short> scratch_;
+    std::deque<Chunk> queue_;     // in the order OpenAL plays them
+    std::vector<ALuint> free_;
+    int64_t decodePos_ = 0;       // where the next decoded frame comes from
+    bool active_ = false;         // meant to be sounding
+    bool ended_ = false;          // the decoder reached the end, no repeat
+    bool repeat_ = false;
+    float volume_ = 1.0f;
+};
+
+void Device::addStreamed(StreamedSound* sound)
+{
+    streamed_.push_back(sound);
+    if (!refill_.joinable()) refill_ = std::thread([this] { refillLoop(); });
+}
+
+void Device::removeStreamed(StreamedSound* sound)
+{
+    streamed_.erase(std::remove(streamed_.begin(), streamed_.end(), sound), streamed_.end());
+}
+
+void Device::refillLoop()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+        bind();
+        for (StreamedSound* sound : streamed_) sound->service();
+        // A tenth of the queue: a late wake still finds sound queued.
+        wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return quit_; });
+    }
+    if (setThreadContext_) setThreadContext_(nullptr);
+}
+
+}  // namespace
+
+AudioDevicePtr OpenDevice()
+{
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) return {};
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context) {
+        alcCloseDevice(device);
+        return {};
+    }
+    return AudioDevicePtr(new Device(device, context));
+}
+
+OutputStreamPtr OpenSound(const AudioDevicePtr& device, const SampleSourcePtr& source, bool streaming)
+{
+    if (!device || !source) return {};
+    Device* dev = static_cast<Device*>(device.get());
+    int channels = source->getChannelCount();
+    int length = source->getLength();
+    if (length <= 0) return {};
+
+    if (!streaming) {
+        std::vector<short> samples(static_cast<size_t>(length) * channels);
+        source->setPosition(0);
+        int got = 0;
+        while (got < length) {
+            int n = source->read(length - got, samples.data() + static_cast<size_t>(got) * channels);
+            if (n <= 0) break;
+            got += n;
+        }
+        if (got <= 0) return {};
+
+        Device::Lock lock(*dev);
+        ALenum format = FormatFor(channels);
+        if (format == AL_NONE || format == -1) return {};
+        alGetError();
+        ALuint buffer = 0;
+        alGenBuffers(1, &buffer);
+        if (alGetError() != AL_NO_ERROR) return {};
+        alBufferData(buffer, format, samples.data(),
+                     static_cast<ALsizei>(static_cast<size_t>(got) * channels * sizeof(short)),
+                     source->getSampleRate());
+        ALuint alSource = alGetError() == AL_NO_ERROR ? NewSource() : 0;
+        if (!alSource) {
+            alDeleteBuffers(1, &buffer);
+            return {};
+        }
+        alSourcei(alSource, AL_BUFFER, static_cast<ALint>(buffer));
+        return OutputStreamPtr(new WholeSound(dev, alSource, buffer, got));
+    }
+
+    ALenum format;
+    ALuint alSource;
+    ALuint buffers[StreamedSound::kBuffers] = {};
+    {
+        Device::Lock lock(*dev);
+        format = FormatFor(channels);
+        if (format == AL_NONE || format == -1) return {};
+        alGetError();
+        alGenBuffers(StreamedSound::kBuffers, buffers);
+        if (alGetError() != AL_NO_ERROR) return {};
+        alSource = NewSource();
+        if (!alSource) {
+            alDeleteBuffers(StreamedSound::kBuffers, buffers);
+            return {};
+        }
+    }
+    auto* sound = new StreamedSound(dev, source, alSource, buffers, format);
+    OutputStreamPtr result(sound);
+    sound->registerWithDevice();
+    return result;
+}
+
+}  // namespace audio

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #define HGE_VERSION 0x180
 
@@ -76,6 +77,9 @@ enum hgeStringState {
     HGE_TITLE = 64,
     HGE_INIFILE,
     HGE_LOGFILE,
+    // The system code page typed text is converted to (an iconv name);
+    // "GBK" until set.
+    HGE_CODEPAGE,
 };
 
 using hgeCallback = bool (*)();
@@ -152,6 +156,15 @@ public:
 
     virtual bool System_Initiate() = 0;
     virtual void System_Shutdown() = 0;
+    // Runs the frame loop until the frame function returns true, the window
+    // is closed or a quit message (SDL_QUIT) arrives; the quit message ends
+    // the loop after the frame in which it was posted.
+    //
+    // With TAVORINE_DRIVE set, the named drive script feeds input, shots and
+    // dumps (see engine/drive_script.h); the first frame function call is
+    // frame 0. A script that cannot be read or has a malformed line stops the
+    // process before the first frame: the message, naming the line, goes to
+    // standard error and the log, and the process exits with code 2.
     virtual bool System_Start() = 0;
     virtual const char* System_GetErrorMessage() = 0;
     virtual void System_Log(const char* format, ...)
@@ -178,7 +191,10 @@ public:
     // Files: the attached pack is searched first, then the disk below the
     // executable's folder. Resource_Load's memory is freed with
     // Resource_Free. Resource_MakePath returns a buffer that stays valid until
-    // the next call.
+    // the next call; without a name it is the executable's folder, ending in
+    // a slash. Absolute names stay as they are, backslashes become slashes.
+    // A pack is a zip archive; a name below the executable's folder is looked
+    // up in it by its part below that folder.
     virtual bool Resource_AttachPack(const char* filename,
                                      const char* password = nullptr) = 0;
     virtual void Resource_RemoveAllPacks() = 0;
@@ -238,4 +254,8 @@ void SetLogObserver(std::function<void(const std::string&)> observer);
 void SetDumpFunction(std::function<std::string()> dump);
 // Current reference count of the engine object (0 when none exists).
 int ReferenceCount();
+// 0xAARRGGBB pixels of the frame being drawn (rows of w), read back from the
+// renderer; call it before Gfx_EndScene. Empty when there is no renderer or
+// the rectangle cannot be read.
+std::vector<uint32_t> ReadPixels(int x, int y, int w, int h);
 }  // namespace hgetest

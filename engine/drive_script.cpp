@@ -1,0 +1,170 @@
+#include "engine/drive_script.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Splits off the next blank-separated word; false when none is left.
+bool NextWord(const std::string& line, size_t& pos, std::string& word)
+{
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    if (pos >= line.size()) return false;
+    size_t start = pos;
+    while (pos < line.size() && !IsBlank(line[pos])) ++pos;
+    word = line.substr(start, pos - start);
+    return true;
+}
+
+bool ParseFrame(const std::string& word, long& frame)
+{
+    if (word.empty() || word.size() > 9) return false;  // up to a billion frames
+    for (char c : word)
+        if (c < '0' || c > '9') return false;
+    frame = std::strtol(word.c_str(), nullptr, 10);
+    return true;
+}
+
+bool ParseNumber(const std::string& word, float& value)
+{
+    if (word.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtof(word.c_str(), &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(value);
+}
+
+bool ParseKeyCode(const std::string& word, int& key)
+{
+    if (word.empty() || word.size() > 3) return false;
+    for (char c : word)
+        if (c < '0' || c > '9') return false;
+    key = std::atoi(word.c_str());
+    return key >= 1 && key <= 255;
+}
+
+bool IsValidUtf8(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra;
+        unsigned min;
+        unsigned cp;
+        if (c < 0x80) { ++i; continue; }
+        if ((c & 0xE0) == 0xC0) { extra = 1; min = 0x80; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { extra = 2; min = 0x800; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { extra = 3; min = 0x10000; cp = c & 0x07; }
+        else return false;
+        if (i + extra >= s.size()) return false;
+        for (int k = 1; k <= extra; ++k) {
+            unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsAfterFrameCommand(const DriveCommand& command)
+{
+    return command.kind == DriveCommand::Kind::Shot || command.kind == DriveCommand::Kind::Dump ||
+           command.kind == DriveCommand::Kind::Quit;
+}
+
+DriveScript ParseDriveScript(const std::string& text)
+{
+    DriveScript script;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    long lastFrame = 0;
+
+    auto fail = [&](const std::string& reason) {
+        script.commands.clear();
+        script.errorLine = number;
+        script.error = "line " + std::to_string(number) + ": \"" + line + "\": " + reason;
+        return script;
+    };
+
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t pos = 0;
+        while (pos < line.size() && IsBlank(line[pos])) ++pos;
+        if (pos == line.size() || line[pos] == '#') continue;
+
+        DriveCommand command;
+        command.line = number;
+        std::string word;
+        NextWord(line, pos, word);
+        if (!ParseFrame(word, command.frame))
+            return fail("bad frame number \"" + word + "\"");
+        if (command.frame < lastFrame)
+            return fail("frame " + std::to_string(command.frame) + " comes after frame " +
+                        std::to_string(lastFrame));
+        lastFrame = command.frame;
+
+        std::string name;
+        if (!NextWord(line, pos, name)) return fail("missing command");
+
+        std::vector<std::string> args;
+        if (name == "text") {
+            // The rest of the line after one separating blank, spaces kept.
+            if (pos < line.size()) ++pos;
+            command.kind = DriveCommand::Kind::Text;
+            command.text = line.substr(pos);
+            if (command.text.empty()) return fail("text needs the text to type");
+            if (!IsValidUtf8(command.text)) return fail("text is not valid UTF-8");
+            script.commands.push_back(command);
+            continue;
+        }
+        while (NextWord(line, pos, word)) args.push_back(word);
+
+        auto expect = [&](size_t count, const char* usage) -> std::string {
+            if (args.size() < count) return "missing arguments, expected \"" + std::string(usage) + "\"";
+            if (args.size() > count) return "extra arguments, expected \"" + std::string(usage) + "\"";
+            return {};
+        };
+        std::string problem;
+        if (name == "mouse") {
+            command.kind = DriveCommand::Kind::Mouse;
+            problem = expect(2, "mouse X Y");
+            if (problem.empty() &&
+                (!ParseNumber(args[0], command.x) || !ParseNumber(args[1], command.y)))
+                problem = "mouse position must be two numbers";
+        } else if (name == "down" || name == "up" || name == "quit") {
+            command.kind = name == "down" ? DriveCommand::Kind::Down
+                         : name == "up"   ? DriveCommand::Kind::Up
+                                          : DriveCommand::Kind::Quit;
+            problem = expect(0, name.c_str());
+        } else if (name == "key") {
+            command.kind = DriveCommand::Kind::Key;
+            problem = expect(2, "key VK down|up");
+            if (problem.empty()) {
+                if (!ParseKeyCode(args[0], command.key))
+                    problem = "key code must be a number from 1 to 255";
+                else if (args[1] == "down") command.keyDown = true;
+                else if (args[1] == "up") command.keyDown = false;
+                else problem = "key state must be \"down\" or \"up\"";
+            }
+        } else if (name == "shot" || name == "dump") {
+            command.kind = name == "shot" ? DriveCommand::Kind::Shot : DriveCommand::Kind::Dump;
+            problem = expect(1, name == "shot" ? "shot FILE.png" : "dump FILE.json");
+            if (problem.empty()) command.text = args[0];
+        } else {
+            problem = "unknown command \"" + name + "\"";
+        }
+        if (!problem.empty()) return fail(problem);
+        script.commands.push_back(command);
+    }
+    return script;
+}

@@ -1,0 +1,46 @@
+// Drive scripts: scripted input and captures for headless runs, tests and
+// debugging (TAVORINE_DRIVE=file).
+//
+// One command a line, `<frame> <command> [args]`; the first frame function
+// call is frame 0, and frames must not decrease from one line to the next.
+// Blank lines and lines starting with # are ignored.
+//
+//   mouse X Y        move the mouse to window pixel (X, Y)
+//   down | up        left mouse button
+//   key VK down|up   a key by its virtual-key code (1..255)
+//   text UTF-8...    typed text, the rest of the line, spaces included
+//   shot FILE        the frame as presented, written as PNG
+//   dump FILE        the game's state as JSON
+//   quit             end the loop after this frame
+//
+// Input commands take effect before that frame's frame function; shots,
+// dumps and quit after its render function, in script order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct DriveCommand {
+    enum class Kind { Mouse, Down, Up, Key, Text, Shot, Dump, Quit };
+
+    int line = 0;        // 1-based line in the script
+    long frame = 0;
+    Kind kind = Kind::Quit;
+    float x = 0, y = 0;  // Mouse
+    int key = 0;         // Key: virtual-key code
+    bool keyDown = false;
+    std::string text;    // Text: the typed text; Shot, Dump: the file
+};
+
+struct DriveScript {
+    std::vector<DriveCommand> commands;  // in script order
+    std::string error;                   // empty when the script is good
+    int errorLine = 0;
+};
+
+// Parses a whole script. On the first malformed line, stops with `error`
+// naming the line number, its text and what is wrong.
+DriveScript ParseDriveScript(const std::string& text);
+
+// True when the command acts after the render function (shot, dump, quit).
+bool IsAfterFrameCommand(const DriveCommand& command);

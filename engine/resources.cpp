@@ -1,0 +1,226 @@
+// Files: the executable's folder, resource packs (password-protected zip
+// archives) and the disk.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine_impl.h"
+
+namespace engine {
+
+namespace {
+
+std::string Normalize(const char* name)
+{
+    std::string s = name;
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    while (s.compare(0, 2, "./") == 0) s.erase(0, 2);
+    return s;
+}
+
+bool ReadWholeFile(const std::string& path, void*& data, DWORD& size)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF) {
+        close(fd);
+        return false;
+    }
+    size_t length = size_t(st.st_size);
+    char* bytes = static_cast<char*>(std::malloc(length ? length : 1));
+    size_t done = 0;
+    while (bytes && done < length) {
+        ssize_t n = read(fd, bytes + done, length - done);
+        if (n <= 0) {
+            std::free(bytes);
+            bytes = nullptr;
+            break;
+        }
+        done += size_t(n);
+    }
+    close(fd);
+    if (!bytes) return false;
+    data = bytes;
+    size = DWORD(length);
+    return true;
+}
+
+// Reads one whole entry; false on any error (wrong password, bad CRC, ...).
+bool ReadEntry(zip_t* archive, zip_uint64_t index, void*& data, DWORD& size, std::string& error)
+{
+    zip_stat_t st;
+    if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        st.size > 0x7FFFFFFF) {
+        error = zip_strerror(archive);
+        return false;
+    }
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file) {
+        error = zip_strerror(archive);
+        return false;
+    }
+    size_t length = size_t(st.size);
+    char* bytes = static_cast<char*>(std::malloc(length ? length : 1));
+    size_t done = 0;
+    bool ok = bytes != nullptr;
+    while (ok && done < length) {
+        zip_int64_t n = zip_fread(file, bytes + done, length - done);
+        if (n <= 0) ok = false;
+        else done += size_t(n);
+    }
+    // Reading to the end checks the CRC, which catches a wrong password
+    // that passed the one-byte check of the traditional encryption.
+    char probe;
+    if (ok && zip_fread(file, &probe, 1) != 0) ok = false;
+    if (!ok) error = zip_file_strerror(file);
+    zip_fclose(file);
+    if (!ok) {
+        std::free(bytes);
+        return false;
+    }
+    data = bytes;
+    size = DWORD(length);
+    return true;
+}
+
+}  // namespace
+
+const std::string& Engine::ExeDir()
+{
+    if (exeDir_.empty()) {
+        char buf[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0) {
+            buf[n] = '\0';
+            exeDir_ = buf;
+            exeDir_.erase(exeDir_.rfind('/') + 1);
+        } else {
+            char* cwd = getcwd(buf, sizeof buf);
+            exeDir_ = cwd ? std::string(cwd) + "/" : "./";
+        }
+    }
+    return exeDir_;
+}
+
+char* Engine::Resource_MakePath(const char* filename)
+{
+    if (!filename) {
+        pathBuffer_ = ExeDir();
+    } else {
+        std::string name = Normalize(filename);  // copy first: it may be our buffer
+        pathBuffer_ = !name.empty() && name[0] == '/' ? name : ExeDir() + name;
+    }
+    return &pathBuffer_[0];
+}
+
+// The name inside a pack: relative names as they are, absolute ones only
+// when they lie below the executable's folder.
+std::string Engine::PackEntryName(const std::string& name)
+{
+    if (name.empty() || name[0] != '/') return name;
+    const std::string& dir = ExeDir();
+    if (name.size() > dir.size() && name.compare(0, dir.size(), dir) == 0) {
+        std::string rest = name.substr(dir.size());
+        while (rest.compare(0, 2, "./") == 0) rest.erase(0, 2);
+        return rest;
+    }
+    return {};
+}
+
+bool Engine::Resource_AttachPack(const char* filename, const char* password)
+{
+    if (!filename || !*filename) return false;
+    std::string path = Resource_MakePath(filename);
+    for (const Pack& p : packs_)
+        if (p.path == path) return true;
+
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        Log("Resource pack " + path + " not attached: " + zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return false;
+    }
+    if (password && *password) zip_set_default_password(archive, password);
+
+    // Prove the password on the smallest encrypted entry.
+    zip_int64_t count = zip_get_num_entries(archive, 0);
+    zip_int64_t probe = -1;
+    zip_uint64_t probeSize = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0) continue;
+        if (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE) continue;
+        if (probe < 0 || st.size < probeSize) {
+            probe = i;
+            probeSize = st.size;
+        }
+    }
+    if (probe >= 0) {
+        void* data = nullptr;
+        DWORD size = 0;
+        std::string error;
+        if (!ReadEntry(archive, zip_uint64_t(probe), data, size, error)) {
+            Log("Resource pack " + path + " not attached: " +
+                (password && *password ? "wrong password" : "no password") + " (" + error + ")");
+            zip_discard(archive);
+            return false;
+        }
+        std::free(data);
+    }
+    packs_.push_back(Pack{path, archive});
+    Log("Resource pack " + path + " attached");
+    return true;
+}
+
+void Engine::Resource_RemoveAllPacks()
+{
+    for (Pack& p : packs_) zip_discard(p.archive);
+    packs_.clear();
+}
+
+bool Engine::ReadPackEntry(Pack& pack, const std::string& entry, void*& data, DWORD& size)
+{
+    zip_int64_t index = zip_name_locate(pack.archive, entry.c_str(), 0);
+    if (index < 0) return false;
+    std::string error;
+    if (ReadEntry(pack.archive, zip_uint64_t(index), data, size, error)) return true;
+    Log("Resource pack " + pack.path + ": can't read " + entry + ": " + error);
+    return false;
+}
+
+void* Engine::Resource_Load(const char* filename, DWORD* size)
+{
+    if (size) *size = 0;
+    if (!filename || !*filename) return nullptr;
+    std::string name = Normalize(filename);
+    void* data = nullptr;
+    DWORD length = 0;
+
+    std::string entry = PackEntryName(name);
+    if (!entry.empty()) {
+        for (Pack& pack : packs_) {
+            if (ReadPackEntry(pack, entry, data, length)) {
+                if (size) *size = length;
+                return data;
+            }
+        }
+    }
+    std::string path = name[0] == '/' ? name : ExeDir() + name;
+    if (!ReadWholeFile(path, data, length)) return nullptr;
+    if (size) *size = length;
+    return data;
+}
+
+void Engine::Resource_Free(void* res) { std::free(res); }
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#include "board/board_fixture.h"
+
+#include <cstdlib>
+
+#include "board/game_phase.h"
+#include "board/rules.h"
+#include "shell/app.h"
+
+void BoardFixture::SetUp() {
+    unsetenv("TAVORINE_SEED");
+    hge = hgeCreate(HGE_VERSION);
+    ASSERT_NE(hge, nullptr);
+    texture_ = hge->Texture_Create(kFrames * 40, 40);
+    for (int state = 0; state < 4; ++state) {
+        for (int color = 1; color <= kBallColors; ++color) {
+            auto animation = std::make_unique<Animation>(texture_, kFrames, kFps, 0.0f, 0.0f, 40.0f, 40.0f);
+            animation->hotX = 20;
+            animation->hotY = 20;
+            // Removals play once and stop; the rest loop.
+            if (static_cast<BallState>(state) == BallState::Remove) animation->setMode(0);
+            SetBallAnimation(color, static_cast<BallState>(state), animation.get());
+            animations_.push_back(std::move(animation));
+        }
+    }
+    gamePhase = GamePhase::Idle;
+    CreateBoard(10, 10);
+    ClearBoard();
+    board.score = 0;
+    boardtest::SetSoundObserver([this](const Sound& s) { sounds.push_back(&s); });
+}
+
+void BoardFixture::TearDown() {
+    boardtest::SetSoundObserver({});
+    for (int state = 0; state < 4; ++state) {
+        for (int color = 1; color <= kBallColors; ++color) {
+            SetBallAnimation(color, static_cast<BallState>(state), nullptr);
+        }
+    }
+    animations_.clear();
+    if (hge) {
+        if (texture_) hge->Texture_Free(texture_);
+        hge->Release();
+    }
+    hge = nullptr;
+    unsetenv("TAVORINE_SEED");
+}
+
+Animation* BoardFixture::Anim(int color, BallState state) const { return BallAnimation(color, state); }
+
+void BoardFixture::ClearBoard() {
+    for (BoardCell& cell : board.cells) {
+        cell.color = 0;
+        cell.state = BallState::Normal;
+        cell.animation = nullptr;
+    }
+    board.selectedCell = nullptr;
+    board.waypoints.clear();
+    board.movingBall.animation = nullptr;
+}
+
+BoardCell& BoardFixture::Put(int column, int row, int color, BallState state) {
+    BoardCell& cell = At(column, row);
+    cell.color = color;
+    cell.state = state;
+    cell.animation = BallAnimation(color, state);
+    if (state == BallState::Select) board.selectedCell = &cell;
+    return cell;
+}
+
+void BoardFixture::FillWithoutLines() {
+    // Neighbours differ by 1, 3, 4 or 5 (mod 7) along the four axes.
+    for (int r = 0; r < board.rows; ++r) {
+        for (int c = 0; c < board.columns; ++c) Put(c, r, (c + 3 * r) % 7 + 1);
+    }
+}
+
+int BoardFixture::BallCount() const {
+    int n = 0;
+    for (const BoardCell& cell : board.cells) n += cell.color != 0;
+    return n;
+}
+
+bool BoardFixture::AnyVanishing() const {
+    for (const BoardCell& cell : board.cells) {
+        if (cell.color != 0 && cell.state == BallState::Remove) return true;
+    }
+    return false;
+}
+
+int BoardFixture::Played(const Sound& sound) const {
+    int n = 0;
+    for (const Sound* s : sounds) n += s == &sound;
+    return n;
+}
+
+bool BoardFixture::FlyToLanding(float dt) {
+    for (int frame = 0; frame < 10000; ++frame) {
+        if (board.waypoints.empty()) return board.movingBall.animation == nullptr;
+        MoveStep(dt);
+    }
+    return false;
+}

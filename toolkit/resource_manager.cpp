@@ -39,8 +39,9 @@ bool Accepts(int kind, int token) {
 
 // Stores at most kScriptTextMax characters; longer texts are cut.
 void CopyText(char* to, const char* from) {
-    std::strncpy(to, from ? from : "", kScriptTextMax);
-    to[kScriptTextMax] = 0;
+    const size_t length = from ? strnlen(from, kScriptTextMax) : 0;
+    if (length) std::memcpy(to, from, length);
+    to[length] = 0;
 }
 
 // Reads the separator (never examined) and the value token after it.

@@ -99,6 +99,8 @@ void ScriptParser::setText(const char* from, size_t length) {
 }
 
 int ScriptParser::getToken() {
+    line += pendingLines;
+    pendingLines = 0;
     for (;;) {
         const char c = script[pos];
         if (c == ' ' || c == '\t' || c == '\r') {
@@ -140,7 +142,9 @@ int ScriptParser::getToken() {
         setText(body, n);
         pos += 1 + n;
         if (body[n]) {
-            if (body[n] == '\n') ++line;  // an unclosed quote still ends its line
+            // A quote left open at a line end takes the line feed with it;
+            // count it from the next token on.
+            if (body[n] == '\n') pendingLines = 1;
             ++pos;
         }
         return type = TokWord;
@@ -164,6 +168,7 @@ int ScriptParser::getToken() {
 
 void ScriptParser::putBack() {
     pos = textLength <= pos ? pos - textLength : 0;
+    pendingLines = 0;  // the line feed will be read again
 }
 
 int ScriptParser::tokenAsInt() const { return std::atoi(text); }

@@ -119,6 +119,7 @@ private:
     const char* script;
     size_t pos = 0;
     int line = 1;
+    int pendingLines = 0;
     int type = TokEnd;
     char text[kScriptTextMax + 1] = {};
     size_t textLength = 0;  // full length, before any cut

@@ -30,6 +30,11 @@ struct FormatCase {
     double tolerance;  // per sample, against the tone written
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SampleSourceFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(SampleSourceFormat, RecognisedFromContentsAndDecoded)

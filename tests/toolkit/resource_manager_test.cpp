@@ -180,7 +180,9 @@ TEST_F(ResourceManagerTest, FlagListsApplyInOrderFromTheDefaults) {
     EXPECT_EQ(pingpong->getMode(), 7);
     EXPECT_EQ(pingpong->getFrame(), 3);  // reversed: shows the last frame
     EXPECT_FALSE(pingpong->isPlaying());
-    EXPECT_EQ(rm.getSprite("glow")->blend, BLEND_COLORADD | BLEND_ZWRITE);
+    Sprite* glow = rm.getSprite("glow");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->blend, BLEND_COLORADD | BLEND_ZWRITE);
 }
 
 TEST_F(ResourceManagerTest, BooleansAreTrueWhenTheyStartWithT) {
@@ -421,4 +423,15 @@ TEST_F(ResourceManagerTest, TexturesByResourceOrFileNameAndRetriedAfterFailure) 
     strip->setFrame(5);  // frame 1
     EXPECT_FLOAT_EQ(strip->getQuad().v[0].tx, 16.0f / 64);
     EXPECT_FLOAT_EQ(strip->getQuad().v[0].ty, 0);
+}
+
+TEST_F(ResourceManagerTest, RawResourcesHandTheFileBytesOnce) {
+    ScratchDir dir;
+    ResourceManager rm(Materialise(dir.path, "textures.pak").c_str());
+    const void* bytes = rm.getResource("picture");
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(bytes), 4), "\x89PNG");
+    EXPECT_EQ(rm.getResource("picture"), bytes);
+    EXPECT_EQ(rm.getResource("gone"), nullptr);
+    EXPECT_EQ(rm.getResource("strip"), nullptr);  // an Animation, not a Resource
 }

@@ -1,6 +1,7 @@
 // Reads a screen's resource script (and what it includes) once, keeps every
 // definition by name and builds the described object on first request. The
-// manager owns everything it hands out.
+// manager owns everything it hands out, textures included: copies of its
+// sprites and animations must not be drawn after it is destroyed.
 #pragma once
 
 #include "engine/hge.h"

@@ -1,0 +1,47 @@
+// Screen positions the pictures are drawn around. The layout scripts in
+// data/script place the pictures with the same numbers; tests check that the
+// two agree.
+#pragma once
+
+namespace art::layout {
+
+constexpr int kScreenW = 800, kScreenH = 600;
+
+// Board cells: column c spans x 55+45c..100+45c, row r spans y 73+44r..117+44r.
+constexpr int kBoardX = 55, kBoardY = 73, kCellW = 45, kCellH = 44, kCells = 10;
+
+// Game screen side panel.
+constexpr int kPanelX0 = 530, kPanelX1 = 775;
+constexpr int kScoreX = 552, kScoreY = 120;        // first digit's top-left
+constexpr int kScoreDigitW = 26, kScoreDigitH = 36;
+constexpr int kClockDigitW = 18, kClockDigitH = 26;
+constexpr int kClockMinutesX = 626, kClockSecondsX = 672, kClockY = 21;
+constexpr int kSideButtonW = 235, kSideButtonH = 46;
+constexpr int kSideButtonX = 535;                  // body left
+constexpr int kSideButtonY0 = 290, kSideButtonPitch = 56;
+constexpr int kPauseX = 736, kPauseY = 15, kPauseSize = 38;  // body
+
+// Floating cards: the picture is the card plus a margin for its shadow.
+constexpr int kCardMarginX = 30, kCardMarginTop = 30, kCardMarginBottom = 40;
+
+// Game-over card (the final score is drawn at 350, 293).
+constexpr int kFailX0 = 75, kFailY0 = 128, kFailX1 = 485, kFailY1 = 482;
+constexpr int kFinalScoreX = 350, kFinalScoreY = 293;
+
+// Settings card and sliders (knob x runs from kSliderMin to kSliderMax).
+constexpr int kSetX0 = 200, kSetY0 = 150, kSetX1 = 600, kSetY1 = 450;
+constexpr int kKnobSize = 30;
+constexpr int kSliderMin = 316, kSliderMax = 556;
+constexpr int kEffectsRowY = 252, kMusicRowY = 312;  // track centre lines
+
+// Name-entry card and its text field (the game draws the typed name at
+// kInputX, kInputY in a 160-pixel box, kNameFont pixels high).
+constexpr int kInputX0 = 80, kInputY0 = 160, kInputX1 = 480, kInputY1 = 420;
+constexpr int kInputX = 200, kInputY = 281, kNameFont = 16;
+
+// High-score card and its table.
+constexpr int kTopX0 = 210, kTopY0 = 56, kTopX1 = 590, kTopY1 = 544;
+constexpr int kTopRowY0 = 146, kTopRowPitch = 34, kTopRowH = 30;
+constexpr int kTopNameX = 272, kTopScoreRight = 562, kTopFont = 16;
+
+}  // namespace art::layout

@@ -119,11 +119,10 @@ TEST_P(SoundFile, IsAudibleWithHeadroomAndNoDcOffset) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSounds, SoundFile, ::testing::ValuesIn(kSounds),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
-                             return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(AllSounds, SoundFile, ::testing::ValuesIn(kSounds), [](const auto& info) {
+    std::string n = info.param.file;
+    return n.substr(0, n.find('.'));
+});
 
 class Effect : public SoundFile {};
 
@@ -131,7 +130,7 @@ class Effect : public SoundFile {};
 // sample clicks every time it is played.
 TEST_P(Effect, StartsAndEndsInSilence) {
     const std::size_t n = audio.frames();
-    const std::size_t edge = audio.rate / 1000;  // 1 ms
+    const std::size_t edge = audio.rate / 1000;   // 1 ms
     const std::size_t onset = audio.rate / 4000;  // a quarter of that
     ASSERT_GT(n, 4 * edge);
     const double peak = peakOf(audio);

@@ -73,8 +73,8 @@ void bell(Mix& mix, const Note& n, const Sends& s, double ring) {
     panGains(n.pan, gl, gr);
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double amp = smoothStep(t / 0.002) * std::exp(-t / tau) * endFade(t, total, 0.25) *
-                           n.velocity * 0.3;
+        const double amp =
+            smoothStep(t / 0.002) * std::exp(-t / tau) * endFade(t, total, 0.25) * n.velocity * 0.3;
         const double index = (1.1 * n.velocity * std::exp(-t / 0.12) + 0.12) / kTwoPi;
         double y = sine(hz * t + index * sine(3.0 * hz * t));
         if (shimmer) y += 0.12 * std::exp(-t / 0.06) * sine(5.93 * hz * t);
@@ -202,8 +202,8 @@ void hat(Mix& mix, double time, double velocity, bool open, double pan, const Se
         const double x = rng.bipolar();
         high.process(x);
         sheen.process(x);
-        const double amp = smoothStep(t / 0.001) * std::exp(-t / tau) * endFade(t, total, 0.05) *
-                           velocity * 0.55;
+        const double amp =
+            smoothStep(t / 0.001) * std::exp(-t / tau) * endFade(t, total, 0.05) * velocity * 0.55;
         const double y = (high.high + 0.5 * sheen.band) * amp;
         mix.put(start + i, y * gl, y * gr, s);
     }

@@ -59,7 +59,8 @@ bool fixOggSerial(const std::string& path, std::uint32_t serial) {
         at += size;
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
     return static_cast<bool>(out);
 }
 
@@ -79,7 +80,8 @@ bool write(const synth::SoundSpec& spec, const std::string& path) {
                                                   : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f) {
-        std::fprintf(stderr, "sound_synth: cannot write %s: %s\n", path.c_str(), sf_strerror(nullptr));
+        std::fprintf(stderr, "sound_synth: cannot write %s: %s\n", path.c_str(),
+                     sf_strerror(nullptr));
         return false;
     }
     if (spec.kind == synth::Kind::Music) {
@@ -98,7 +100,8 @@ bool write(const synth::SoundSpec& spec, const std::string& path) {
         const auto n = static_cast<sf_count_t>(std::min(block, audio.size() - at));
         ok = sf_writef_float(f, interleaved.data() + 2 * at, n) == n;
     }
-    if (!ok) std::fprintf(stderr, "sound_synth: writing %s failed: %s\n", path.c_str(), sf_strerror(f));
+    if (!ok)
+        std::fprintf(stderr, "sound_synth: writing %s failed: %s\n", path.c_str(), sf_strerror(f));
     sf_close(f);
     if (ok && spec.kind == synth::Kind::Music && !fixOggSerial(path, nameHash(spec.name))) {
         std::fprintf(stderr, "sound_synth: %s is not a well-formed Ogg stream\n", path.c_str());
@@ -109,7 +112,9 @@ bool write(const synth::SoundSpec& spec, const std::string& path) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: sound_synth <name> <output file>\n       sound_synth --all <game folder>\nnames:");
+    std::fprintf(
+        stderr,
+        "usage: sound_synth <name> <output file>\n       sound_synth --all <game folder>\nnames:");
     for (const auto& s : synth::catalogue()) std::fprintf(stderr, " %s", s.name.c_str());
     std::fprintf(stderr, "\n");
     return 2;
@@ -122,7 +127,8 @@ int main(int argc, char** argv) {
     try {
         if (std::strcmp(argv[1], "--all") == 0) {
             bool ok = true;
-            for (const auto& s : synth::catalogue()) ok = write(s, std::string(argv[2]) + "/" + s.file) && ok;
+            for (const auto& s : synth::catalogue())
+                ok = write(s, std::string(argv[2]) + "/" + s.file) && ok;
             return ok ? 0 : 1;
         }
         for (const auto& s : synth::catalogue())

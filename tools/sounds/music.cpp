@@ -41,7 +41,8 @@ struct ChordSlot {
 // starts before the loop does.
 class Composer {
 public:
-    Composer(Mix& mix, const Piece& piece, std::uint64_t seed) : mix_(mix), piece_(piece), rng_(seed) {}
+    Composer(Mix& mix, const Piece& piece, std::uint64_t seed)
+        : mix_(mix), piece_(piece), rng_(seed) {}
 
     double at(double beat, double lateMs = 0.0) {
         return beat * piece_.beatSeconds() + lateMs * 0.001 * rng_.uniform();
@@ -107,24 +108,24 @@ Buffer renderLoop(const Piece& piece, const Room& room, void (*compose)(Composer
 const Piece kMenuPiece{70, 4, 16};
 
 const ChordSlot kMenuChords[] = {
-    {0, 4, "F#3 A3 C#4 E4", "D2"},   // Dmaj9
-    {4, 4, "F#3 A3 C#4 D4", "B2"},   // Bm9
-    {8, 4, "F#3 A3 B3 D4", "G2"},    // Gmaj9
-    {12, 2, "E3 G3 A3 D4", "A2"},    // A7sus4
-    {14, 2, "E3 G3 A3 C#4", "A2"},   // A7
-    {16, 4, "F#3 A3 C#4 E4", "F#2"}, // D/F#
-    {20, 4, "G3 B3 D4 F#4", "E2"},   // Em9
-    {24, 4, "G3 B3 D4 F#4", "G2"},   // Gmaj7
-    {28, 2, "E3 A3 B3 D4", "A2"},    // Asus
-    {30, 2, "E3 G3 A3 C#4", "A2"},   // A7
-    {32, 4, "F#3 A3 B3 D4", "B2"},   // Bm7
-    {36, 4, "E3 A3 C#4 F#4", "F#2"}, // F#m7
-    {40, 4, "F#3 A3 B3 D4", "G2"},   // Gmaj9
-    {44, 4, "F#3 A3 C#4 E4", "A2"},  // D/A
-    {48, 4, "G3 B3 D4 F#4", "E2"},   // Em9
-    {52, 4, "E3 A3 C#4 E4", "C#2"},  // A/C#
-    {56, 4, "F#3 A3 B3 D4", "G2"},   // Gmaj9
-    {60, 4, "E3 G3 A3 D4", "A2"},    // A7sus4, back to the top
+    {0, 4, "F#3 A3 C#4 E4", "D2"},    // Dmaj9
+    {4, 4, "F#3 A3 C#4 D4", "B2"},    // Bm9
+    {8, 4, "F#3 A3 B3 D4", "G2"},     // Gmaj9
+    {12, 2, "E3 G3 A3 D4", "A2"},     // A7sus4
+    {14, 2, "E3 G3 A3 C#4", "A2"},    // A7
+    {16, 4, "F#3 A3 C#4 E4", "F#2"},  // D/F#
+    {20, 4, "G3 B3 D4 F#4", "E2"},    // Em9
+    {24, 4, "G3 B3 D4 F#4", "G2"},    // Gmaj7
+    {28, 2, "E3 A3 B3 D4", "A2"},     // Asus
+    {30, 2, "E3 G3 A3 C#4", "A2"},    // A7
+    {32, 4, "F#3 A3 B3 D4", "B2"},    // Bm7
+    {36, 4, "E3 A3 C#4 F#4", "F#2"},  // F#m7
+    {40, 4, "F#3 A3 B3 D4", "G2"},    // Gmaj9
+    {44, 4, "F#3 A3 C#4 E4", "A2"},   // D/A
+    {48, 4, "G3 B3 D4 F#4", "E2"},    // Em9
+    {52, 4, "E3 A3 C#4 E4", "C#2"},   // A/C#
+    {56, 4, "F#3 A3 B3 D4", "G2"},    // Gmaj9
+    {60, 4, "E3 G3 A3 D4", "A2"},     // A7sus4, back to the top
 };
 
 constexpr std::string_view kMenuMelody =
@@ -137,7 +138,7 @@ constexpr std::string_view kMenuMelody =
     "r:.5 F#5:.5 B5:.5 C#6:.5 D6:1 F#6:1 | E6:1.5 C#6:.5 A5:2 |"
     "r:.5 D5:.5 G5:.5 A5:.5 B5:1 D6:1 | C#6:1.5 A5:.5 F#5:2 |"
     "G5:1 B5:.5 D6:.5 E6:1 D6:1 | C#6:1.5 E6:.5 A5:2 |"
-    "B5:1 A5:.5 F#5:.5 D5:1 A5:1 | E5:1.5 D5:.5 E5:2";
+    "B5:1 A5:.5 F#5:.5 D5:1 A5:1 | E5:1.5 D5:.5 E5:2 |";
 
 void composeMenu(Composer& p) {
     const Sends padSends{0.6, 0.8, 0.0};
@@ -152,8 +153,8 @@ void composeMenu(Composer& p) {
             pad(p.mix(), {p.at(c.beat, 20.0), p.seconds(c.beats), double(notes[k]), 0.55, pan},
                 padSends, 0.8);
         }
-        softBass(p.mix(), {p.at(c.beat, 10.0), p.seconds(c.beats) - 0.1,
-                           double(pitchOf(c.bass)), 0.55, 0.0},
+        softBass(p.mix(),
+                 {p.at(c.beat, 10.0), p.seconds(c.beats) - 0.1, double(pitchOf(c.bass)), 0.55, 0.0},
                  bassSends, 0.08, 0.3);
 
         // Harp: quarter notes through the chord in the first half, eighths
@@ -175,8 +176,8 @@ void composeMenu(Composer& p) {
     for (const Step& s : phrase(kMenuMelody)) {
         const bool downbeat = std::fmod(s.beat, 4.0) == 0.0;
         const double vel = p.vary(downbeat ? 0.85 : 0.72, 0.06);
-        bell(p.mix(), {p.at(s.beat, 8.0), p.seconds(s.beats), double(s.pitch), vel, 0.1},
-             bellSends, 2.8);
+        bell(p.mix(), {p.at(s.beat, 8.0), p.seconds(s.beats), double(s.pitch), vel, 0.1}, bellSends,
+             2.8);
     }
 }
 
@@ -189,28 +190,28 @@ void composeMenu(Composer& p) {
 const Piece kGamePiece{90, 4, 20};
 
 const ChordSlot kGameChords[] = {
-    {0, 4, "A3 C4 E4 G4", "F2"},    // Fmaj9
-    {4, 4, "G3 C4 E4 A4", "A2"},    // Am7
-    {8, 4, "A3 C4 D4 F4", "Bb2"},   // Bbmaj9
-    {12, 4, "Bb3 D4 F4 G4", "C2"},  // C9sus4
-    {16, 4, "A3 C4 E4 G4", "F2"},   // Fmaj9
-    {20, 4, "F3 A3 C4 E4", "D2"},   // Dm9
-    {24, 4, "Bb3 D4 F4 A4", "G2"},  // Gm9
-    {28, 2, "Bb3 D4 F4 G4", "C2"},  // C9sus4
-    {30, 2, "Bb3 E4 A4", "C2"},     // C13
-    {32, 4, "A3 C4 D4 F4", "Bb2"},  // Bbmaj9
-    {36, 4, "G3 C4 E4", "A2"},      // Am7
-    {40, 4, "F3 Bb3 D4 G4", "G2"},  // Gm7
-    {44, 4, "A3 C4 E4 G4", "F2"},   // Fmaj9
-    {48, 4, "A3 C4 D4 F4", "Bb2"},  // Bbmaj9
-    {52, 2, "G3 C4 E4", "A2"},      // Am7
-    {54, 2, "F#3 C4 E4 A4", "D2"},  // D9
-    {56, 4, "Bb3 D4 F4 A4", "G2"},  // Gm9
-    {60, 4, "Bb3 D4 F4 G4", "C2"},  // C9sus4
-    {64, 4, "A3 C4 E4 G4", "F2"},   // Fmaj9
-    {68, 4, "G3 Bb3 D4 F4", "Eb2"}, // Ebmaj9
-    {72, 4, "G3 Bb3 Db4 F4", "Bb2"},// Bbm6
-    {76, 4, "Bb3 D4 F4 G4", "C2"},  // C9sus4, back to the top
+    {0, 4, "A3 C4 E4 G4", "F2"},      // Fmaj9
+    {4, 4, "G3 C4 E4 A4", "A2"},      // Am7
+    {8, 4, "A3 C4 D4 F4", "Bb2"},     // Bbmaj9
+    {12, 4, "Bb3 D4 F4 G4", "C2"},    // C9sus4
+    {16, 4, "A3 C4 E4 G4", "F2"},     // Fmaj9
+    {20, 4, "F3 A3 C4 E4", "D2"},     // Dm9
+    {24, 4, "Bb3 D4 F4 A4", "G2"},    // Gm9
+    {28, 2, "Bb3 D4 F4 G4", "C2"},    // C9sus4
+    {30, 2, "Bb3 E4 A4", "C2"},       // C13
+    {32, 4, "A3 C4 D4 F4", "Bb2"},    // Bbmaj9
+    {36, 4, "G3 C4 E4", "A2"},        // Am7
+    {40, 4, "F3 Bb3 D4 G4", "G2"},    // Gm7
+    {44, 4, "A3 C4 E4 G4", "F2"},     // Fmaj9
+    {48, 4, "A3 C4 D4 F4", "Bb2"},    // Bbmaj9
+    {52, 2, "G3 C4 E4", "A2"},        // Am7
+    {54, 2, "F#3 C4 E4 A4", "D2"},    // D9
+    {56, 4, "Bb3 D4 F4 A4", "G2"},    // Gm9
+    {60, 4, "Bb3 D4 F4 G4", "C2"},    // C9sus4
+    {64, 4, "A3 C4 E4 G4", "F2"},     // Fmaj9
+    {68, 4, "G3 Bb3 D4 F4", "Eb2"},   // Ebmaj9
+    {72, 4, "G3 Bb3 Db4 F4", "Bb2"},  // Bbm6
+    {76, 4, "Bb3 D4 F4 G4", "C2"},    // C9sus4, back to the top
 };
 
 constexpr std::string_view kGameMelody =
@@ -221,7 +222,9 @@ constexpr std::string_view kGameMelody =
     "A5:1.5 F5:.5 D5:1 F5:1 | E5:1.5 C5:.5 A4:1 r:1 |"
     "r:.5 D5:.5 F5:.5 G5:.5 Bb5:1 A5:.5 G5:.5 | A5:1.5 G5:.5 E5:2 |"
     "r:1 F5:.5 G5:.5 A5:1 C6:1 | C6:1 A5:1 F#5:1 A5:1 |"
-    "G5:1.5 A5:.5 F5:1 D5:1 | D5:1 C5:1 r:2";
+    "G5:1.5 A5:.5 F5:1 D5:1 | D5:1 C5:1 r:2 |"
+    // the melody rests through the last four bars
+    "r:4 | r:4 | r:4 | r:4 |";
 
 // Comping rhythms for the piano, as (beat, length) pairs within a bar.
 struct Hit {
@@ -245,10 +248,10 @@ void composeGame(Composer& p) {
         const int bar = static_cast<int>(c.beat) / 4;
         const bool breather = bar >= 16;
         const std::vector<int> notes = chord(c.voicing);
-        const std::vector<Hit>& comp = breather       ? kCompRest
-                                       : c.beats < 4  ? kCompHalf
-                                       : bar < 8      ? (bar % 2 ? kCompB : kCompA)
-                                                      : (bar % 2 ? kCompC : kCompB);
+        const std::vector<Hit>& comp = breather      ? kCompRest
+                                       : c.beats < 4 ? kCompHalf
+                                       : bar < 8     ? (bar % 2 ? kCompB : kCompA)
+                                                     : (bar % 2 ? kCompC : kCompB);
         for (const Hit& h : comp) {
             const double vel = p.vary(h.beat == 0 ? 0.62 : 0.5, 0.08);
             for (std::size_t k = 0; k < notes.size(); ++k) {
@@ -272,8 +275,9 @@ void composeGame(Composer& p) {
         static const std::vector<B> kLong = {{0, 3.7, 0, 0.75}};
         const std::vector<B>& line = breather ? kLong : c.beats < 4 ? kHalf : kGroove;
         for (const B& b : line)
-            softBass(p.mix(), {p.at(c.beat + b.beat, 6.0), p.seconds(b.beats),
-                               root + b.interval, p.vary(b.vel * 0.6, 0.05), 0.0},
+            softBass(p.mix(),
+                     {p.at(c.beat + b.beat, 6.0), p.seconds(b.beats), root + b.interval,
+                      p.vary(b.vel * 0.6, 0.05), 0.0},
                      bassSends, 0.012, 0.7);
     }
 
@@ -288,8 +292,7 @@ void composeGame(Composer& p) {
             if (phraseEnd) kick(p.mix(), p.at(b0 + 3.75, 4.0), 0.4, kickSends);
             brushSnare(p.mix(), p.at(b0 + 1, 6.0), p.vary(0.55, 0.05), 0.1, snareSends);
             brushSnare(p.mix(), p.at(b0 + 3, 6.0), p.vary(0.55, 0.05), 0.1, snareSends);
-            if (bar % 2 == 1)
-                brushSnare(p.mix(), p.at(b0 + 3.75, 6.0), 0.15, 0.1, snareSends);
+            if (bar % 2 == 1) brushSnare(p.mix(), p.at(b0 + 3.75, 6.0), 0.15, 0.1, snareSends);
         } else if (bar == kGamePiece.bars - 1) {
             // A soft pick-up back into the groove.
             brushSnare(p.mix(), p.at(b0 + 3, 6.0), 0.3, 0.1, snareSends);
@@ -315,8 +318,8 @@ void composeGame(Composer& p) {
     for (const Step& s : phrase(kGameMelody)) {
         const bool strong = std::fmod(s.beat, 2.0) == 0.0;
         const double vel = p.vary(strong ? 0.64 : 0.56, 0.05);
-        softLead(p.mix(), {p.at(s.beat, 6.0), p.seconds(s.beats) * 0.92, double(s.pitch), vel,
-                           0.12},
+        softLead(p.mix(),
+                 {p.at(s.beat, 6.0), p.seconds(s.beats) * 0.92, double(s.pitch), vel, 0.12},
                  leadSends);
     }
 }

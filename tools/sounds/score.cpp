@@ -8,21 +8,27 @@ namespace synth {
 
 namespace {
 
+// Splits on spaces and newlines; a bar line '|' is a token of its own.
 std::vector<std::string_view> tokens(std::string_view text) {
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '|')) ++i;
-        std::size_t j = i;
-        while (j < text.size() && text[j] != ' ' && text[j] != '\n' && text[j] != '|') ++j;
-        if (j > i) out.push_back(text.substr(i, j - i));
-        i = j;
+        if (text[i] == ' ' || text[i] == '\n') {
+            ++i;
+        } else if (text[i] == '|') {
+            out.push_back(text.substr(i++, 1));
+        } else {
+            std::size_t j = i;
+            while (j < text.size() && text[j] != ' ' && text[j] != '\n' && text[j] != '|') ++j;
+            out.push_back(text.substr(i, j - i));
+            i = j;
+        }
     }
     return out;
 }
 
-[[noreturn]] void bad(std::string_view what, std::string_view token) {
-    throw std::invalid_argument(std::string(what) + ": '" + std::string(token) + "'");
+[[noreturn]] void bad(const std::string& what, std::string_view token) {
+    throw std::invalid_argument(what + ": '" + std::string(token) + "'");
 }
 
 }  // namespace
@@ -44,10 +50,19 @@ int pitchOf(std::string_view name) {
     return 12 * (octave + 1) + pitch;
 }
 
-std::vector<Step> phrase(std::string_view text, double startBeat) {
+std::vector<Step> phrase(std::string_view text, double startBeat, int beatsPerBar) {
     std::vector<Step> steps;
     double beat = startBeat;
+    int bar = 1;
     for (std::string_view tok : tokens(text)) {
+        if (tok == "|") {
+            if (beat - startBeat != double(bar) * beatsPerBar)
+                bad("bar " + std::to_string(bar) + " does not add up to " +
+                        std::to_string(beatsPerBar) + " beats, before",
+                    text.substr(0, static_cast<std::size_t>(tok.data() - text.data())));
+            ++bar;
+            continue;
+        }
         const std::size_t colon = tok.find(':');
         if (colon == std::string_view::npos) bad("missing length", tok);
         const std::string len(tok.substr(colon + 1));
@@ -63,7 +78,8 @@ std::vector<Step> phrase(std::string_view text, double startBeat) {
 
 std::vector<int> chord(std::string_view text) {
     std::vector<int> notes;
-    for (std::string_view tok : tokens(text)) notes.push_back(pitchOf(tok));
+    for (std::string_view tok : tokens(text))
+        if (tok != "|") notes.push_back(pitchOf(tok));
     return notes;
 }
 

@@ -1,7 +1,8 @@
 // A tiny text notation for writing the music by hand:
 //   pitches  "C4" (middle C, MIDI 60), "F#3", "Bb2"
-//   phrases  "A5:1 F#5:.5 r:.5 C#6:2", each token a pitch (or r for a rest)
-//            and its length in beats, one after the other
+//   phrases  "A5:1 F#5:.5 r:.5 C#6:2 | ...", each token a pitch (or r for a
+//            rest) and its length in beats, one after the other; a bar line
+//            | must fall exactly on a bar boundary
 //   chords   "F#3 A3 C#4 E4"
 #pragma once
 
@@ -21,7 +22,8 @@ struct Step {
 int pitchOf(std::string_view name);
 
 // The notes of a phrase starting at `startBeat`; rests advance time only.
-std::vector<Step> phrase(std::string_view text, double startBeat = 0.0);
+// Throws std::invalid_argument when a bar's notes do not fill it exactly.
+std::vector<Step> phrase(std::string_view text, double startBeat = 0.0, int beatsPerBar = 4);
 
 std::vector<int> chord(std::string_view text);
 

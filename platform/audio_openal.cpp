@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -461,7 +462,13 @@ private:
 void Device::addStreamed(StreamedSound* sound)
 {
     streamed_.push_back(sound);
-    if (!refill_.joinable()) refill_ = std::thread([this] { refillLoop(); });
+    if (refill_.joinable()) return;
+    try {
+        refill_ = std::thread([this] { refillLoop(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: streams are still topped up on every call
+        // into them, which keeps music going as long as the frame loop runs.
+    }
 }
 
 void Device::removeStreamed(StreamedSound* sound)

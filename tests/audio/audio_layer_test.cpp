@@ -195,18 +195,24 @@ TEST_P(OutputStreamKind, SoundThatDoesNotRepeatEndsRewound)
     EXPECT_FALSE(stream->isPlaying());
     EXPECT_EQ(stream->getPosition(), 0);
 
-    // And it can be played again.
+    // Played again from a place set while it stands: only the rest is heard.
+    stream->setPosition(stream->getLength() / 2);
+    EXPECT_EQ(stream->getPosition(), stream->getLength() / 2);
     double again = session.now();
     stream->play();
     EXPECT_TRUE(stream->isPlaying());
-    session.waitUntil(again + 0.45);
+    session.waitUntil(again + 0.1);
+    EXPECT_TRUE(stream->isPlaying());
+    session.waitUntil(again + 0.25);
     EXPECT_FALSE(stream->isPlaying());
+    EXPECT_EQ(stream->getPosition(), 0);
 
     stream = audio::OutputStreamPtr();
     Capture out = session.finish();
     EXPECT_GT(out.level(440.0, start + 0.05, start + 0.25), 0.05);
     EXPECT_LT(out.rms(start + 0.35, again - 0.02), 0.005);
-    EXPECT_GT(out.level(440.0, again + 0.05, again + 0.25), 0.05);
+    EXPECT_GT(out.level(440.0, again + 0.03, again + 0.12), 0.05);
+    EXPECT_LT(out.rms(again + 0.2, again + 0.3), 0.005);
 }
 
 TEST_P(OutputStreamKind, RepeatingSoundLoopsWithoutGapOrClick)

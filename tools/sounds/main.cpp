@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     if (argc != 3) return usage();
     try {
         if (std::strcmp(argv[1], "--all") == 0) {
+            std::filesystem::create_directories(std::filesystem::path(argv[2]) / "sound");
             bool ok = true;
             for (const auto& s : synth::catalogue())
                 ok = write(s, std::string(argv[2]) + "/" + s.file) && ok;

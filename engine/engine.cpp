@@ -367,9 +367,10 @@ bool Engine::System_Initiate()
     earlyLog_.clear();
 
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0)
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         Log(std::string("Renderer: ") + info.name + ", screen " + std::to_string(width_) + "x" +
             std::to_string(height_));
+    }
     ApplyIcon();
     SDL_ShowCursor(hideMouse_ ? SDL_DISABLE : SDL_ENABLE);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

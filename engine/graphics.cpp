@@ -195,11 +195,13 @@ SDL_Texture* Engine::Upload(Texture* t)
 
 SDL_Texture* Engine::WhiteTexture()
 {
+    constexpr int kSize = 64;
     if (!white_ && renderer_) {
-        white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+        white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                   kSize, kSize);
         if (white_) {
-            const Uint32 pixel = 0xFFFFFFFF;
-            SDL_UpdateTexture(white_, nullptr, &pixel, 4);
+            std::vector<Uint32> pixels(kSize * kSize, 0xFFFFFFFF);
+            SDL_UpdateTexture(white_, nullptr, pixels.data(), kSize * 4);
         }
     }
     return white_;
@@ -279,8 +281,11 @@ void Engine::Gfx_RenderQuad(const hgeQuad* quad)
     SDL_Texture* tex = t ? Upload(t) : nullptr;
     bool solid = !tex;
     if (solid) {
-        // Untextured quads go through a white texel: the software renderer
-        // ignores additive blending on untextured geometry.
+        // Untextured quads are drawn with a white texture. SDL's software
+        // renderer turns a one-colour rectangle into a rectangle copy (exact,
+        // where its triangle path stretches texels), but without a texture
+        // it loses additive blending; and a clipped copy needs a source of
+        // more than one texel.
         tex = WhiteTexture();
         if (tex) SDL_SetTextureBlendMode(tex, blend);
         SDL_SetRenderDrawBlendMode(renderer_, blend);
@@ -300,9 +305,8 @@ void Engine::Gfx_RenderQuad(const hgeQuad* quad)
     for (int i = 0; i < 4; ++i) {
         v[i].position = SDL_FPoint{quad->v[i].x, quad->v[i].y};
         v[i].color = ToSdlColor(quad->v[i].col);
-        // The white texel is spread over the whole quad: a quad whose corners
-        // all sample one point is treated as a plain fill, which again loses
-        // the additive mode.
+        // Spread over the whole quad: corners that all sample one point make
+        // a plain fill again.
         v[i].tex_coord = solid ? SDL_FPoint{float(i == 1 || i == 2), float(i >= 2)}
                                : SDL_FPoint{quad->v[i].tx, quad->v[i].ty};
     }

@@ -1,0 +1,132 @@
+#include "engine/drive_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = DriveCommand::Kind;
+
+TEST(DriveScript, ReadsEveryCommandWithItsFrameAndLine)
+{
+    DriveScript s = ParseDriveScript(
+        "# warm up\n"
+        "\n"
+        "0 mouse 120 -4.5\n"
+        "  3 down\r\n"
+        "3 up\n"
+        "7 key 13 down\n"
+        "7 key 255 up\n"
+        "8 text hello  world\n"
+        "8 text 中文\n"
+        "9 shot out/frame.png\n"
+        "9 dump state.json\n"
+        "12 quit\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.commands.size(), 10u);
+
+    const DriveCommand& mouse = s.commands[0];
+    EXPECT_EQ(mouse.kind, Kind::Mouse);
+    EXPECT_EQ(mouse.line, 3);
+    EXPECT_EQ(mouse.frame, 0);
+    EXPECT_FLOAT_EQ(mouse.x, 120);
+    EXPECT_FLOAT_EQ(mouse.y, -4.5f);
+
+    EXPECT_EQ(s.commands[1].kind, Kind::Down);
+    EXPECT_EQ(s.commands[1].frame, 3);
+    EXPECT_EQ(s.commands[1].line, 4);
+    EXPECT_EQ(s.commands[2].kind, Kind::Up);
+
+    EXPECT_EQ(s.commands[3].kind, Kind::Key);
+    EXPECT_EQ(s.commands[3].key, 13);
+    EXPECT_TRUE(s.commands[3].keyDown);
+    EXPECT_EQ(s.commands[4].key, 255);
+    EXPECT_FALSE(s.commands[4].keyDown);
+
+    // Text keeps its inner spaces; only the one separating blank goes.
+    EXPECT_EQ(s.commands[5].kind, Kind::Text);
+    EXPECT_EQ(s.commands[5].text, "hello  world");
+    EXPECT_EQ(s.commands[6].text, "中文");
+
+    EXPECT_EQ(s.commands[7].kind, Kind::Shot);
+    EXPECT_EQ(s.commands[7].text, "out/frame.png");
+    EXPECT_EQ(s.commands[8].kind, Kind::Dump);
+    EXPECT_EQ(s.commands[8].text, "state.json");
+    EXPECT_EQ(s.commands[9].kind, Kind::Quit);
+    EXPECT_EQ(s.commands[9].frame, 12);
+    EXPECT_EQ(s.commands[9].line, 12);
+}
+
+TEST(DriveScript, EmptyScriptHasNoCommands)
+{
+    DriveScript s = ParseDriveScript("# nothing to do\n\n   \n");
+    EXPECT_EQ(s.error, "");
+    EXPECT_TRUE(s.commands.empty());
+}
+
+TEST(DriveScript, OnlyShotDumpAndQuitActAfterTheFrame)
+{
+    DriveScript s = ParseDriveScript("0 mouse 1 1\n0 down\n0 up\n0 key 9 down\n0 text a\n"
+                                     "0 shot a.png\n0 dump a.json\n0 quit\n");
+    ASSERT_EQ(s.error, "");
+    std::vector<bool> after;
+    for (const DriveCommand& c : s.commands) after.push_back(IsAfterFrameCommand(c));
+    EXPECT_EQ(after, (std::vector<bool>{false, false, false, false, false, true, true, true}));
+}
+
+struct BadLine {
+    const char* script;
+    int line;
+    const char* reason;  // part of the message
+};
+
+class DriveScriptErrors : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(DriveScriptErrors, StopAtTheLineAndSayWhy)
+{
+    const BadLine& c = GetParam();
+    DriveScript s = ParseDriveScript(c.script);
+    EXPECT_TRUE(s.commands.empty()) << "a bad script must run nothing";
+    EXPECT_EQ(s.errorLine, c.line);
+    EXPECT_NE(s.error.find("line " + std::to_string(c.line) + ":"), std::string::npos) << s.error;
+    EXPECT_NE(s.error.find(c.reason), std::string::npos) << s.error;
+
+    // The message quotes the offending line as written.
+    std::string text = c.script;
+    for (int i = 1; i < c.line; ++i) text.erase(0, text.find('\n') + 1);
+    text = text.substr(0, text.find('\n'));
+    EXPECT_NE(s.error.find("\"" + text + "\""), std::string::npos) << s.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DriveScriptErrors,
+    ::testing::Values(
+        BadLine{"0 jump", 1, "unknown command \"jump\""},
+        BadLine{"0 Quit", 1, "unknown command"},
+        BadLine{"0", 1, "missing command"},
+        BadLine{"x quit", 1, "bad frame number"},
+        BadLine{"-1 quit", 1, "bad frame number"},
+        BadLine{"1.5 quit", 1, "bad frame number"},
+        BadLine{"12345678901 quit", 1, "bad frame number"},
+        BadLine{"5 quit\n3 quit", 2, "frame 3 comes after frame 5"},
+        BadLine{"0 mouse 1", 1, "missing arguments"},
+        BadLine{"0 mouse 1 2 3", 1, "extra arguments"},
+        BadLine{"0 mouse a 2", 1, "two numbers"},
+        BadLine{"0 mouse 1 inf", 1, "two numbers"},
+        BadLine{"0 down now", 1, "extra arguments"},
+        BadLine{"0 up 1", 1, "extra arguments"},
+        BadLine{"0 quit please", 1, "extra arguments"},
+        BadLine{"0 key 13", 1, "missing arguments"},
+        BadLine{"0 key 13 down up", 1, "extra arguments"},
+        BadLine{"0 key 0 down", 1, "from 1 to 255"},
+        BadLine{"0 key 256 down", 1, "from 1 to 255"},
+        BadLine{"0 key A down", 1, "from 1 to 255"},
+        BadLine{"0 key 13 pressed", 1, "\"down\" or \"up\""},
+        BadLine{"0 shot", 1, "missing arguments"},
+        BadLine{"0 shot a.png b.png", 1, "extra arguments"},
+        BadLine{"0 dump", 1, "missing arguments"},
+        BadLine{"0 text", 1, "needs the text"},
+        BadLine{"0 text \xff\xfe", 1, "not valid UTF-8"},
+        BadLine{"0 text \xe4\xb8", 1, "not valid UTF-8"},
+        BadLine{"# header\n\n0 down\n1 mous 3 4\n2 quit", 4, "unknown command \"mous\""}));
+
+}  // namespace

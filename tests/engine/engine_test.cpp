@@ -1,0 +1,449 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "engine/engine_fixture.h"
+
+namespace {
+
+TEST(EngineObject, OneSharedReferenceCountedInstance)
+{
+    EXPECT_EQ(hgeCreate(0x170), nullptr) << "another version";
+    EXPECT_EQ(hgetest::ReferenceCount(), 0);
+    HGE* a = hgeCreate(HGE_VERSION);
+    HGE* b = hgeCreate(HGE_VERSION);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(hgetest::ReferenceCount(), 2);
+    a->System_SetState(HGE_FPS, 33);
+    b->Release();
+    EXPECT_EQ(hgetest::ReferenceCount(), 1);
+    EXPECT_EQ(a->System_GetState(HGE_FPS), 33) << "still the same live object";
+    a->Release();
+    EXPECT_EQ(hgetest::ReferenceCount(), 0);
+
+    // After the last release a new object starts from the defaults.
+    HGE* c = hgeCreate(HGE_VERSION);
+    EXPECT_EQ(c->System_GetState(HGE_FPS), HGE_DEFAULT_FPS);
+    c->Release();
+}
+
+TEST(EngineObject, LastReleaseShutsDownARunningEngine)
+{
+    HGE* hge = hgeCreate(HGE_VERSION);
+    ASSERT_TRUE(hge->System_Initiate()) << hge->System_GetErrorMessage();
+    ASSERT_NE(hge->System_GetState(HGE_HWND), nullptr);
+    hge->Release();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "video is shut down with the last reference";
+}
+
+TEST(EngineStates, DefaultsBeforeAnythingIsSet)
+{
+    HGE* hge = hgeCreate(HGE_VERSION);
+    EXPECT_EQ(hge->System_GetState(HGE_SCREENWIDTH), 800);
+    EXPECT_EQ(hge->System_GetState(HGE_SCREENHEIGHT), 600);
+    EXPECT_EQ(hge->System_GetState(HGE_FPS), 60);
+    EXPECT_STREQ(hge->System_GetState(HGE_TITLE), "HGE");
+    EXPECT_TRUE(hge->System_GetState(HGE_WINDOWED));
+    EXPECT_TRUE(hge->System_GetState(HGE_TEXTUREFILTER));
+    EXPECT_FALSE(hge->System_GetState(HGE_HIDEMOUSE));
+    EXPECT_EQ(hge->System_GetState(HGE_LOGFILE), nullptr);
+    EXPECT_EQ(hge->System_GetState(HGE_INIFILE), nullptr);
+    EXPECT_STREQ(hge->System_GetState(HGE_CODEPAGE), "GBK");
+    EXPECT_EQ(hge->System_GetState(HGE_HWND), nullptr) << "no window before System_Initiate";
+    EXPECT_EQ(hge->System_GetState(HGE_FRAMEFUNC), nullptr);
+    hge->Release();
+}
+
+bool CallbackA() { return false; }
+bool CallbackB() { return false; }
+
+TEST(EngineStates, EveryStateReadsBackWhatWasSet)
+{
+    HGE* hge = hgeCreate(HGE_VERSION);
+    for (hgeBoolState s : {HGE_WINDOWED, HGE_ZBUFFER, HGE_TEXTUREFILTER, HGE_USESOUND, HGE_DONTSUSPEND,
+                           HGE_HIDEMOUSE, HGE_SHOWSPLASH}) {
+        hge->System_SetState(s, true);
+        EXPECT_TRUE(hge->System_GetState(s)) << s;
+        hge->System_SetState(s, false);
+        EXPECT_FALSE(hge->System_GetState(s)) << s;
+    }
+    for (hgeFuncState s : {HGE_FRAMEFUNC, HGE_RENDERFUNC, HGE_FOCUSLOSTFUNC, HGE_FOCUSGAINFUNC,
+                           HGE_GFXRESTOREFUNC, HGE_EXITFUNC}) {
+        hge->System_SetState(s, CallbackA);
+        EXPECT_EQ(hge->System_GetState(s), CallbackA) << s;
+        hge->System_SetState(s, CallbackB);
+        EXPECT_EQ(hge->System_GetState(s), CallbackB) << s;
+    }
+    int value = 17;
+    for (hgeIntState s : {HGE_SCREENWIDTH, HGE_SCREENHEIGHT, HGE_SCREENBPP, HGE_SAMPLERATE,
+                          HGE_FXVOLUME, HGE_MUSVOLUME, HGE_STREAMVOLUME, HGE_FPS, HGE_ICON}) {
+        hge->System_SetState(s, ++value);
+        EXPECT_EQ(hge->System_GetState(s), value) << s;
+    }
+    SDL_Window* fake = reinterpret_cast<SDL_Window*>(0x1234);
+    hge->System_SetState(HGE_HWNDPARENT, fake);
+    EXPECT_EQ(hge->System_GetState(HGE_HWNDPARENT), fake);
+
+    // Strings are copied, not kept by pointer.
+    char buffer[32];
+    std::strcpy(buffer, "Tavorine");
+    hge->System_SetState(HGE_TITLE, buffer);
+    std::strcpy(buffer, "changed");
+    EXPECT_STREQ(hge->System_GetState(HGE_TITLE), "Tavorine");
+    hge->System_SetState(HGE_LOGFILE, "game.log");
+    EXPECT_STREQ(hge->System_GetState(HGE_LOGFILE), "game.log");
+    hge->System_SetState(HGE_LOGFILE, nullptr);
+    EXPECT_EQ(hge->System_GetState(HGE_LOGFILE), nullptr);
+    hge->System_SetState(HGE_INIFILE, "x.ini");
+    EXPECT_STREQ(hge->System_GetState(HGE_INIFILE), "x.ini");
+    hge->Release();
+}
+
+class WindowTest : public EngineTest {};
+
+TEST_F(WindowTest, TitleAndSizeFollowTheStatesWhileRunning)
+{
+    SDL_Window* w = hge->System_GetState(HGE_HWND);
+    ASSERT_NE(w, nullptr);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 64);
+    hge->System_SetState(HGE_TITLE, "Tavorine");
+    EXPECT_STREQ(SDL_GetWindowTitle(w), "Tavorine");
+    hge->System_SetState(HGE_SCREENWIDTH, 96);
+    SDL_GetWindowSize(w, &width, &height);
+    EXPECT_EQ(width, 96);
+}
+
+TEST(EngineStart, FailureGivesAMessage)
+{
+    ScopedEnv driver("SDL_VIDEODRIVER", "no-such-video-driver");
+    HGE* hge = hgeCreate(HGE_VERSION);
+    EXPECT_FALSE(hge->System_Initiate());
+    EXPECT_NE(std::string(hge->System_GetErrorMessage()), "");
+    EXPECT_EQ(hge->System_GetState(HGE_HWND), nullptr);
+    EXPECT_FALSE(hge->System_Start()) << "no loop without a window";
+    hge->Release();
+}
+
+TEST(EngineLog, LinesGoToTheLogFileFromTheStart)
+{
+    TempDir dir;
+    std::string path = dir.file("engine.log");
+    std::vector<std::string> observed;
+    hgetest::SetLogObserver([&](const std::string& l) { observed.push_back(l); });
+    HGE* hge = hgeCreate(HGE_VERSION);
+    // Logged before the log file is even named (the pack is attached first).
+    hge->System_Log("early %d", 1);
+    hge->System_SetState(HGE_LOGFILE, path.c_str());
+    hge->System_Log("before the window\n");
+    ASSERT_TRUE(hge->System_Initiate()) << hge->System_GetErrorMessage();
+    hge->System_Log("%s has %d balls", "board", 100);
+    std::string longText(3000, 'L');
+    hge->System_Log("%s", longText.c_str());
+    hge->System_Shutdown();
+    hge->Release();
+    hgetest::SetLogObserver(nullptr);
+
+    std::string text = ReadFile(path);
+    EXPECT_NE(text.find("\nearly 1\nbefore the window\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nboard has 100 balls\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n" + longText + "\n"), std::string::npos) << "long lines are kept whole";
+    ASSERT_GE(observed.size(), 4u);
+    EXPECT_EQ(observed[0], "early 1");
+    EXPECT_EQ(observed[1], "before the window") << "one line, no line end";
+}
+
+TEST(EngineRandom, SeedsRepeatAndZeroDoesNot)
+{
+    HGE* hge = hgeCreate(HGE_VERSION);
+    auto draw = [&](int seed) {
+        hge->Random_Seed(seed);
+        std::vector<int> v;
+        for (int i = 0; i < 50; ++i) v.push_back(hge->Random_Int(0, 1000000000));
+        return v;
+    };
+    EXPECT_EQ(draw(42), draw(42));
+    EXPECT_EQ(draw(-7), draw(-7));
+    EXPECT_NE(draw(42), draw(43));
+    EXPECT_NE(draw(0), draw(0));
+    hge->Random_Seed(5);
+    float f = hge->Random_Float(2, 3);
+    hge->Random_Seed(5);
+    EXPECT_EQ(hge->Random_Float(2, 3), f);
+    hge->Release();
+}
+
+TEST(EngineRandom, IntBoundsAreInclusive)
+{
+    HGE* hge = hgeCreate(HGE_VERSION);
+    hge->Random_Seed(1);
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        int v = hge->Random_Int(1, 7);
+        ASSERT_GE(v, 1);
+        ASSERT_LE(v, 7);
+        seen.insert(v);
+    }
+    EXPECT_EQ(seen.size(), 7u) << "both ends come up";
+    EXPECT_EQ(hge->Random_Int(5, 5), 5);
+    int reversed = hge->Random_Int(9, 3);
+    EXPECT_GE(reversed, 3);
+    EXPECT_LE(reversed, 9);
+    for (int i = 0; i < 100; ++i) hge->Random_Int(INT32_MIN, INT32_MAX);  // no overflow
+    for (int i = 0; i < 1000; ++i) {
+        float f = hge->Random_Float(-1, 1);
+        ASSERT_GE(f, -1);
+        ASSERT_LT(f, 1);
+    }
+    hge->Release();
+}
+
+// ---------------------------------------------------------------- the frame loop
+
+struct LoopLog {
+    std::vector<std::string> calls;
+    int frames = 0;
+    int stopAt = -1;      // the frame function returns true on this frame
+    int quitAt = -1;      // a quit message is posted during this frame
+    std::function<void(int)> onFrame;
+} g_loop;
+
+bool LoopFrame()
+{
+    int n = g_loop.frames++;
+    g_loop.calls.push_back("frame" + std::to_string(n));
+    if (g_loop.onFrame) g_loop.onFrame(n);
+    if (n == g_loop.quitAt) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    return n == g_loop.stopAt;
+}
+bool LoopRender()
+{
+    g_loop.calls.push_back("render");
+    return false;
+}
+bool LoopFocusLost()
+{
+    g_loop.calls.push_back("lost");
+    return false;
+}
+bool LoopFocusGained()
+{
+    g_loop.calls.push_back("gained");
+    return false;
+}
+
+class LoopTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        g_loop = LoopLog{};
+        hge->System_SetState(HGE_FRAMEFUNC, LoopFrame);
+        hge->System_SetState(HGE_RENDERFUNC, LoopRender);
+        hge->System_SetState(HGE_FOCUSLOSTFUNC, LoopFocusLost);
+        hge->System_SetState(HGE_FOCUSGAINFUNC, LoopFocusGained);
+        hge->System_SetState(HGE_FPS, 0);  // as fast as it goes
+    }
+    void PushWindowEvent(Uint8 what)
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(hge->System_GetState(HGE_HWND));
+        SDL_PushEvent(&e);
+    }
+    void PushButton(Uint32 type, int x, int y)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(LoopTest, FrameFunctionReturningTrueEndsTheLoopBeforeRendering)
+{
+    g_loop.stopAt = 2;
+    EXPECT_TRUE(hge->System_Start());
+    EXPECT_EQ(g_loop.calls,
+              (std::vector<std::string>{"frame0", "render", "frame1", "render", "frame2"}));
+}
+
+TEST_F(LoopTest, QuitMessageEndsTheLoopAfterTheCurrentFrame)
+{
+    g_loop.quitAt = 1;
+    g_loop.stopAt = 50;
+    EXPECT_TRUE(hge->System_Start());
+    EXPECT_EQ(g_loop.calls, (std::vector<std::string>{"frame0", "render", "frame1", "render"}));
+}
+
+bool RefuseToClose() { return false; }
+
+TEST_F(LoopTest, ClosingTheWindowAsksTheExitFunction)
+{
+    hge->System_SetState(HGE_EXITFUNC, RefuseToClose);
+    g_loop.stopAt = 3;
+    g_loop.onFrame = [this](int n) {
+        if (n == 0) PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    };
+    hge->System_Start();
+    EXPECT_EQ(g_loop.frames, 4) << "the exit function said no";
+
+    hge->System_SetState(HGE_EXITFUNC, nullptr);
+    g_loop = LoopLog{};
+    g_loop.stopAt = 3;
+    g_loop.onFrame = [this](int n) {
+        if (n == 0) PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    };
+    hge->System_Start();
+    EXPECT_EQ(g_loop.frames, 1) << "without one the window closes";
+}
+
+TEST_F(LoopTest, ClickBetweenFramesIsAnEdgeButNotAState)
+{
+    struct FrameInput {
+        bool held, wentDown, wentUp;
+        float x, y;
+    };
+    std::vector<FrameInput> seen;
+    g_loop.stopAt = 2;
+    PushButton(SDL_MOUSEBUTTONDOWN, 12, 34);
+    PushButton(SDL_MOUSEBUTTONUP, 13, 35);
+    g_loop.onFrame = [&, first = true](int n) mutable {
+        FrameInput in{hge->Input_GetKeyState(HGEK_LBUTTON), hge->Input_KeyDown(HGEK_LBUTTON),
+                      hge->Input_KeyUp(HGEK_LBUTTON), 0, 0};
+        hge->Input_GetMousePos(&in.x, &in.y);
+        seen.push_back(in);
+        if (n == 0 && first) {
+            first = false;
+            PushButton(SDL_MOUSEBUTTONDOWN, 20, 21);  // held from frame 1 on
+        }
+    };
+    hge->System_Start();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen[0].held);
+    EXPECT_TRUE(seen[0].wentDown);
+    EXPECT_TRUE(seen[0].wentUp);
+    EXPECT_FLOAT_EQ(seen[0].x, 13);
+    EXPECT_FLOAT_EQ(seen[0].y, 35);
+    EXPECT_TRUE(seen[1].held);
+    EXPECT_TRUE(seen[1].wentDown);
+    EXPECT_FALSE(seen[1].wentUp);
+    EXPECT_TRUE(seen[2].held);
+    EXPECT_FALSE(seen[2].wentDown) << "the edge lasts one frame";
+}
+
+TEST_F(LoopTest, MouseMotionMovesThePointer)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 40;
+    e.motion.y = 7;
+    SDL_PushEvent(&e);
+    g_loop.stopAt = 0;
+    hge->System_Start();
+    float x = 0, y = 0;
+    hge->Input_GetMousePos(&x, &y);
+    EXPECT_FLOAT_EQ(x, 40);
+    EXPECT_FLOAT_EQ(y, 7);
+    hge->Input_GetMousePos(nullptr, nullptr);
+}
+
+TEST_F(LoopTest, FocusChangesCallTheFocusFunctionsOnce)
+{
+    hge->System_SetState(HGE_DONTSUSPEND, true);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    g_loop.stopAt = 0;
+    hge->System_Start();
+    EXPECT_EQ(g_loop.calls, (std::vector<std::string>{"lost", "gained", "frame0"}));
+}
+
+struct Away {
+    bool away = false;
+    int renders = 0;  // render calls while away
+    int frames = 0;   // frame calls while away
+    float deltaBack = -1;  // the first frame's delta once back
+    SDL_Window* window = nullptr;
+} g_away;
+
+bool AwayRender()
+{
+    if (g_away.away && ++g_away.renders == 4) {
+        g_away.away = false;
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        e.window.windowID = SDL_GetWindowID(g_away.window);
+        SDL_PushEvent(&e);
+    }
+    return false;
+}
+
+TEST_F(LoopTest, WithoutFocusFramesWaitButTheWindowIsRedrawn)
+{
+    g_away = Away{};
+    g_away.window = hge->System_GetState(HGE_HWND);
+    hge->System_SetState(HGE_RENDERFUNC, AwayRender);
+    g_loop.stopAt = 4;
+    g_loop.onFrame = [&](int n) {
+        if (g_away.away) ++g_away.frames;
+        if (n == 1) {
+            PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+            g_away.away = true;
+        }
+        if (n == 2) g_away.deltaBack = hge->Timer_GetDelta();
+    };
+    hge->System_Start();
+    EXPECT_EQ(g_away.frames, 0) << "no frame runs without the focus";
+    EXPECT_EQ(g_away.renders, 4) << "frame 1's render, then three redraws while away";
+    EXPECT_EQ(g_loop.frames, 5) << "frames go on once the focus is back";
+    EXPECT_GE(g_away.deltaBack, 0);
+    EXPECT_LT(g_away.deltaBack, 0.2f) << "the time away is not a frame's time";
+}
+
+TEST_F(LoopTest, DrivenRunsDoNotSuspend)
+{
+    TempDir dir;
+    WriteFile(dir.file("drive.txt"), "3 quit\n");
+    ScopedEnv drive("TAVORINE_DRIVE", dir.file("drive.txt").c_str());
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_TRUE(hge->System_Start());
+    EXPECT_EQ(g_loop.frames, 4);
+    EXPECT_EQ(g_loop.calls.front(), "lost");
+}
+
+TEST_F(LoopTest, DeltaIsTheTimeBetweenFrames)
+{
+    hge->System_SetState(HGE_FPS, 100);
+    std::vector<float> deltas;
+    g_loop.stopAt = 5;
+    g_loop.onFrame = [&](int) { deltas.push_back(hge->Timer_GetDelta()); };
+    float before = hge->Timer_GetTime();
+    hge->System_Start();
+    float elapsed = hge->Timer_GetTime() - before;
+    float sum = 0;
+    for (float d : deltas) {
+        EXPECT_GE(d, 0);
+        sum += d;
+    }
+    EXPECT_GT(sum, 0);
+    EXPECT_LE(sum, elapsed + 0.001f) << "deltas add up to no more than the time passed";
+    // Five frames capped at 100 per second take at least 40 ms between the first and last.
+    EXPECT_GE(sum, 0.04f);
+}
+
+}  // namespace

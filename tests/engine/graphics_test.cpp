@@ -1,0 +1,432 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include "engine/engine_fixture.h"
+
+namespace {
+
+class GfxTest : public EngineTest {
+protected:
+    // A texture whose every texel is `argb`.
+    HTEXTURE Solid(int w, int h, DWORD argb)
+    {
+        HTEXTURE t = hge->Texture_Create(w, h);
+        DWORD* p = hge->Texture_Lock(t, false);
+        for (int i = 0; i < hge->Texture_GetWidth(t) * hge->Texture_GetHeight(t); ++i) p[i] = argb;
+        hge->Texture_Unlock(t);
+        return t;
+    }
+
+    void Draw(const hgeQuad& q) { hge->Gfx_RenderQuad(&q); }
+};
+
+struct BlendCase {
+    const char* name;
+    DWORD background;
+    DWORD texel;   // 0: untextured
+    DWORD vertex;
+    int blend;
+    DWORD expected;
+};
+
+class QuadBlending : public GfxTest, public ::testing::WithParamInterface<BlendCase> {};
+
+TEST_P(QuadBlending, MixesTexelVertexAndBackground)
+{
+    const BlendCase& c = GetParam();
+    HTEXTURE tex = c.texel ? Solid(4, 4, c.texel) : 0;
+    ASSERT_TRUE(hge->Gfx_BeginScene(0));
+    hge->Gfx_Clear(c.background);
+    Draw(MakeQuad(8, 8, 56, 56, c.vertex, tex, c.blend));
+    EXPECT_TRUE(ColorNear(PixelAt(32, 32), c.expected));
+    EXPECT_TRUE(ColorNear(PixelAt(4, 4), c.background)) << "outside the quad";
+    hge->Gfx_EndScene();
+    hge->Texture_Free(tex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuadBlending,
+    ::testing::Values(
+        BlendCase{"UntexturedOpaque", 0xFFFFFFFF, 0, 0xFF336699, BLEND_DEFAULT, 0xFF336699},
+        BlendCase{"UntexturedAlphaBlend", 0xFF0000FF, 0, 0x80FF0000, BLEND_DEFAULT, 0xFF80007F},
+        BlendCase{"UntexturedAdditive", 0xFF404040, 0, 0x80FF2000, BLEND_COLORMUL | BLEND_ALPHAADD,
+                  0xFFC05040},
+        BlendCase{"UntexturedAdditiveSaturates", 0xFFFFFFFF, 0, 0xFF804000, BLEND_ALPHAADD, 0xFFFFFFFF},
+        BlendCase{"VertexColourMultipliesTexel", 0xFF000000, 0xFF808080, 0xFF00FF80, BLEND_DEFAULT,
+                  0xFF008040},
+        BlendCase{"TexelAlphaBlends", 0xFF0000FF, 0x80FF0000, 0xFFFFFFFF, BLEND_DEFAULT, 0xFF80007F},
+        BlendCase{"VertexAlphaBlends", 0xFF0000FF, 0xFFFF0000, 0x80FFFFFF, BLEND_DEFAULT, 0xFF80007F},
+        BlendCase{"TexelAndVertexAlphaMultiply", 0xFF000000, 0x80FFFFFF, 0x80FFFFFF, BLEND_DEFAULT,
+                  0xFF404040},
+        BlendCase{"TexturedAdditive", 0xFF202020, 0xFF00FF00, 0x80FFFFFF, BLEND_ALPHAADD, 0xFF20A020},
+        // No colour-add in SDL_Renderer: drawn as colour multiply.
+        BlendCase{"ColourAddFallsBackToMultiply", 0xFF000000, 0xFF808080, 0xFF00FF80,
+                  BLEND_COLORADD | BLEND_ALPHABLEND, 0xFF008040}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GfxTest, UnsupportedBlendFlagsAreLoggedOnce)
+{
+    std::vector<std::string> lines;
+    hgetest::SetLogObserver([&](const std::string& l) { lines.push_back(l); });
+    hge->Gfx_BeginScene(0);
+    for (int i = 0; i < 3; ++i) Draw(MakeQuad(0, 0, 8, 8, 0xFFFFFFFF, 0, BLEND_COLORADD | BLEND_ZWRITE | BLEND_ALPHABLEND));
+    hge->Gfx_EndScene();
+    hgetest::SetLogObserver(nullptr);
+    int colorAdd = 0, zWrite = 0;
+    for (const std::string& l : lines) {
+        colorAdd += l.find("BLEND_COLORADD") != std::string::npos;
+        zWrite += l.find("BLEND_ZWRITE") != std::string::npos;
+    }
+    EXPECT_EQ(colorAdd, 1);
+    EXPECT_EQ(zWrite, 1);
+}
+
+TEST_F(GfxTest, VertexColoursAreInterpolated)
+{
+    hgeQuad q = MakeQuad(0, 0, 64, 64, 0);
+    q.v[0].col = q.v[3].col = 0xFFFF0000;  // left edge red
+    q.v[1].col = q.v[2].col = 0xFF0000FF;  // right edge blue
+    hge->Gfx_BeginScene(0);
+    hge->Gfx_Clear(0xFF000000);
+    Draw(q);
+    EXPECT_TRUE(ColorNear(PixelAt(1, 32), 0xFFFF0000, 12));
+    EXPECT_TRUE(ColorNear(PixelAt(62, 32), 0xFF0000FF, 12));
+    EXPECT_TRUE(ColorNear(PixelAt(32, 32), 0xFF800080, 12));
+    hge->Gfx_EndScene();
+}
+
+// A 4x4 texture in four 2x2 quadrants.
+constexpr DWORD kTopLeft = 0xFFFF0000, kTopRight = 0xFF00FF00, kBottomLeft = 0xFF0000FF,
+                kBottomRight = 0xFFFFFF00;
+
+HTEXTURE Quadrants(HGE* hge)
+{
+    HTEXTURE t = hge->Texture_Create(4, 4);
+    DWORD* p = hge->Texture_Lock(t, false);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            p[y * 4 + x] = y < 2 ? (x < 2 ? kTopLeft : kTopRight) : (x < 2 ? kBottomLeft : kBottomRight);
+    hge->Texture_Unlock(t);
+    return t;
+}
+
+TEST_F(GfxTest, TextureCoordinatesPickTheTexels)
+{
+    hge->System_SetState(HGE_TEXTUREFILTER, false);
+    HTEXTURE t = Quadrants(hge);
+    hge->Gfx_BeginScene(0);
+    hge->Gfx_Clear(0xFF000000);
+
+    // The whole texture, four times enlarged.
+    Draw(MakeQuad(0, 0, 32, 32, 0xFFFFFFFF, t));
+    EXPECT_TRUE(ColorNear(PixelAt(4, 4), kTopLeft));
+    EXPECT_TRUE(ColorNear(PixelAt(28, 4), kTopRight));
+    EXPECT_TRUE(ColorNear(PixelAt(4, 28), kBottomLeft));
+    EXPECT_TRUE(ColorNear(PixelAt(28, 28), kBottomRight));
+
+    // The top-right quadrant only.
+    Draw(MakeQuad(32, 0, 64, 32, 0xFFFFFFFF, t, BLEND_DEFAULT, 0.5f, 0, 1, 0.5f));
+    EXPECT_TRUE(ColorNear(PixelAt(34, 2), kTopRight));
+    EXPECT_TRUE(ColorNear(PixelAt(62, 30), kTopRight));
+
+    // Mirrored horizontally: the right-hand texels on the left.
+    Draw(MakeQuad(0, 32, 32, 64, 0xFFFFFFFF, t, BLEND_DEFAULT, 1, 0, 0, 1));
+    EXPECT_TRUE(ColorNear(PixelAt(4, 36), kTopRight));
+    EXPECT_TRUE(ColorNear(PixelAt(28, 36), kTopLeft));
+    EXPECT_TRUE(ColorNear(PixelAt(4, 60), kBottomRight));
+    hge->Gfx_EndScene();
+    hge->Texture_Free(t);
+}
+
+TEST_F(GfxTest, CoordinatesAreFractionsOfThePaddedTexture)
+{
+    hge->System_SetState(HGE_TEXTUREFILTER, false);
+    // 3x3 image in a 4x4 texture: texel (2, 2) is at 2/4..3/4.
+    HTEXTURE t = hge->Texture_Create(3, 3);
+    ASSERT_EQ(hge->Texture_GetWidth(t), 4);
+    DWORD* p = hge->Texture_Lock(t, false);
+    p[2 * 4 + 2] = 0xFF00FFFF;
+    hge->Texture_Unlock(t);
+    hge->Gfx_BeginScene(0);
+    hge->Gfx_Clear(0xFF000000);
+    Draw(MakeQuad(0, 0, 16, 16, 0xFFFFFFFF, t, BLEND_DEFAULT, 0.5f, 0.5f, 0.75f, 0.75f));
+    EXPECT_TRUE(ColorNear(PixelAt(8, 8), 0xFF00FFFF));
+    hge->Gfx_EndScene();
+    hge->Texture_Free(t);
+}
+
+TEST_F(GfxTest, OneToOneDrawsStayCrispWithFiltering)
+{
+    ASSERT_TRUE(hge->System_GetState(HGE_TEXTUREFILTER)) << "filtering is on by default";
+    HTEXTURE t = hge->Texture_Create(8, 8);
+    DWORD* p = hge->Texture_Lock(t, false);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) p[y * 8 + x] = (x + y) % 2 ? 0xFF000000 : 0xFFFFFFFF;
+    hge->Texture_Unlock(t);
+
+    hge->Gfx_BeginScene(0);
+    hge->Gfx_Clear(0xFF808080);
+    Draw(MakeQuad(10, 20, 18, 28, 0xFFFFFFFF, t));
+    std::vector<uint32_t> drawn = hgetest::ReadPixels(10, 20, 8, 8);
+    ASSERT_EQ(drawn.size(), 64u);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(drawn[i] | 0xFF000000u, p[i]) << "texel " << i % 8 << "," << i / 8;
+    hge->Gfx_EndScene();
+    hge->Texture_Free(t);
+}
+
+TEST_F(GfxTest, ClippingLimitsDrawingUntilSwitchedOff)
+{
+    hge->Gfx_BeginScene(0);
+    hge->Gfx_Clear(0xFFFFFFFF);
+    hge->Gfx_SetClipping(10, 20, 30, 15);
+    Draw(MakeQuad(0, 0, 64, 64, 0xFFFF0000));
+    EXPECT_TRUE(ColorNear(PixelAt(10, 20), 0xFFFF0000)) << "top-left corner inside";
+    EXPECT_TRUE(ColorNear(PixelAt(39, 34), 0xFFFF0000)) << "bottom-right corner inside";
+    EXPECT_TRUE(ColorNear(PixelAt(9, 25), 0xFFFFFFFF));
+    EXPECT_TRUE(ColorNear(PixelAt(40, 25), 0xFFFFFFFF));
+    EXPECT_TRUE(ColorNear(PixelAt(20, 19), 0xFFFFFFFF));
+    EXPECT_TRUE(ColorNear(PixelAt(20, 35), 0xFFFFFFFF));
+
+    hge->Gfx_SetClipping();
+    Draw(MakeQuad(0, 0, 64, 64, 0xFF0000FF));
+    EXPECT_TRUE(ColorNear(PixelAt(2, 2), 0xFF0000FF));
+    EXPECT_TRUE(ColorNear(PixelAt(61, 61), 0xFF0000FF));
+
+    // A zero size also switches it off.
+    hge->Gfx_SetClipping(0, 0, 8, 8);
+    hge->Gfx_SetClipping(0, 0, 0, 0);
+    Draw(MakeQuad(0, 0, 64, 64, 0xFF00FF00));
+    EXPECT_TRUE(ColorNear(PixelAt(40, 40), 0xFF00FF00));
+    hge->Gfx_EndScene();
+}
+
+TEST_F(GfxTest, ClippingKeepsTexturesAndBlendingRight)
+{
+    hge->System_SetState(HGE_TEXTUREFILTER, false);
+    HTEXTURE q = Quadrants(hge);
+    hge->Gfx_BeginScene(0);
+    hge->Gfx_Clear(0xFF000000);
+    hge->Gfx_SetClipping(20, 20, 24, 24);
+
+    // Scaled: each texel 16x16 screen pixels; the clip cuts into all four quadrants.
+    Draw(MakeQuad(0, 0, 64, 64, 0xFFFFFFFF, q));
+    EXPECT_TRUE(ColorNear(PixelAt(21, 21), kTopLeft));
+    EXPECT_TRUE(ColorNear(PixelAt(42, 21), kTopRight));
+    EXPECT_TRUE(ColorNear(PixelAt(21, 42), kBottomLeft));
+    EXPECT_TRUE(ColorNear(PixelAt(42, 42), kBottomRight));
+    EXPECT_TRUE(ColorNear(PixelAt(19, 30), 0xFF000000));
+
+    // Additive under the clip.
+    Draw(MakeQuad(0, 0, 64, 64, 0x80FFFFFF, 0, BLEND_ALPHAADD));
+    EXPECT_TRUE(ColorNear(PixelAt(21, 21), 0xFFFF8080));
+    EXPECT_TRUE(ColorNear(PixelAt(10, 10), 0xFF000000));
+
+    // One to one, cut by the clip's edge: the texels that show are exact.
+    HTEXTURE checker = hge->Texture_Create(8, 8);
+    DWORD* p = hge->Texture_Lock(checker, false);
+    for (int i = 0; i < 64; ++i) p[i] = (i % 8 + i / 8) % 2 ? 0xFF0000FF : 0xFFFFFF00;
+    hge->Texture_Unlock(checker);
+    Draw(MakeQuad(16, 16, 24, 24, 0xFFFFFFFF, checker));
+    for (int y = 20; y < 24; ++y)
+        for (int x = 20; x < 24; ++x)
+            EXPECT_EQ(PixelAt(x, y), p[(y - 16) * 8 + (x - 16)]) << x << "," << y;
+    EXPECT_NE(PixelAt(18, 18), p[2 * 8 + 2]) << "outside the clip";
+    hge->Gfx_SetClipping();
+    hge->Gfx_EndScene();
+    hge->Texture_Free(q);
+    hge->Texture_Free(checker);
+}
+
+TEST_F(GfxTest, LineIsOnePixelInItsColour)
+{
+    hge->Gfx_BeginScene(0);
+    hge->Gfx_Clear(0xFFFFFFFF);
+    hge->Gfx_RenderLine(4, 10, 40, 10, 0xFFFF0000);
+    EXPECT_TRUE(ColorNear(PixelAt(20, 10), 0xFFFF0000));
+    EXPECT_TRUE(ColorNear(PixelAt(20, 12), 0xFFFFFFFF));
+    EXPECT_TRUE(ColorNear(PixelAt(50, 10), 0xFFFFFFFF));
+    hge->Gfx_EndScene();
+}
+
+TEST_F(GfxTest, ChangedPixelsAreUploadedAgain)
+{
+    HTEXTURE t = Solid(4, 4, 0xFFFF0000);
+    hge->Gfx_BeginScene(0);
+    Draw(MakeQuad(0, 0, 16, 16, 0xFFFFFFFF, t));
+    EXPECT_TRUE(ColorNear(PixelAt(8, 8), 0xFFFF0000));
+
+    DWORD* p = hge->Texture_Lock(t, false);
+    for (int i = 0; i < 16; ++i) p[i] = 0xFF0000FF;
+    hge->Texture_Unlock(t);
+    Draw(MakeQuad(0, 0, 16, 16, 0xFFFFFFFF, t));
+    EXPECT_TRUE(ColorNear(PixelAt(8, 8), 0xFF0000FF));
+
+    // Locked read-only, writes are not meant to show; the texel data itself
+    // is shared, so read back what is there.
+    EXPECT_EQ(hge->Texture_Lock(t, true)[5], 0xFF0000FFu);
+    hge->Texture_Unlock(t);
+    hge->Gfx_EndScene();
+    hge->Texture_Free(t);
+}
+
+TEST_F(GfxTest, LockedRectangleStartsAtItsCornerWithTextureWideRows)
+{
+    HTEXTURE t = hge->Texture_Create(5, 6);  // texture 8x8
+    DWORD* whole = hge->Texture_Lock(t, false);
+    hge->Texture_Unlock(t);
+    DWORD* part = hge->Texture_Lock(t, false, 2, 3, 2, 2);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part, whole + 3 * 8 + 2);
+    part[8] = 0xFF123456;  // next row
+    hge->Texture_Unlock(t);
+    EXPECT_EQ(hge->Texture_Lock(t)[4 * 8 + 2], 0xFF123456u);
+    hge->Texture_Unlock(t);
+    EXPECT_EQ(hge->Texture_Lock(t, false, 7, 7, 2, 1), nullptr) << "runs past the texture";
+    EXPECT_EQ(hge->Texture_Lock(t, false, -1, 0, 1, 1), nullptr);
+    hge->Texture_Free(t);
+}
+
+TEST_F(GfxTest, NullHandlesAreHarmless)
+{
+    EXPECT_EQ(hge->Texture_GetWidth(0), 0);
+    EXPECT_EQ(hge->Texture_GetHeight(0, true), 0);
+    EXPECT_EQ(hge->Texture_Lock(0), nullptr);
+    hge->Texture_Unlock(0);
+    hge->Texture_Free(0);
+    EXPECT_EQ(hge->Texture_Load(nullptr), 0u);
+    EXPECT_EQ(hge->Texture_Create(0, 4), 0u);
+    EXPECT_EQ(hge->Texture_Create(4, -1), 0u);
+
+    hge->Gfx_BeginScene(0);
+    hge->Gfx_Clear(0xFF000000);
+    hge->Gfx_RenderQuad(nullptr);
+    // A freed texture's handle draws as an untextured quad.
+    HTEXTURE t = Solid(2, 2, 0xFF00FF00);
+    hge->Texture_Free(t);
+    hge->Texture_Free(t);
+    Draw(MakeQuad(0, 0, 16, 16, 0xFFFF0000, t));
+    EXPECT_TRUE(ColorNear(PixelAt(8, 8), 0xFFFF0000));
+    hge->Gfx_EndScene();
+}
+
+TEST_F(GfxTest, RenderTargetsAreRefused)
+{
+    EXPECT_FALSE(hge->Gfx_BeginScene(1234));
+    EXPECT_TRUE(hge->Gfx_BeginScene(0));
+    hge->Gfx_EndScene();
+}
+
+TEST_F(GfxTest, QuadObserverSeesEveryQuad)
+{
+    std::vector<hgeQuad> seen;
+    hgetest::SetQuadObserver([&](const hgeQuad& q) { seen.push_back(q); });
+    hge->Gfx_BeginScene(0);
+    Draw(MakeQuad(1, 2, 3, 4, 0xFF010203, 0, BLEND_ALPHAADD));
+    Draw(MakeQuad(5, 6, 7, 8, 0xFFFFFFFF));
+    hge->Gfx_EndScene();
+    hgetest::SetQuadObserver(nullptr);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FLOAT_EQ(seen[0].v[2].x, 3);
+    EXPECT_EQ(seen[0].v[0].col, 0xFF010203u);
+    EXPECT_EQ(seen[0].blend, BLEND_ALPHAADD);
+    EXPECT_FLOAT_EQ(seen[1].v[0].y, 6);
+}
+
+// ---------------------------------------------------------------- loading pictures
+
+// Writes a w x h picture in the given format; texel (x, y) = Pattern(x, y).
+DWORD Pattern(int x, int y) { return 0xFF000000u | DWORD(x * 40) << 16 | DWORD(y * 60) << 8 | 0x11; }
+
+void SavePicture(const std::string& path, int w, int h, bool png)
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = Pattern(x, y);
+    int r = png ? IMG_SavePNG(s, path.c_str()) : SDL_SaveBMP(s, path.c_str());
+    SDL_FreeSurface(s);
+    ASSERT_EQ(r, 0) << SDL_GetError();
+}
+
+TEST_F(GfxTest, LoadedPictureKeepsItsSizeInAPaddedTexture)
+{
+    TempDir dir;
+    for (bool png : {true, false}) {
+        SCOPED_TRACE(png ? "PNG" : "BMP");
+        std::string path = dir.file(png ? "p.png" : "p.bmp");
+        SavePicture(path, 5, 3, png);
+        HTEXTURE t = hge->Texture_Load(path.c_str());
+        ASSERT_NE(t, 0u);
+        EXPECT_EQ(hge->Texture_GetWidth(t, true), 5);
+        EXPECT_EQ(hge->Texture_GetHeight(t, true), 3);
+        EXPECT_EQ(hge->Texture_GetWidth(t, false), 8);
+        EXPECT_EQ(hge->Texture_GetHeight(t, false), 4);
+        const DWORD* p = hge->Texture_Lock(t);
+        EXPECT_EQ(p[0], Pattern(0, 0));
+        EXPECT_EQ(p[2 * 8 + 4], Pattern(4, 2));
+        EXPECT_EQ(p[5], 0u) << "padding is transparent";
+        EXPECT_EQ(p[3 * 8], 0u);
+        hge->Texture_Unlock(t);
+        hge->Texture_Free(t);
+    }
+}
+
+TEST_F(GfxTest, PictureLoadsFromMemory)
+{
+    TempDir dir;
+    SavePicture(dir.file("m.png"), 2, 2, true);
+    std::string bytes = ReadFile(dir.file("m.png"));
+    HTEXTURE t = hge->Texture_Load(bytes.data(), DWORD(bytes.size()));
+    ASSERT_NE(t, 0u);
+    EXPECT_EQ(hge->Texture_GetWidth(t, true), 2);
+    EXPECT_EQ(hge->Texture_Lock(t)[1 * 2 + 1], Pattern(1, 1));
+    hge->Texture_Unlock(t);
+    hge->Texture_Free(t);
+}
+
+TEST_F(GfxTest, UnreadablePicturesGiveNoTextureAndALogLine)
+{
+    TempDir dir;
+    WriteFile(dir.file("junk.png"), "this is not a picture");
+    std::vector<std::string> lines;
+    hgetest::SetLogObserver([&](const std::string& l) { lines.push_back(l); });
+    EXPECT_EQ(hge->Texture_Load(dir.file("junk.png").c_str()), 0u);
+    EXPECT_EQ(hge->Texture_Load(dir.file("missing.png").c_str()), 0u);
+    hgetest::SetLogObserver(nullptr);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("junk.png"), std::string::npos);
+    EXPECT_NE(lines[1].find("missing.png"), std::string::npos);
+}
+
+// Textures keep their pixels on the CPU side: made before the window exists,
+// they draw once it does, and they outlive a shutdown.
+TEST(TexturesWithoutRenderer, WorkBeforeInitiateAndAfterShutdown)
+{
+    HGE* hge = hgeCreate(HGE_VERSION);
+    hge->System_SetState(HGE_SCREENWIDTH, 32);
+    hge->System_SetState(HGE_SCREENHEIGHT, 32);
+    HTEXTURE t = hge->Texture_Create(2, 2);
+    ASSERT_NE(t, 0u);
+    DWORD* p = hge->Texture_Lock(t, false);
+    for (int i = 0; i < 4; ++i) p[i] = 0xFF00FF00;
+    hge->Texture_Unlock(t);
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first start" : "after a shutdown");
+        ASSERT_TRUE(hge->System_Initiate()) << hge->System_GetErrorMessage();
+        hge->Gfx_BeginScene(0);
+        hge->Gfx_Clear(0xFF000000);
+        hgeQuad q = MakeQuad(0, 0, 16, 16, 0xFFFFFFFF, t);
+        hge->Gfx_RenderQuad(&q);
+        EXPECT_TRUE(ColorNear(PixelAt(8, 8), 0xFF00FF00));
+        hge->Gfx_EndScene();
+        hge->System_Shutdown();
+    }
+    EXPECT_EQ(hge->Texture_GetWidth(t, true), 2);
+    hge->Texture_Free(t);
+    hge->Release();
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include <unistd.h>
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+#include "engine/engine_fixture.h"
+
+namespace {
+
+std::string ExecutableFolder()
+{
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    buf[n > 0 ? n : 0] = '\0';
+    std::string s = buf;
+    return s.substr(0, s.rfind('/') + 1);
+}
+
+// Loads a resource as a string; "<null>" when it is not found.
+std::string Load(HGE* hge, const std::string& name)
+{
+    DWORD size = 12345;
+    void* data = hge->Resource_Load(name.c_str(), &size);
+    if (!data) {
+        EXPECT_EQ(size, 0u) << "size of a missing resource";
+        return "<null>";
+    }
+    std::string s(static_cast<const char*>(data), size);
+    hge->Resource_Free(data);
+    return s;
+}
+
+class ResourceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hge = hgeCreate(HGE_VERSION);
+        hgetest::SetLogObserver([this](const std::string& l) { log.push_back(l); });
+    }
+    void TearDown() override
+    {
+        hgetest::SetLogObserver(nullptr);
+        hge->Release();
+        EXPECT_EQ(hgetest::ReferenceCount(), 0);
+    }
+    bool Logged(const std::string& part) const
+    {
+        for (const std::string& l : log)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    HGE* hge = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(ResourceTest, MakePathIsBelowTheExecutablesFolder)
+{
+    const std::string dir = ExecutableFolder();
+    ASSERT_EQ(dir.back(), '/');
+    struct Case {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"script/hge.luac", dir + "script/hge.luac"},
+        {"res\\start.pak", dir + "res/start.pak"},
+        {"./script/score", dir + "script/score"},
+        {"/etc/hostname", "/etc/hostname"},
+        {"", dir},
+    };
+    for (const Case& c : cases) EXPECT_EQ(std::string(hge->Resource_MakePath(c.name)), c.expected) << c.name;
+    EXPECT_EQ(std::string(hge->Resource_MakePath(nullptr)), dir);
+    EXPECT_EQ(std::string(hge->Resource_MakePath()), dir);
+
+    // Feeding a result back in (it lives in the same buffer) keeps it.
+    char* made = hge->Resource_MakePath("a/b.txt");
+    EXPECT_EQ(std::string(hge->Resource_MakePath(made)), dir + "a/b.txt");
+}
+
+TEST_F(ResourceTest, DiskFilesLoadWholeByRelativeOrAbsoluteName)
+{
+    TempDir inside(ExecutableFolder());
+    std::string folder = inside.path().substr(ExecutableFolder().size());
+    std::string bytes("binary\0data\xff", 12);
+    WriteFile(inside.file("sub/file.bin"), bytes);
+    EXPECT_EQ(Load(hge, folder + "/sub/file.bin"), bytes);
+    EXPECT_EQ(Load(hge, folder + "\\sub\\file.bin"), bytes);
+    EXPECT_EQ(Load(hge, inside.file("sub/file.bin")), bytes);
+    WriteFile(inside.file("empty"), "");
+    EXPECT_EQ(Load(hge, folder + "/empty"), "");
+    EXPECT_EQ(Load(hge, folder + "/missing"), "<null>");
+    EXPECT_EQ(Load(hge, folder + "/sub"), "<null>") << "a folder is not a file";
+    EXPECT_EQ(hge->Resource_Load(nullptr), nullptr);
+}
+
+struct PackCase {
+    const char* name;
+    int method;
+};
+
+class PackTest : public ResourceTest, public ::testing::WithParamInterface<PackCase> {
+protected:
+    const std::string password = "Zq7-pack-secret";
+};
+
+TEST_P(PackTest, RightPasswordAttachesAndEntriesLoad)
+{
+    TempDir dir;
+    std::string pack = dir.file("image.dat");
+    WritePack(pack, password, GetParam().method,
+              {{"image/ball.png", "ball bytes"}, {"res/start.pak", std::string(5000, 'x')}});
+    ASSERT_TRUE(hge->Resource_AttachPack(pack.c_str(), password.c_str()));
+    EXPECT_EQ(Load(hge, "image/ball.png"), "ball bytes");
+    EXPECT_EQ(Load(hge, "image\\ball.png"), "ball bytes");
+    EXPECT_EQ(Load(hge, "res/start.pak"), std::string(5000, 'x'));
+    EXPECT_EQ(Load(hge, "IMAGE/BALL.PNG"), "<null>") << "names match with their case";
+    EXPECT_EQ(Load(hge, "image/none.png"), "<null>");
+    // Attaching the same pack again changes nothing.
+    EXPECT_TRUE(hge->Resource_AttachPack(pack.c_str(), password.c_str()));
+    hge->Resource_RemoveAllPacks();
+    EXPECT_EQ(Load(hge, "image/ball.png"), "<null>");
+}
+
+TEST_P(PackTest, WrongOrMissingPasswordLeavesItUnattached)
+{
+    TempDir dir;
+    std::string pack = dir.file("image.dat");
+    WritePack(pack, password, GetParam().method, {{"a.txt", "secret text"}});
+    EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), "not-the-password"));
+    EXPECT_TRUE(Logged("wrong password"));
+    EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), nullptr));
+    EXPECT_TRUE(Logged("no password"));
+    EXPECT_EQ(Load(hge, "a.txt"), "<null>");
+    for (const std::string& l : log) EXPECT_EQ(l.find(password), std::string::npos) << "password in the log";
+}
+
+INSTANTIATE_TEST_SUITE_P(Encryption, PackTest,
+                         ::testing::Values(PackCase{"Aes256", ZIP_EM_AES_256},
+                                           PackCase{"Traditional", ZIP_EM_TRAD_PKWARE}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Traditional encryption checks a password with one byte only, so about one
+// wrong password in 256 gets past it; reading the entry through its CRC
+// must still turn it away.
+TEST_F(ResourceTest, WrongPasswordPassingTheQuickCheckIsStillRefused)
+{
+    TempDir dir;
+    std::string pack = dir.file("image.dat");
+    const std::string content(200, 'q');
+    WritePack(pack, "right-password", ZIP_EM_TRAD_PKWARE, {{"a.txt", content}});
+
+    std::string lucky;
+    zip_t* archive = zip_open(pack.c_str(), ZIP_RDONLY, nullptr);
+    ASSERT_NE(archive, nullptr);
+    for (int i = 0; i < 20000 && lucky.empty(); ++i) {
+        std::string candidate = "wrong" + std::to_string(i);
+        zip_file_t* f = zip_fopen_index_encrypted(archive, 0, 0, candidate.c_str());
+        if (f) {
+            lucky = candidate;
+            zip_fclose(f);
+        }
+    }
+    zip_discard(archive);
+    ASSERT_FALSE(lucky.empty()) << "no wrong password passed the one-byte check";
+
+    EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), lucky.c_str()));
+    EXPECT_EQ(Load(hge, "a.txt"), "<null>");
+    EXPECT_TRUE(hge->Resource_AttachPack(pack.c_str(), "right-password"));
+    EXPECT_EQ(Load(hge, "a.txt"), content);
+}
+
+TEST_F(ResourceTest, MissingPackIsLoggedAndDiskStillServes)
+{
+    TempDir inside(ExecutableFolder());
+    std::string folder = inside.path().substr(ExecutableFolder().size());
+    WriteFile(inside.file("x.txt"), "on disk");
+    EXPECT_FALSE(hge->Resource_AttachPack("no-such-pack.dat", "whatever"));
+    EXPECT_TRUE(Logged("no-such-pack.dat"));
+    EXPECT_EQ(Load(hge, folder + "/x.txt"), "on disk");
+    EXPECT_FALSE(hge->Resource_AttachPack(nullptr, "whatever"));
+}
+
+TEST_F(ResourceTest, PackIsSearchedBeforeTheDisk)
+{
+    TempDir inside(ExecutableFolder());
+    std::string folder = inside.path().substr(ExecutableFolder().size());
+    WriteFile(inside.file("same.txt"), "from disk");
+    WriteFile(inside.file("disk-only.txt"), "only on disk");
+    TempDir packDir;
+    std::string pack = packDir.file("image.dat");
+    WritePack(pack, "pw", ZIP_EM_AES_256, {{folder + "/same.txt", "from pack"}});
+    ASSERT_TRUE(hge->Resource_AttachPack(pack.c_str(), "pw"));
+
+    EXPECT_EQ(Load(hge, folder + "/same.txt"), "from pack");
+    // Callers make names absolute first: still the pack's entry.
+    EXPECT_EQ(Load(hge, hge->Resource_MakePath((folder + "/same.txt").c_str())), "from pack");
+    EXPECT_EQ(Load(hge, folder + "/disk-only.txt"), "only on disk");
+
+    hge->Resource_RemoveAllPacks();
+    EXPECT_EQ(Load(hge, folder + "/same.txt"), "from disk");
+}
+
+TEST_F(ResourceTest, PackWithoutEncryptionNeedsNoPassword)
+{
+    TempDir dir;
+    std::string pack = dir.file("plain.zip");
+    WritePack(pack, "", ZIP_EM_NONE, {{"a.txt", "plain"}});
+    EXPECT_TRUE(hge->Resource_AttachPack(pack.c_str(), nullptr));
+    EXPECT_EQ(Load(hge, "a.txt"), "plain");
+}
+
+}  // namespace

@@ -227,6 +227,7 @@ private:
 
     // Textures.
     std::unordered_set<Texture*> textures_;
+    std::unordered_set<std::string> reportedTextures_;  // load failures already logged
     SDL_Texture* white_ = nullptr;
 };
 

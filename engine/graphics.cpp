@@ -88,7 +88,9 @@ HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
     if (size == 0) {
         loaded = Resource_Load(filename, &length);
         if (!loaded) {
-            Log(std::string("Can't load texture ") + filename + ": file not found");
+            // Callers retry missing pictures on every request: say it once.
+            if (reportedTextures_.insert(filename).second)
+                Log(std::string("Can't load texture ") + filename + ": file not found");
             return 0;
         }
         bytes = loaded;
@@ -103,8 +105,9 @@ HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
     if (rw) SDL_RWclose(rw);
     Resource_Free(loaded);
     if (!picture) {
-        Log(std::string("Can't load texture ") + (size ? "from memory" : filename) + ": " +
-            IMG_GetError());
+        if (size || reportedTextures_.insert(filename).second)
+            Log(std::string("Can't load texture ") + (size ? "from memory" : filename) + ": " +
+                IMG_GetError());
         return 0;
     }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -394,6 +394,11 @@ TEST_F(GfxTest, UnreadablePicturesGiveNoTextureAndALogLine)
     hgetest::SetLogObserver([&](const std::string& l) { lines.push_back(l); });
     EXPECT_EQ(hge->Texture_Load(dir.file("junk.png").c_str()), 0u);
     EXPECT_EQ(hge->Texture_Load(dir.file("missing.png").c_str()), 0u);
+    // Asked again every frame, a missing picture does not flood the log.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(hge->Texture_Load(dir.file("missing.png").c_str()), 0u);
+        EXPECT_EQ(hge->Texture_Load(dir.file("junk.png").c_str()), 0u);
+    }
     hgetest::SetLogObserver(nullptr);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("junk.png"), std::string::npos);

@@ -66,7 +66,7 @@ enum hgeIntState {
     HGE_FXVOLUME,
     HGE_MUSVOLUME,
     HGE_STREAMVOLUME,
-    HGE_FPS,
+    HGE_FPS,  // frame-rate cap, kept by sleeping; 0 or less: uncapped
     HGE_POWERSTATUS,
     // Icon resource number; resource n is the picture "image/icon<n>.png"
     // below the executable's folder.

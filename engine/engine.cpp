@@ -22,6 +22,8 @@ std::function<std::string()> g_dumpFunction;
 
 LRESULT DefaultWindowProc(HWND, unsigned, WPARAM, LPARAM) { return 0; }
 
+constexpr float kLongestFrame = 0.2f;  // seconds
+
 float Seconds(Clock::duration d) { return std::chrono::duration<float>(d).count(); }
 
 // Left/right modifier keys: Windows reports both the sided code and the
@@ -621,6 +623,9 @@ bool Engine::System_Start()
 
         now = Clock::now();
         delta_ = driving_ ? driveDt_ : Seconds(now - lastFrame_);
+        // A stall (a modal dialog held the loop, the machine was busy) counts
+        // as one ordinary frame, so the game does not leap ahead after it.
+        if (!driving_ && delta_ > kLongestFrame) delta_ = fps_ > 0 ? 1.0f / fps_ : 1.0f / 60;
         lastFrame_ = now;
         ++framesInWindow_;
         if (now - fpsWindow_ >= std::chrono::seconds(1)) {

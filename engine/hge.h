@@ -203,7 +203,9 @@ public:
     virtual char* Resource_MakePath(const char* filename = nullptr) = 0;
 
     virtual float Timer_GetTime() = 0;   // seconds since System_Initiate
-    virtual float Timer_GetDelta() = 0;  // seconds of the last frame
+    // Seconds since the previous frame; a gap over 0.2 s (a modal dialog,
+    // a stall) counts as one frame at the HGE_FPS rate.
+    virtual float Timer_GetDelta() = 0;
     virtual int Timer_GetFPS() = 0;
 
     // Seed 0 seeds from a non-repeating source; any other seed repeats.

@@ -412,7 +412,8 @@ TEST_F(LoopTest, WithoutFocusFramesWaitButTheWindowIsRedrawn)
     EXPECT_EQ(g_away.renders, 4) << "frame 1's render, then three redraws while away";
     EXPECT_EQ(g_loop.frames, 5) << "frames go on once the focus is back";
     EXPECT_GE(g_away.deltaBack, 0);
-    EXPECT_LT(g_away.deltaBack, 0.2f) << "the time away is not a frame's time";
+    // The clock restarts on return: not even a whole frame's worth.
+    EXPECT_LT(g_away.deltaBack, 0.01f) << "the time away is not a frame's time";
 }
 
 TEST_F(LoopTest, DrivenRunsDoNotSuspend)
@@ -444,6 +445,21 @@ TEST_F(LoopTest, DeltaIsTheTimeBetweenFrames)
     EXPECT_LE(sum, elapsed + 0.001f) << "deltas add up to no more than the time passed";
     // Five frames capped at 100 per second take at least 40 ms between the first and last.
     EXPECT_GE(sum, 0.04f);
+}
+
+TEST_F(LoopTest, AStalledFrameCountsAsOneOrdinaryFrame)
+{
+    hge->System_SetState(HGE_FPS, 50);
+    std::vector<float> deltas;
+    g_loop.stopAt = 3;
+    g_loop.onFrame = [&](int n) {
+        deltas.push_back(hge->Timer_GetDelta());
+        if (n == 1) SDL_Delay(400);  // as if a dialog held the loop
+    };
+    hge->System_Start();
+    ASSERT_EQ(deltas.size(), 4u);
+    EXPECT_FLOAT_EQ(deltas[2], 1.0f / 50);
+    EXPECT_LT(deltas[3], 0.2f);
 }
 
 }  // namespace

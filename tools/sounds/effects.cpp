@@ -191,8 +191,8 @@ Buffer renderCannotMove() {
     return b;
 }
 
-const std::vector<SoundSpec>& catalogue() {
-    static const std::vector<SoundSpec> specs = {
+const std::vector<SoundEntry>& catalogue() {
+    static const std::vector<SoundEntry> entries = {
         {"button", "sound/button.wav", Kind::Effect, renderButton},
         {"select", "sound/select.wav", Kind::Effect, renderSelect},
         {"remove", "sound/remove.wav", Kind::Effect, renderRemove},
@@ -201,7 +201,7 @@ const std::vector<SoundSpec>& catalogue() {
         {"startmenu", "sound/startmenu.ogg", Kind::Music, renderMenuMusic},
         {"back", "sound/back.ogg", Kind::Music, renderGameMusic},
     };
-    return specs;
+    return entries;
 }
 
 }  // namespace synth

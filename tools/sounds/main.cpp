@@ -72,12 +72,12 @@ std::uint32_t nameHash(const std::string& name) {
     return h;
 }
 
-bool write(const synth::SoundSpec& spec, const std::string& path) {
-    const synth::Buffer audio = spec.render();
+bool write(const synth::SoundEntry& entry, const std::string& path) {
+    const synth::Buffer audio = entry.render();
     SF_INFO info{};
     info.samplerate = synth::kRate;
     info.channels = 2;
-    info.format = spec.kind == synth::Kind::Music ? (SF_FORMAT_OGG | SF_FORMAT_VORBIS)
+    info.format = entry.kind == synth::Kind::Music ? (SF_FORMAT_OGG | SF_FORMAT_VORBIS)
                                                   : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f) {
@@ -85,7 +85,7 @@ bool write(const synth::SoundSpec& spec, const std::string& path) {
                      sf_strerror(nullptr));
         return false;
     }
-    if (spec.kind == synth::Kind::Music) {
+    if (entry.kind == synth::Kind::Music) {
         double quality = 0.45;
         sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
     }
@@ -104,7 +104,7 @@ bool write(const synth::SoundSpec& spec, const std::string& path) {
     if (!ok)
         std::fprintf(stderr, "sound_synth: writing %s failed: %s\n", path.c_str(), sf_strerror(f));
     sf_close(f);
-    if (ok && spec.kind == synth::Kind::Music && !fixOggSerial(path, nameHash(spec.name))) {
+    if (ok && entry.kind == synth::Kind::Music && !fixOggSerial(path, nameHash(entry.name))) {
         std::fprintf(stderr, "sound_synth: %s is not a well-formed Ogg stream\n", path.c_str());
         ok = false;
     }

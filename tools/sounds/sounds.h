@@ -10,14 +10,14 @@ namespace synth {
 
 enum class Kind { Effect, Music };
 
-struct SoundSpec {
+struct SoundEntry {
     std::string name;  // as given on the command line
     std::string file;  // below the game folder
     Kind kind;
     Buffer (*render)();
 };
 
-const std::vector<SoundSpec>& catalogue();
+const std::vector<SoundEntry>& catalogue();
 
 Buffer renderButton();
 Buffer renderSelect();

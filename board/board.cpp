@@ -1,5 +1,7 @@
 #include "board/board.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -137,11 +139,25 @@ void CreateBoard(int32_t columns, int32_t rows) {
     for (int i = 0; i < 3 && !freeCells.empty(); ++i) PlaceRandomBall(freeCells);
 }
 
+namespace {
+// At most the 28 ball animations; kept to avoid a per-frame allocation.
+std::vector<Animation*> advancedThisFrame;
+}  // namespace
+
 void UpdateBallAnimations(float dt) {
+    // Cells share their colour's animations: advance each one once per frame,
+    // or a line of five would vanish five times faster than drawn.
+    std::vector<Animation*>& advanced = advancedThisFrame;
+    advanced.clear();
+    for (BoardCell& cell : board.cells) {
+        if (!cell.animation) continue;
+        if (std::find(advanced.begin(), advanced.end(), cell.animation) != advanced.end()) continue;
+        advanced.push_back(cell.animation);
+        cell.animation->update(dt);
+    }
     bool removalFinished = false;
     for (BoardCell& cell : board.cells) {
         if (!cell.animation) continue;
-        cell.animation->update(dt);
         if (cell.state == BallState::Remove && !cell.animation->isPlaying()) {
             cell.color = 0;
             cell.animation = nullptr;

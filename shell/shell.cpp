@@ -98,6 +98,7 @@ int RunGame()
     hge->System_SetState(HGE_SHOWSPLASH, false);
     hge->System_SetState(HGE_ICON, 101);
     hge->System_SetState(HGE_SCREENBPP, 32);
+    hge->System_SetState(HGE_CODEPAGE, GameSettings().codepage.c_str());
 
     RunStartupScript();
     hgetest::SetDumpFunction(DumpGameState);

@@ -4,10 +4,10 @@
 
 Init(316, 556)
 
-LoadBack("set_back", 170, 120)
+LoadBack("set_back", 170, 146)
 
-LoadBtnSound("knob_effects", 556, 237, 3)
-LoadBtnBacksound("knob_music", 556, 297, 3)
+LoadBtnSound("knob_effects", 556, 277, 3)
+LoadBtnBacksound("knob_music", 556, 345, 3)
 
-LoadBtnOk("btn_ok", 246, 377, 3)
-LoadBtnCancel("btn_cancel", 406, 377, 3)
+LoadBtnOk("btn_ok", 246, 443, 3)
+LoadBtnCancel("btn_cancel", 406, 443, 3)

@@ -29,10 +29,10 @@ constexpr int kFailX0 = 75, kFailY0 = 128, kFailX1 = 485, kFailY1 = 482;
 constexpr int kFinalScoreX = 350, kFinalScoreY = 293;
 
 // Settings card and sliders (knob x runs from kSliderMin to kSliderMax).
-constexpr int kSetX0 = 200, kSetY0 = 150, kSetX1 = 600, kSetY1 = 450;
+constexpr int kSetX0 = 200, kSetY0 = 176, kSetX1 = 600, kSetY1 = 522;
 constexpr int kKnobSize = 30;
 constexpr int kSliderMin = 316, kSliderMax = 556;
-constexpr int kEffectsRowY = 252, kMusicRowY = 312;  // track centre lines
+constexpr int kEffectsRowY = 292, kMusicRowY = 360;  // track centre lines
 
 // Name-entry card and its text field (the game draws the typed name at
 // kInputX, kInputY in a 160-pixel box, kNameFont pixels high).

@@ -309,7 +309,7 @@ void DrawTipCard(Image& img)
 Image GameBack()
 {
     Image img(kScreenW, kScreenH);
-    DrawBackdrop(img, 7, 0.6f);
+    DrawBackdrop(img, 7, 0.0f);
     DrawBoardTray(img);
     DrawGameTitle(img);
     DrawClockPill(img);
@@ -380,9 +380,9 @@ Image StartBack()
     DrawSparkle(img, 96, 150, 5, Rgb(0xFFF6D0), 0.7f);
     DrawSparkle(img, 720, 160, 6, Rgb(0xFFF6D0), 0.7f);
 
-    DrawLogo(img, 400, 88);
-    DrawTextCentred(img, "五球连线 · 一扫而空", Zh(20, 0.3f), 400, 146, Ink(kSoft, 0.6f));
-    DrawTextCentred(img, "LINE UP FIVE  ·  WATCH THEM VANISH", En(11, true, 2), 400, 168, Ink(kMuted, 0.5f));
+    DrawLogo(img, 400, 80);
+    DrawTextCentred(img, "五球连线 · 一扫而空", Zh(20, 0.3f), 400, 137, Ink(kSoft, 0.6f));
+    DrawTextCentred(img, "LINE UP FIVE  ·  WATCH THEM VANISH", En(11, true, 2), 400, 159, Ink(kMuted, 0.5f));
 
     // A glass panel behind the buttons.
     CardStyle glass;
@@ -422,8 +422,10 @@ Framed FailWin()
     // Ribbon: a new entry for the table.
     const float cx = (kFailX0 + kFailX1) / 2.0f;
     Mask ribbon = RoundRectMask(kScreenW, kScreenH, cx - 150, 220, cx + 150, 262, 21);
-    page.fillMask(ribbon, LinearGradient({0, 220}, {0, 262}, {{0, Rgb(0x5A3A10, 0.9f)}, {1, Rgb(0x3A2408, 0.9f)}}));
-    page.fillMask(RoundRectMask(kScreenW, kScreenH, cx - 150, 220, cx + 150, 221.2f, 1), Rgb(0xFFD36B, 0.4f));
+    Mask border = ribbon.dilated(1.2f);
+    border.subtract(ribbon);
+    page.fillMask(border, Rgb(0xFFD36B, 0.45f));
+    page.fillMask(ribbon, LinearGradient({0, 220}, {0, 262}, {{0, Rgb(0x5E3E12, 0.92f)}, {1, Rgb(0x3A2408, 0.92f)}}));
     DrawIcon(page, Icon::Trophy, cx - 132, 229, 24, LinearGradient({0, 229}, {0, 253}, {{0, Rgb(0xFFF1BF)}, {1, Rgb(0xF0961E)}}));
     DrawIcon(page, Icon::Trophy, cx + 108, 229, 24, LinearGradient({0, 229}, {0, 253}, {{0, Rgb(0xFFF1BF)}, {1, Rgb(0xF0961E)}}));
     DrawLabelPair(page, "新纪录！进入排行榜", "You made the high-score table!", cx, 241, 16, 10,
@@ -474,10 +476,12 @@ Framed SetBack()
 {
     Image page(kScreenW, kScreenH);
     DrawCard(page, kSetX0, kSetY0, kSetX1, kSetY1, FloatingCard());
-    CardTitle(page, "设置", "SETTINGS", 400, 184, Icon::Gear);
-    DrawDivider(page, kSetX0 + 26, kSetX1 - 26, 216);
+    CardTitle(page, "设置", "SETTINGS", 400, kSetY0 + 34, Icon::Gear);
+    DrawDivider(page, kSetX0 + 26, kSetX1 - 26, kSetY0 + 66);
     SliderRow(page, Icon::Speaker, "音效", "Effects", kEffectsRowY);
     SliderRow(page, Icon::Note, "音乐", "Music", kMusicRowY);
+    DrawTextCentred(page, "拖动滑块调节音量  ·  Drag a knob to set the volume", Zh(12), 400, kMusicRowY + 50.0f,
+                    Ink(Rgb(0x8E9CC6), 0.3f));
     return CutCard(page, kSetX0, kSetY0, kSetX1, kSetY1);
 }
 
@@ -488,7 +492,7 @@ Framed InputBack()
     Image page(kScreenW, kScreenH);
     DrawCard(page, kInputX0, kInputY0, kInputX1, kInputY1, FloatingCard());
     const float cx = (kInputX0 + kInputX1) / 2.0f;
-    CardTitle(page, "新纪录！", "NEW HIGH SCORE", cx, 196, Icon::Trophy);
+    CardTitle(page, "新纪录！", "NEW HIGH SCORE", cx, 199, Icon::Trophy);
     DrawLabelPair(page, "请输入你的名字", "Enter your name", cx, 246, 15, 10, Ink(kSoft), Ink(kMuted, 0.3f), 3);
     // The text field: the typed name is drawn in black at (kInputX, kInputY).
     const float fx0 = kInputX - 12, fy0 = kInputY - 10, fx1 = kInputX + 160 + 12, fy1 = kInputY + kNameFont + 10;
@@ -590,10 +594,8 @@ Image HelpPicture()
          "Clearing n balls scores 2 × n × n: five give 50, six 72, seven 98."},
         {"没有消除时，棋盘上会出现三个新球；棋盘填满时游戏结束。",
          "If nothing clears, three new balls appear. The game ends when the board fills up."},
-        {"每种颜色都有自己的标记，不靠颜色也能分辨。",
-         "Every colour carries its own mark, so balls are easy to tell apart."},
     };
-    const int left = 64, width = 360;
+    const int left = 64, width = 372;
     int y = 112;
     int n = 1;
     for (const Rule& r : rules) {
@@ -612,7 +614,7 @@ Image HelpPicture()
             DrawText(img, line, es, left + 32, y, Align::Left, Ink(kMuted, 0.3f));
             y += 15;
         }
-        y += 12;
+        y += 20;
     }
 
     // The picture: a ball finishing a line, then the line vanishing.
@@ -648,7 +650,7 @@ Image HelpPicture()
         img.fillMask(PolygonMask(kScreenW, kScreenH, head, 0.5f), Rgb(0xFFE08A));
     }
 
-    DrawTextCentred(img, "② 五个连成一线，消除！  Five in a row clear!", Zh(13), bx, by2 - 10, Ink(kSoft, 0.4f), Align::Left);
+    DrawTextCentred(img, "② 连成五个，消除！  Five in a row: cleared!", Zh(13), bx, by2 - 10, Ink(kSoft, 0.4f), Align::Left);
     MiniBoard(img, bx, by2, 6, 4, cell);
     MiniBall(img, centre(0, 3, by2).x, centre(0, 3, by2).y, 4);
     MiniBall(img, centre(2, 0, by2).x, centre(2, 0, by2).y, 3);
@@ -681,7 +683,7 @@ Image HelpPicture()
 
     // Seven colours, seven marks.
     DrawDivider(img, 60, 740, 486);
-    DrawLabelPair(img, "七种颜色，各有标记", "Seven colours, seven marks", 160, 518, 14, 10, Ink(kSoft), Ink(kMuted, 0.3f), 3);
+    DrawLabelPair(img, "每种颜色都有自己的标记", "Every colour has its own mark", 162, 518, 14, 10, Ink(kSoft), Ink(kMuted, 0.3f), 3);
     for (int c = 1; c <= kBallColors; ++c) MiniBall(img, 300 + (c - 1) * 62.0f, 516, c, 17);
 
     DrawTextCentred(img, "点击任意处返回  ·  Click anywhere to return", Zh(13), 400, 558, Ink(Rgb(0xFFE39A), 0.4f));

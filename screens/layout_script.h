@@ -1,0 +1,60 @@
+// The common way a screen is laid out: the screen's resource script names its
+// pictures, then its Lua layout script either calls the screen's loader
+// functions (each builds one button or the background) or sets globals that
+// the screen reads afterwards.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "toolkit/animation.h"
+#include "toolkit/resource_manager.h"
+
+struct lua_State;
+
+// Registers a screen's loaders; called with luabind already opened on the
+// state, it runs luabind::module(L)[ def(...), ... ].
+using LayoutRegistrations = std::function<void(lua_State*)>;
+// Reads a global screen's globals after the run, before the state closes
+// (see LayoutNumber and LayoutString).
+using LayoutGlobalsReader = std::function<void(lua_State*)>;
+
+// Runs the script at path (already absolute) in a Lua state of its own with
+// the base library only. With registrations, luabind is opened and the
+// loaders registered first; luabind checks every call's arguments, and a
+// wrong call ends the run while earlier calls keep their effect. A missing or
+// broken script is skipped silently. readGlobals, when given, runs after the
+// script (also when it failed). The state is closed before returning.
+void RunLayoutScript(const char* path, const LayoutRegistrations& registrations,
+                     const LayoutGlobalsReader& readGlobals = {});
+
+// A global as a number; 0 when unset or not convertible.
+float LayoutNumber(lua_State* L, const char* key);
+// A global as text, or null when unset. Valid until the state is closed.
+const char* LayoutString(lua_State* L, const char* key);
+
+// A picture placed by a layout script: a private copy of a named animation
+// and where it is drawn.
+struct LayoutPicture {
+    std::unique_ptr<Animation> animation;
+    float x = 0, y = 0;
+
+    // A null source leaves the picture empty.
+    void load(const Animation* source, float x, float y);
+    // Draws nothing while empty.
+    void render();
+};
+
+// What every laid-out screen keeps for the whole run: its resource manager
+// (built from its resource script before the layout script runs, never
+// freed) and its background. The screen's buttons are globals of its own.
+struct ScreenResources {
+    ResourceManager* manager = nullptr;
+    LayoutPicture background;
+
+    // Builds the manager from a resource script path below the game folder
+    // ("res/start.pak").
+    void loadResources(const char* resourceScript);
+    // The manager's animation of that name; null when there is none.
+    Animation* animation(const char* name) const;
+};

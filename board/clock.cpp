@@ -1,0 +1,137 @@
+#include "board/clock.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include <cmath>
+
+#include <luabind/luabind.hpp>
+
+#include "screens/number_display.h"
+#include "shell/app.h"
+#include "toolkit/animation.h"
+
+float clockSeconds = 0;
+float clockMinutes = 0;
+float clockHours = 0;
+
+lua_State* clockScript = nullptr;
+NumberDisplay clockDigits;
+
+namespace {
+
+constexpr int kDigitFrames = 10;
+constexpr float kDigitFps = 24.0f;
+
+// Set once a drawing call into the script failed: the clock is then left
+// undrawn instead of failing (and logging) every frame.
+bool clockBroken = false;
+// The digit strip the script asked for; the clock owns it.
+HTEXTURE digitTexture = 0;
+
+// Script coordinates truncated toward zero; values no screen can hold are
+// pinned so the conversion stays defined.
+int ToScreenCoordinate(float value) {
+    if (std::isnan(value)) return 0;
+    if (value > 1.0e6f) return 1000000;
+    if (value < -1.0e6f) return -1000000;
+    return static_cast<int>(value);
+}
+
+void LoadNumber(const char* texture, float frameWidth, float frameHeight) {
+    const HTEXTURE loaded = hge->Texture_Load(texture);
+    // A strip that does not load leaves the digits as they were rather than
+    // drawing blank boxes.
+    if (!loaded) return;
+    Animation strip(loaded, kDigitFrames, kDigitFps, 0, 0, frameWidth, frameHeight);
+    clockDigits.make(&strip);
+    if (digitTexture && digitTexture != loaded) hge->Texture_Free(digitTexture);
+    digitTexture = loaded;
+}
+
+int GetMiao() { return static_cast<int>(clockSeconds); }
+int GetFen() { return static_cast<int>(clockMinutes); }
+int GetShi() { return static_cast<int>(clockHours); }
+
+void RenderNumber(float x, float y, int value) {
+    clockDigits.render(value, ToScreenCoordinate(x), ToScreenCoordinate(y));
+}
+
+// Runs one of the script's drawing functions; false (after logging why) when
+// it failed.
+bool CallDrawing(const char* name) {
+    try {
+        luabind::call_function<void>(clockScript, name);
+        return true;
+    } catch (const luabind::error& e) {
+        lua_State* L = e.state();
+        const char* message = L ? lua_tostring(L, -1) : nullptr;
+        hge->System_Log("Clock script: %s failed (%s); the clock is no longer drawn", name,
+                        message ? message : "no message");
+        if (L) lua_settop(L, 0);
+        return false;
+    }
+}
+
+}  // namespace
+
+void LoadGameClock(const char* scriptPath) {
+    // Only a second load (tests, tools) finds an old state: it goes, and so
+    // do the digits its script loaded.
+    if (clockScript) lua_close(clockScript);
+    clockScript = nullptr;
+    clockBroken = false;
+    clockDigits.make(nullptr);
+    if (digitTexture) hge->Texture_Free(digitTexture);
+    digitTexture = 0;
+
+    lua_State* L = luaL_newstate();
+    clockScript = L;
+    if (!L) return;
+    lua_pushcfunction(L, luaopen_base);
+    lua_call(L, 0, 0);
+    luabind::open(L);
+    luabind::module(L)[
+        luabind::def("LoadNumber", &LoadNumber),
+        luabind::def("GetMiao", &GetMiao),
+        luabind::def("GetFen", &GetFen),
+        luabind::def("GetShi", &GetShi),
+        luabind::def("RenderNumber", &RenderNumber)
+    ];
+    if (scriptPath && luaL_loadfile(L, scriptPath) == 0) lua_pcall(L, 0, LUA_MULTRET, 0);
+    // Whatever the run left (results, an error message) is not wanted.
+    lua_settop(L, 0);
+}
+
+void LoadGameClock() {
+    LoadGameClock(hge->Resource_MakePath("script/game-time.luac"));
+}
+
+void AdvanceClock(float dt) {
+    clockSeconds += dt;
+    if (clockSeconds >= 60.0f) ClockTick();
+}
+
+void ClockTick() {
+    clockSeconds = 0;
+    clockMinutes += 1;
+    if (clockMinutes >= 60.0f) {
+        clockMinutes = 0;
+        clockHours += 1;
+        if (clockHours >= 100.0f) clockHours = 0;
+    }
+}
+
+void ResetGameClock() {
+    clockSeconds = 0;
+    clockMinutes = 0;
+    clockHours = 0;
+}
+
+void RenderGameClock() {
+    if (!clockScript || clockBroken) return;
+    if (!CallDrawing("rendermiao") || !CallDrawing("renderfen")) clockBroken = true;
+}

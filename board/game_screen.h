@@ -1,0 +1,24 @@
+// The game screen: what runs while the scene is SceneId::Game. It draws the
+// board with its background, the score and the clock, feeds clicks to the
+// rules, flies the moving ball, counts the clock and hosts the panels that
+// open over the board, choosing by gamePhase.
+#pragma once
+
+// Reads "res/game-back.pak" (pictures "back" and "number") and runs
+// "script/game-back.luac" for the score's place (globals score_posx and
+// score_posy). Missing pieces are left out: no background, no score, or the
+// score at (0, 0).
+void LoadGameBackground();
+// The same with both paths given (already absolute).
+void LoadGameBackground(const char* resourceScriptPath, const char* layoutScriptPath);
+
+// One frame of the game screen; dt in seconds.
+void UpdateGameScreen(float dt);
+// Draws the game screen for the current phase, between the engine's begin
+// and end of scene.
+void RenderGameScreen();
+
+// The background picture at (0, 0), when there is one.
+void RenderGameBackground();
+// The board's score with the score digits at the layout's position.
+void RenderScore();

@@ -30,7 +30,8 @@ void RunLayoutScript(const char* path, const LayoutRegistrations& registrations,
 
 // A global as a number; 0 when unset or not convertible.
 float LayoutNumber(lua_State* L, const char* key);
-// A global as text, or null when unset. Valid until the state is closed.
+// A global as text (a number converted), or null when unset. Valid until
+// the state is closed.
 const char* LayoutString(lua_State* L, const char* key);
 
 // A picture placed by a layout script: a private copy of a named animation
@@ -52,9 +53,9 @@ struct ScreenResources {
     ResourceManager* manager = nullptr;
     LayoutPicture background;
 
-    // Builds the manager from a resource script path below the game folder
-    // ("res/start.pak").
-    void loadResources(const char* resourceScript);
+    // Builds the manager from the screen's resource script (path already
+    // absolute).
+    void loadResources(const char* resourceScriptPath);
     // The manager's animation of that name; null when there is none.
     Animation* animation(const char* name) const;
 };

@@ -1,28 +1,30 @@
-// Draws a non-negative integer with a digit animation whose frames 0..9
-// picture the digits, most significant digit first, left to right.
+// Draws a non-negative integer with the frames 0..9 of a digit animation.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
-#include "toolkit/animation.h"
+class Animation;
 
 class NumberDisplay {
 public:
-    NumberDisplay() = default;
+    NumberDisplay();
     ~NumberDisplay();
     NumberDisplay(const NumberDisplay&) = delete;
     NumberDisplay& operator=(const NumberDisplay&) = delete;
 
-    // Takes a private copy of the digit animation; the distance between
-    // digits is its frame width truncated to whole pixels. A null source
-    // leaves the display drawing nothing.
+    // The display gets its own copy of source; a null source leaves it empty.
     void make(const Animation* source);
-    // (x, y): where the first digit's hotspot goes. Draws nothing until made.
+    // Most significant digit first, the first digit's hotspot at (x, y).
     void render(int32_t value, int32_t x, int32_t y);
 
-    std::unique_ptr<Animation> animation;
-    std::array<int32_t, 32> digits{};  // scratch for splitting a value
+    // Back to empty: draws nothing until made again.
+    void clear() { make(nullptr); }
+    bool empty() const { return animation == nullptr; }
+    int32_t getAdvance() const { return advance; }
+
+private:
+    Animation* animation = nullptr;
+    std::unique_ptr<int32_t[]> digits;  // 32 entries: a 32-bit value has at most 10
     int32_t advance = 0;
 };

@@ -1,0 +1,3 @@
+#include "screens/in_game_menu.h"
+
+bool menuOpen = false;

@@ -1,0 +1,136 @@
+#include "screens/start_menu.h"
+
+#include <string>
+
+#include <luabind/function.hpp>
+#include <luabind/scope.hpp>
+
+#include "audio/sound_bank.h"
+#include "board/board.h"
+#include "board/clock.h"
+#include "board/game_phase.h"
+#include "platform/settings.h"
+#include "platform/system.h"
+#include "screens/in_game_menu.h"
+#include "screens/return_points.h"
+#include "shell/app.h"
+#include "shell/input_state.h"
+#include "shell/scene.h"
+
+ScreenResources startMenuResources;
+// Destroyed at exit in the reverse order.
+Button startButton;
+Button continueButton;
+Button setButton;
+Button helpButton;
+Button moreButton;
+Button exitButton;
+Button topButton;
+
+namespace {
+
+template <Button* button>
+void LoadButton(const char* name, float x, float y, int frames)
+{
+    button->load(startMenuResources.animation(name), frames, x, y);
+}
+
+void LoadBack(const char* name, float x, float y)
+{
+    startMenuResources.background.load(startMenuResources.animation(name), x, y);
+}
+
+// Update order; drawing puts the high-score button before help.
+Button* const kUpdateOrder[] = {&startButton, &continueButton, &setButton, &helpButton,
+                                &moreButton,  &exitButton,     &topButton};
+Button* const kRenderOrder[] = {&startButton, &continueButton, &setButton, &topButton,
+                                &helpButton,  &moreButton,     &exitButton};
+
+void OnClick(Button* button)
+{
+    if (button == &startButton) {
+        StartNewGame();
+    } else if (button == &continueButton) {
+        // Saved games are not in the game yet; continue does nothing.
+    } else if (button == &setButton) {
+        settingsReturnScene = currentScene;
+        settingsReturnPhase = gamePhase;
+        currentScene = SceneId::Settings;
+    } else if (button == &helpButton) {
+        helpReturnScene = currentScene;
+        helpReturnPhase = gamePhase;
+        currentScene = SceneId::Help;
+    } else if (button == &moreButton) {
+        OpenUrl(GameSettings().homepage.c_str());
+    } else if (button == &exitButton) {
+        PostQuitMessage(0);
+    } else if (button == &topButton) {
+        currentScene = SceneId::HighScores;
+    }
+}
+
+}  // namespace
+
+void LoadStartMenu(const char* resourceScriptPath, const char* layoutScriptPath)
+{
+    startMenuResources.loadResources(resourceScriptPath);
+    RunLayoutScript(layoutScriptPath, [](lua_State* L) {
+        luabind::module(L)[
+            luabind::def("loadStart", &LoadButton<&startButton>),
+            luabind::def("loadContinue", &LoadButton<&continueButton>),
+            luabind::def("loadSet", &LoadButton<&setButton>),
+            luabind::def("loadHelp", &LoadButton<&helpButton>),
+            luabind::def("loadMore", &LoadButton<&moreButton>),
+            luabind::def("loadExit", &LoadButton<&exitButton>),
+            luabind::def("loadTop", &LoadButton<&topButton>),
+            luabind::def("loadBack", &LoadBack)
+        ];
+    });
+}
+
+void LoadStartMenu()
+{
+    // The engine hands out one path buffer; keep the first path apart.
+    std::string resources = hge->Resource_MakePath("res/start.pak");
+    std::string layout = hge->Resource_MakePath("script/start.luac");
+    LoadStartMenu(resources.c_str(), layout.c_str());
+}
+
+void StartNewGame()
+{
+    clockSeconds = 0;
+    clockMinutes = 0;
+    clockHours = 0;
+    currentScene = SceneId::Game;
+    gamePhase = GamePhase::Idle;
+    menuOpen = false;
+    SoundBank::stop(startMenuMusic);
+    SoundBank::play(backMusic, true);
+    CreateBoard(board.columns, board.rows);
+    // A new game starts from nothing; the last game's points must not carry
+    // over into its display or its high-score entry.
+    board.score = 0;
+}
+
+bool UpdateStartMenu()
+{
+    const float mx = inputState.mouseX;
+    const float my = inputState.mouseY;
+    if (inputState.pressed(HGEK_LBUTTON)) {
+        for (Button* b : kUpdateOrder) b->press(mx, my);
+    } else if (inputState.released(HGEK_LBUTTON)) {
+        // Each click acts at once, before the next button is released.
+        for (Button* b : kUpdateOrder)
+            if (b->release(mx, my)) OnClick(b);
+    } else {
+        for (Button* b : kUpdateOrder) b->hover(mx, my);
+    }
+    return false;
+}
+
+bool RenderStartMenu()
+{
+    startMenuResources.background.render();
+    for (Button* b : kRenderOrder) b->render();
+    return false;
+}

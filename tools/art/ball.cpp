@@ -306,8 +306,8 @@ Image SelectFrame(const BallLook& look, int i, int n)
 Image RemoveFrame(const BallLook& look, int i, int n)
 {
     Image f(kBallFrameW, kBallFrameH);
-    static const float scale[] = {1.0f, 1.08f, 0.96f, 0.78f, 0.56f, 0.34f, 0.14f, 0.0f};
-    static const float white[] = {0.25f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f};
+    static const float scale[] = {1.0f, 1.1f, 1.0f, 0.82f, 0.6f, 0.38f, 0.16f, 0.0f};
+    static const float white[] = {0.15f, 0.35f, 0.45f, 0.55f, 0.65f, 0.75f, 0.85f, 1.0f};
     int k = std::min(i, 7);
     float t = float(i) / (n - 1);
     BallDraw d = RestingBall(look);
@@ -315,22 +315,36 @@ Image RemoveFrame(const BallLook& look, int i, int n)
     d.whiten = white[k];
     d.markOpacity = 1 - t;
     d.shadowScale = scale[k];
+    const Color light = Lighten(look.base, 0.65f);
+    // A thin ring bursting outwards.
+    if (i >= 1 && i <= 5) {
+        float u = (i - 1) / 4.0f;
+        float rr = 15 + 5.5f * u;
+        float alpha = 0.75f * (1 - u);
+        for (int y = 0; y < kBallFrameH; ++y)
+            for (int x = 0; x < kBallFrameW; ++x) {
+                float dd = std::fabs(std::hypot(x + 0.5f - kBallCentreX, y + 0.5f - kBallCentreY) - rr);
+                f.blend(x, y, light, alpha * Clamp01(1.6f - dd));
+            }
+    }
     if (d.r > 0.5f) {
-        DrawGlow(f, d.cx, d.cy, d.r + 1, Lighten(look.base, 0.6f), 0.6f * (1 - t));
+        DrawGlow(f, d.cx, d.cy, d.r + 1, light, 0.6f * (1 - t));
         DrawBall(f, d);
     }
-    Color spark = Lighten(look.base, 0.7f);
+    // Twinkles flying out: bright through the middle, still faintly there at
+    // the end so the cell does not look empty before it is cleared.
+    const Color spark = Lighten(look.base, 0.8f);
+    float alpha = t < 0.25f ? 0.4f + 0.6f * t / 0.25f : (t < 0.7f ? 1.0f : 1 - 0.65f * (t - 0.7f) / 0.3f);
     for (int s = 0; s < 6; ++s) {
         float a = kPi / 12 + s * kPi / 3 + t * 0.6f;
-        float dist = 6 + 15 * std::sqrt(t);
-        float size = 2.5f + 3.5f * std::sin(kPi * std::min(1.0f, t * 1.1f + 0.1f));
-        float alpha = t < 0.4f ? t / 0.4f : 1 - (t - 0.4f) / 0.75f;
+        float dist = 7 + 13 * std::sqrt(t);
+        float size = 3.0f + 3.5f * std::sin(kPi * std::min(1.0f, t * 1.15f + 0.05f));
         if (s % 2) {
-            dist *= 0.8f;
+            dist *= 0.78f;
             size *= 0.75f;
         }
-        DrawSparkle(f, kBallCentreX + dist * std::cos(a), kBallCentreY + dist * std::sin(a), size,
-                    spark, Clamp01(alpha));
+        DrawSparkle(f, kBallCentreX + dist * std::cos(a), kBallCentreY + dist * std::sin(a), size, spark,
+                    Clamp01(alpha));
     }
     return f;
 }

@@ -1,7 +1,10 @@
 #include "shell/shell.h"
 
 #include "audio/sound_bank.h"
+#include "board/board.h"
+#include "board/clock.h"
 #include "board/game_phase.h"
+#include "board/game_screen.h"
 #include "platform/settings.h"
 #include "platform/system.h"
 #include "shell/app.h"
@@ -9,6 +12,7 @@
 #include "shell/input_state.h"
 #include "shell/scene.h"
 #include "shell/startup_script.h"
+#include "screens/start_menu.h"
 
 bool FrameFunc()
 {
@@ -41,11 +45,12 @@ bool FocusGainFunc()
 
 bool UpdateScene(float dt)
 {
-    (void)dt;
     switch (currentScene) {
     case SceneId::Game:
+        UpdateGameScreen(dt);
         break;
     case SceneId::StartMenu:
+        UpdateStartMenu();
         break;
     case SceneId::Help:
         break;
@@ -63,14 +68,18 @@ bool RenderScene()
 {
     switch (currentScene) {
     case SceneId::Game:
+        RenderGameScreen();
         break;
     case SceneId::StartMenu:
+        RenderStartMenu();
         break;
     case SceneId::Help:
         break;
     case SceneId::Settings:
+        RenderStartMenu();
         break;
     case SceneId::HighScores:
+        RenderStartMenu();
         break;
     }
     return false;
@@ -78,8 +87,13 @@ bool RenderScene()
 
 void InitialiseGame()
 {
+    LoadBallAnimations();
+    LoadGameBackground();
     SoundBank::load();
+    LoadStartMenu();
+    LoadGameClock();
     SoundBank::play(startMenuMusic, true);
+    CreateBoard(10, 10);
 }
 
 int RunGame()

@@ -1,0 +1,200 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <luabind/function.hpp>
+#include <luabind/scope.hpp>
+
+#include "screens/layout_script.h"
+#include "screens_fixture.h"
+
+namespace {
+
+// What the test loaders were called with, one line per call.
+std::vector<std::string> calls;
+
+std::string Text(const char* s) { return s ? std::string("'") + s + "'" : "null"; }
+
+std::string Num(float v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+void ButtonLoader(const char* name, float x, float y, int frames)
+{
+    calls.push_back("button " + Text(name) + " " + Num(x) + " " + Num(y) + " " + std::to_string(frames));
+}
+
+void BackLoader(const char* name, float x, float y)
+{
+    calls.push_back("back " + Text(name) + " " + Num(x) + " " + Num(y));
+}
+
+void Register(lua_State* L)
+{
+    luabind::module(L)[
+        luabind::def("loadButton", &ButtonLoader),
+        luabind::def("loadBack", &BackLoader)
+    ];
+}
+
+class LayoutScriptTest : public ScreensTest {
+protected:
+    void SetUp() override
+    {
+        ScreensTest::SetUp();
+        calls.clear();
+    }
+
+    std::vector<std::string> Run(const std::string& script)
+    {
+        const std::string path = WriteFile("layout.lua", script);
+        RunLayoutScript(path.c_str(), Register);
+        return calls;
+    }
+};
+
+TEST_F(LayoutScriptTest, LoadersReceiveTheirArguments)
+{
+    EXPECT_EQ(Run("loadBack('back', 0, 12.5)\n"
+                  "loadButton('ok', 256, 195.75, 3)\n"
+                  "loadButton(nil, -4, 1e3, 2)\n"),
+              (std::vector<std::string>{"back 'back' 0 12.5", "button 'ok' 256 195.75 3",
+                                        "button null -4 1000 2"}));
+}
+
+// A wrong call raises a Lua error: the rest of the script does not run, the
+// calls before it stand.
+TEST_F(LayoutScriptTest, WrongCallEndsTheScriptAndEarlierCallsStand)
+{
+    const char* wrongCalls[] = {
+        "loadButton('b', 1, 2)",           // three arguments where four are declared
+        "loadButton('b', 1, 2, 3, 4)",     // one too many
+        "loadButton(5, 1, 2, 3)",          // a number for the name
+        "loadButton('b', 'x', 2, 3)",      // text for a coordinate
+        "loadButton('b', 1, 2, nil)",      // nil for the frame count
+        "loadBack({}, 1, 2)",              // a table for the name
+        "undefinedLoader('b', 1, 2)",      // no such function
+        "error('stop')",
+    };
+    for (const char* wrong : wrongCalls) {
+        calls.clear();
+        EXPECT_EQ(Run(std::string("loadButton('a', 1, 2, 3)\n") + wrong + "\nloadBack('c', 0, 0)\n"),
+                  (std::vector<std::string>{"button 'a' 1 2 3"}))
+            << wrong;
+    }
+}
+
+TEST_F(LayoutScriptTest, MissingOrBrokenScriptRunsNothing)
+{
+    RunLayoutScript((dir + "/absent.luac").c_str(), Register);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(Run("loadButton('a', 1, 2, 3)\nthis is not lua\n").empty());
+    RunLayoutScript(nullptr, Register);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(LayoutScriptTest, GlobalsAreReadAfterTheRun)
+{
+    const std::string path = WriteFile("globals.lua",
+                                       "score_posx = 552.5\n"
+                                       "score_posy = 120\n"
+                                       "back = 'input_back'\n"
+                                       "ok_num = 3\n"
+                                       "numeric_text = '17'\n");
+    float x = -1, y = -1, num = -1, unset = -1, fromText = -1;
+    std::string back, okNumText;
+    const char* missing = "sentinel";
+    RunLayoutScript(path.c_str(), {}, [&](lua_State* L) {
+        x = LayoutNumber(L, "score_posx");
+        y = LayoutNumber(L, "score_posy");
+        num = LayoutNumber(L, "ok_num");
+        unset = LayoutNumber(L, "not_set");
+        fromText = LayoutNumber(L, "numeric_text");
+        back = LayoutString(L, "back");
+        okNumText = LayoutString(L, "ok_num");
+        missing = LayoutString(L, "not_set");
+        // Texts read earlier are still intact after more reads.
+        for (int i = 0; i < 100; ++i) LayoutString(L, "ok_num");
+        EXPECT_STREQ(LayoutString(L, "back"), "input_back");
+    });
+    EXPECT_FLOAT_EQ(x, 552.5f);
+    EXPECT_FLOAT_EQ(y, 120);
+    EXPECT_FLOAT_EQ(num, 3);
+    EXPECT_FLOAT_EQ(unset, 0);
+    EXPECT_FLOAT_EQ(fromText, 17);
+    EXPECT_EQ(back, "input_back");
+    EXPECT_EQ(okNumText, "3");
+    EXPECT_EQ(missing, nullptr);
+}
+
+// Globals set before an error are still read; a missing script reads as
+// all unset.
+TEST_F(LayoutScriptTest, GlobalsAfterAFailedOrMissingScript)
+{
+    const std::string broken = WriteFile("broken.lua", "a = 5\nerror('stop')\nb = 6\n");
+    float a = -1, b = -1;
+    RunLayoutScript(broken.c_str(), {}, [&](lua_State* L) {
+        a = LayoutNumber(L, "a");
+        b = LayoutNumber(L, "b");
+    });
+    EXPECT_FLOAT_EQ(a, 5);
+    EXPECT_FLOAT_EQ(b, 0);
+
+    bool read = false;
+    RunLayoutScript((dir + "/absent.luac").c_str(), {}, [&](lua_State* L) {
+        read = true;
+        EXPECT_FLOAT_EQ(LayoutNumber(L, "a"), 0);
+        EXPECT_EQ(LayoutString(L, "a"), nullptr);
+    });
+    EXPECT_TRUE(read);
+}
+
+// Layout scripts get the base library and nothing that reaches files,
+// programs or the process.
+TEST_F(LayoutScriptTest, OnlyTheBaseLibrary)
+{
+    const std::string path = WriteFile("libs.lua",
+                                       "t_print = type(print)\n"
+                                       "t_io = type(io)\n"
+                                       "t_os = type(os)\n"
+                                       "t_string = type(string)\n"
+                                       "t_package = type(package)\n"
+                                       "t_require = type(require)\n");
+    std::vector<std::string> seen;
+    RunLayoutScript(path.c_str(), {}, [&](lua_State* L) {
+        for (const char* key : {"t_print", "t_io", "t_os", "t_string", "t_package", "t_require"}) {
+            const char* t = LayoutString(L, key);
+            seen.push_back(t ? t : "?");
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"function", "nil", "nil", "nil", "nil", "nil"}));
+}
+
+TEST_F(LayoutScriptTest, PictureTakesTheLaterLoadAndDrawsNothingWhenEmpty)
+{
+    LayoutPicture picture;
+    picture.render();
+    EXPECT_TRUE(quads.empty());
+    Animation* first = MakeStrip(1, 10, 10);
+    Animation* second = MakeStrip(1, 20, 20);
+    picture.load(first, 1, 2);
+    picture.load(second, 30, 40);
+    picture.render();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].tex, second->getTexture());
+    EXPECT_FLOAT_EQ(quads[0].v[0].x, 30);
+    EXPECT_FLOAT_EQ(quads[0].v[0].y, 40);
+    picture.load(nullptr, 0, 0);
+    quads.clear();
+    picture.render();
+    EXPECT_TRUE(quads.empty());
+}
+
+}  // namespace

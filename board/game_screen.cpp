@@ -14,7 +14,11 @@ extern "C" {
 #include "board/game_phase.h"
 #include "board/rules.h"
 #include "engine/hge.h"
+#include "screens/game_over.h"
+#include "screens/in_game_menu.h"
 #include "screens/number_display.h"
+#include "screens/settings_screen.h"
+#include "shell/help_screen.h"
 #include "shell/app.h"
 #include "shell/input_state.h"
 #include "toolkit/animation.h"
@@ -43,9 +47,9 @@ int ReadPosition(lua_State* L, const char* name) {
 
 // The in-game buttons (back, help, settings, save) belong to the in-game
 // menu. These two are the game screen's only places that drive and draw
-// them; they stay empty until that menu exists.
-void UpdateInGameButtons() {}
-void RenderInGameButtons() {}
+// them.
+void UpdateInGameButtons() { UpdateInGameMenu(); }
+void RenderInGameButtons() { RenderInGameMenu(); }
 
 void RenderBallInFlight() {
     const BoardCell& ball = board.movingBall;
@@ -118,13 +122,13 @@ void UpdateGameScreen(float dt) {
         UpdateInGameButtons();
         break;
     case GamePhase::HelpOpen:
-        // The help picture's update goes here once the in-game help exists.
+        UpdateHelpScreen();
         break;
     case GamePhase::SettingsOpen:
-        // The settings panel's update goes here once it opens in the game.
+        UpdateSettingsScreen();
         break;
     case GamePhase::GameOver:
-        // The game-over panel's update goes here once the panel exists.
+        if (gameOverActive) UpdateGameOverScreen();
         break;
     case GamePhase::NameEntry:
         // The name-entry box's update goes here once it exists.
@@ -151,18 +155,16 @@ void RenderGameScreen() {
         RenderGameClock();
         break;
     case GamePhase::HelpOpen:
-        // Until the in-game help exists its place shows the board, without
-        // the clock, which is never drawn under the help picture.
-        RenderBoardView();
+        RenderHelpScreen();
         break;
     case GamePhase::SettingsOpen:
         RenderBoardView();
-        // The settings panel is drawn here, over the board, once it exists.
+        RenderSettingsScreen();
         RenderGameClock();
         break;
     case GamePhase::GameOver:
         RenderBoardView();
-        // The game-over panel is drawn here, over the board, once it exists.
+        RenderGameOverPanel();
         RenderGameClock();
         break;
     case GamePhase::NameEntry:

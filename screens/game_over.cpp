@@ -1,5 +1,130 @@
 #include "screens/game_over.h"
 
-// The panel itself comes with the game-over screen; until then a finished
-// game only changes the phase.
-void EnterGameOver() {}
+#include <string>
+
+#include <luabind/function.hpp>
+#include <luabind/scope.hpp>
+
+#include "audio/sound_bank.h"
+#include "board/board.h"
+#include "board/game_phase.h"
+#include "engine/hge.h"
+#include "scores/score_table.h"
+#include "shell/app.h"
+#include "shell/input_state.h"
+#include "shell/scene.h"
+
+ScreenResources gameOverResources;
+LayoutPicture gameOverTitle;
+LayoutPicture qualifyingCard;
+LayoutPicture nonQualifyingCard;
+float gameOverPanelX = 0, gameOverPanelY = 0;
+Button saveButton;
+Button backButton;
+NumberDisplay finalScoreDigits;
+
+bool gameOverLoaded = false;
+bool gameOverActive = false;
+bool scoreQualifies = false;
+
+namespace {
+
+constexpr int32_t kFinalScoreX = 350;
+constexpr int32_t kFinalScoreY = 293;
+
+void LoadFail(const char* name, float x, float y)
+{
+    gameOverTitle.load(gameOverResources.animation(name), x, y);
+}
+
+void LoadFailback(const char* name, float x, float y)
+{
+    qualifyingCard.load(gameOverResources.animation(name), x, y);
+    gameOverPanelX = x;
+    gameOverPanelY = y;
+}
+
+void LoadFailback1(const char* name, float x, float y)
+{
+    nonQualifyingCard.load(gameOverResources.animation(name), x, y);
+    gameOverPanelX = x;
+    gameOverPanelY = y;
+}
+
+template <Button* button>
+void LoadButton(const char* name, float x, float y, int frames)
+{
+    button->load(gameOverResources.animation(name), frames, x, y);
+}
+
+}  // namespace
+
+void LoadGameOverScreen(const char* resourceScriptPath, const char* layoutScriptPath)
+{
+    gameOverResources.loadResources(resourceScriptPath);
+    RunLayoutScript(layoutScriptPath, [](lua_State* L) {
+        luabind::module(L)[
+            luabind::def("loadFail", &LoadFail),
+            luabind::def("loadFailback", &LoadFailback),
+            luabind::def("loadFailback1", &LoadFailback1),
+            luabind::def("loadSave", &LoadButton<&saveButton>),
+            luabind::def("loadBack", &LoadButton<&backButton>)
+        ];
+    });
+    finalScoreDigits.make(gameOverResources.animation("number"));
+}
+
+void LoadGameOverScreen()
+{
+    // The engine hands out one path buffer; keep the first path apart.
+    std::string resources = hge->Resource_MakePath("res/game-fail.pak");
+    std::string layout = hge->Resource_MakePath("script/game-fail.luac");
+    LoadGameOverScreen(resources.c_str(), layout.c_str());
+}
+
+void EnterGameOver()
+{
+    if (!gameOverLoaded) {
+        LoadGameOverScreen();
+        gameOverLoaded = true;
+    }
+    gameOverActive = true;
+    scoreQualifies = scoreTable.qualifies(board.score);
+    if (hge)
+        hge->System_Log("Game over: final score %d, %s", static_cast<int>(board.score),
+                        scoreQualifies ? "a place in the high-score table" : "no place in the high-score table");
+}
+
+bool UpdateGameOverScreen()
+{
+    const float mx = inputState.mouseX;
+    const float my = inputState.mouseY;
+    if (inputState.pressed(HGEK_LBUTTON)) {
+        backButton.press(mx, my);
+        saveButton.press(mx, my);
+    } else if (inputState.released(HGEK_LBUTTON)) {
+        if (backButton.release(mx, my)) {
+            // The game stays over; a new game or a loaded one leaves it.
+            currentScene = SceneId::StartMenu;
+            SoundBank::play(startMenuMusic, true);
+            SoundBank::stop(backMusic);
+        }
+        // Without a place the save button is hidden and leads nowhere.
+        const bool saveClicked = saveButton.release(mx, my);
+        if (scoreQualifies && saveClicked) gamePhase = GamePhase::NameEntry;
+    } else {
+        backButton.hover(mx, my);
+        saveButton.hover(mx, my);
+    }
+    return false;
+}
+
+bool RenderGameOverPanel()
+{
+    LayoutPicture& card = scoreQualifies ? qualifyingCard : nonQualifyingCard;
+    if (card.animation) card.animation->render(gameOverPanelX, gameOverPanelY);
+    if (scoreQualifies) saveButton.render();
+    finalScoreDigits.render(board.score, kFinalScoreX, kFinalScoreY);
+    backButton.render();
+    return false;
+}

@@ -1,3 +1,168 @@
 #include "screens/in_game_menu.h"
 
+#include <string>
+
+#include <luabind/function.hpp>
+#include <luabind/scope.hpp>
+
+#include "audio/sound_bank.h"
+#include "board/board.h"
+#include "engine/hge.h"
+#include "scores/saved_game.h"
+#include "screens/game_over.h"
+#include "screens/return_points.h"
+#include "shell/app.h"
+#include "shell/input_state.h"
+#include "shell/scene.h"
+#include "toolkit/animation.h"
+
+ScreenResources inGameMenuResources;
+Button menuMainButton;
+Button menuBackButton;
+Button menuHelpButton;
+Button menuSettingsButton;
+Button menuSaveButton;
+
 bool menuOpen = false;
+GamePhase menuReturnPhase = GamePhase::Idle;
+
+namespace {
+
+// The sign shown over the paused board; a copy of "paused".
+LayoutPicture pausedSign;
+
+// How dark the paused board gets: a translucent night blue.
+constexpr DWORD kPausedShade = 0xB0060B1C;
+// The shade reaches this far past the cells, over the well they sit in.
+constexpr float kShadeMargin = 3;
+
+template <Button* button>
+void LoadButton(const char* name, float x, float y, int frames)
+{
+    button->load(inGameMenuResources.animation(name), frames, x, y);
+}
+
+// Update order: pause first, then back, help, settings, save.
+Button* const kButtons[] = {&menuMainButton, &menuBackButton, &menuHelpButton,
+                            &menuSettingsButton, &menuSaveButton};
+
+void OnClick(Button* button)
+{
+    if (button == &menuMainButton) {
+        TogglePause();
+    } else if (button == &menuBackButton) {
+        // The game stays as it is; the start menu leads back into it.
+        currentScene = SceneId::StartMenu;
+        SoundBank::play(startMenuMusic, true);
+        SoundBank::stop(backMusic);
+    } else if (button == &menuHelpButton) {
+        helpReturnScene = currentScene;
+        helpReturnPhase = gamePhase;
+        gamePhase = GamePhase::HelpOpen;
+    } else if (button == &menuSettingsButton) {
+        settingsReturnScene = currentScene;
+        settingsReturnPhase = gamePhase;
+        gamePhase = GamePhase::SettingsOpen;
+    } else if (button == &menuSaveButton) {
+        ChooseAndSaveGame();
+    }
+}
+
+// The board's rectangle on screen, from its cell geometry.
+void BoardRect(float& x0, float& y0, float& x1, float& y1)
+{
+    x0 = kCellOriginX - kCellWidth / 2;
+    y0 = kCellOriginY - kCellHeight / 2;
+    x1 = x0 + board.columns * kCellWidth;
+    y1 = y0 + board.rows * kCellHeight;
+}
+
+void RenderPausedBoard()
+{
+    float x0, y0, x1, y1;
+    BoardRect(x0, y0, x1, y1);
+    x0 -= kShadeMargin;
+    y0 -= kShadeMargin;
+    x1 += kShadeMargin;
+    y1 += kShadeMargin;
+
+    hgeQuad shade = {};
+    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (int i = 0; i < 4; ++i) {
+        shade.v[i].x = corners[i][0];
+        shade.v[i].y = corners[i][1];
+        shade.v[i].z = 0.5f;
+        shade.v[i].col = kPausedShade;
+    }
+    shade.tex = 0;
+    shade.blend = BLEND_DEFAULT;
+    hge->Gfx_RenderQuad(&shade);
+
+    // The sign sits in the middle of the board.
+    if (Animation* sign = pausedSign.animation.get()) {
+        const float left = (x0 + x1 - sign->getWidth()) / 2;
+        const float top = (y0 + y1 - sign->getHeight()) / 2;
+        sign->render(left + sign->hotX, top + sign->hotY);
+    }
+}
+
+}  // namespace
+
+void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath)
+{
+    inGameMenuResources.loadResources(resourceScriptPath);
+    RunLayoutScript(layoutScriptPath, [](lua_State* L) {
+        luabind::module(L)[
+            luabind::def("loadMain", &LoadButton<&menuMainButton>),
+            luabind::def("loadBack", &LoadButton<&menuBackButton>),
+            luabind::def("loadHelp", &LoadButton<&menuHelpButton>),
+            luabind::def("loadSet", &LoadButton<&menuSettingsButton>),
+            luabind::def("loadSave", &LoadButton<&menuSaveButton>)
+        ];
+    });
+    pausedSign.load(inGameMenuResources.animation("paused"), 0, 0);
+}
+
+void LoadInGameMenu()
+{
+    // The engine hands out one path buffer; keep the first path apart.
+    std::string resources = hge->Resource_MakePath("res/menu.pak");
+    std::string layout = hge->Resource_MakePath("script/menu.luac");
+    LoadInGameMenu(resources.c_str(), layout.c_str());
+}
+
+void TogglePause()
+{
+    if (!menuOpen) {
+        menuOpen = true;
+        menuReturnPhase = gamePhase;
+        gamePhase = GamePhase::MenuOpen;
+        return;
+    }
+    menuOpen = false;
+    gamePhase = menuReturnPhase;
+    if (gamePhase == GamePhase::GameOver) EnterGameOver();
+}
+
+bool UpdateInGameMenu()
+{
+    const float mx = inputState.mouseX;
+    const float my = inputState.mouseY;
+    if (inputState.pressed(HGEK_LBUTTON)) {
+        for (Button* b : kButtons) b->press(mx, my);
+    } else if (inputState.released(HGEK_LBUTTON)) {
+        // Each click acts at once, before the next button is released.
+        for (Button* b : kButtons)
+            if (b->release(mx, my)) OnClick(b);
+    } else {
+        for (Button* b : kButtons) b->hover(mx, my);
+    }
+    return false;
+}
+
+bool RenderInGameMenu()
+{
+    if (gamePhase == GamePhase::MenuOpen) RenderPausedBoard();
+    for (Button* b : kButtons) b->render();
+    return false;
+}

@@ -1,5 +1,39 @@
-// The row of buttons over the board during a game.
+// The row of buttons over the board during a game: back to the start menu,
+// help, settings and save, plus the round pause button beside the clock.
 #pragma once
 
-// Whether the in-game menu is open; a new game starts with it closed.
+#include "board/game_phase.h"
+#include "screens/button.h"
+#include "screens/layout_script.h"
+
+// Manager of "res/menu.pak"; besides the buttons it holds the "paused"
+// sign shown over the board while the game is paused.
+extern ScreenResources inGameMenuResources;
+extern Button menuMainButton;  // pause / resume
+extern Button menuBackButton;
+extern Button menuHelpButton;
+extern Button menuSettingsButton;
+extern Button menuSaveButton;
+
+// Whether the game is paused (phase MenuOpen); a new game starts with it
+// off.
 extern bool menuOpen;
+// The phase the pause replaced, restored when it ends.
+extern GamePhase menuReturnPhase;
+
+// Reads "res/menu.pak", then runs "script/menu.luac" with the loaders
+// loadMain, loadBack, loadHelp, loadSet and loadSave (name, x, y, frames).
+void LoadInGameMenu();
+// The same with both paths given (already absolute).
+void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath);
+
+// Drives the five buttons from the left mouse button and carries out the
+// clicked ones' actions. The game screen calls it in Idle, Moving and
+// MenuOpen.
+bool UpdateInGameMenu();
+// Draws the pause button and the other four; while paused, first dims the
+// board and shows the "paused" sign over it.
+bool RenderInGameMenu();
+
+// The pause button's action: pauses (remembering the phase) or resumes.
+void TogglePause();

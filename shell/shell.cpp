@@ -9,9 +9,12 @@
 #include "platform/system.h"
 #include "shell/app.h"
 #include "shell/dump.h"
+#include "shell/help_screen.h"
 #include "shell/input_state.h"
 #include "shell/scene.h"
 #include "shell/startup_script.h"
+#include "screens/in_game_menu.h"
+#include "screens/settings_screen.h"
 #include "screens/start_menu.h"
 
 bool FrameFunc()
@@ -53,8 +56,10 @@ bool UpdateScene(float dt)
         UpdateStartMenu();
         break;
     case SceneId::Help:
+        UpdateHelpScreen();
         break;
     case SceneId::Settings:
+        UpdateSettingsScreen();
         break;
     case SceneId::HighScores:
         // A click anywhere closes the table.
@@ -74,9 +79,11 @@ bool RenderScene()
         RenderStartMenu();
         break;
     case SceneId::Help:
+        RenderHelpScreen();
         break;
     case SceneId::Settings:
         RenderStartMenu();
+        RenderSettingsScreen();
         break;
     case SceneId::HighScores:
         RenderStartMenu();
@@ -91,6 +98,8 @@ void InitialiseGame()
     LoadGameBackground();
     SoundBank::load();
     LoadStartMenu();
+    LoadInGameMenu();
+    LoadSettingsScreen();
     LoadGameClock();
     SoundBank::play(startMenuMusic, true);
     CreateBoard(10, 10);

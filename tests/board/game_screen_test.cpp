@@ -13,7 +13,9 @@
 #include "board/game_screen.h"
 #include "board/game_screen_fixture.h"
 #include "board/rules.h"
+#include "screens/return_points.h"
 #include "shell/app.h"
+#include "shell/scene.h"
 
 namespace {
 
@@ -98,13 +100,16 @@ TEST_P(PhaseTest, UpdatesClockHoverClicksAndAnimations) {
     EXPECT_EQ(vanishing.color, 0);
     EXPECT_EQ(vanishing.animation, nullptr);
 
-    // A press on the ball selects it only when the board takes clicks.
+    // A press on the ball selects it only when the board takes clicks. Over
+    // the help picture it closes the picture instead.
+    helpReturnScene = currentScene;
+    helpReturnPhase = GamePhase::Moving;
     Mouse(target.x, target.y, true);
     UpdateGameScreen(0.02f);
     EXPECT_EQ(target.state, tc.boardClicks ? BallState::Select : BallState::Hit);
     EXPECT_EQ(board.selectedCell, tc.boardClicks ? &target : nullptr);
     EXPECT_EQ(Played(selectSound), tc.boardClicks ? 1 : 0);
-    EXPECT_EQ(gamePhase, tc.phase);
+    EXPECT_EQ(gamePhase, tc.phase == GamePhase::HelpOpen ? GamePhase::Moving : tc.phase);
 }
 
 const Sequence kBoardAndClock = {"back", "ball", "score", "clock"};
@@ -114,9 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PhaseCase{GamePhase::Idle, true, true, kBoardAndClock},
         PhaseCase{GamePhase::Moving, true, false, {"back", "ball", "flight", "score", "clock"}},
-        PhaseCase{GamePhase::MenuOpen, false, false, kBoardAndClock},
-        // The clock is never drawn while help is shown.
-        PhaseCase{GamePhase::HelpOpen, false, false, {"back", "ball", "score"}},
+        // Paused: the board under a shade ("?", an untextured quad).
+        PhaseCase{GamePhase::MenuOpen, false, false, {"back", "ball", "score", "?", "clock"}},
+        // Only the help picture, which this test folder does not have.
+        PhaseCase{GamePhase::HelpOpen, false, false, {}},
         PhaseCase{GamePhase::SettingsOpen, false, false, kBoardAndClock},
         // The board stays visible under the game-over panel.
         PhaseCase{GamePhase::GameOver, false, false, kBoardAndClock},

@@ -20,6 +20,8 @@ constexpr int kSideButtonW = 235, kSideButtonH = 46;
 constexpr int kSideButtonX = 535;                  // body left
 constexpr int kSideButtonY0 = 290, kSideButtonPitch = 56;
 constexpr int kPauseX = 736, kPauseY = 15, kPauseSize = 38;  // body
+// The card of the sign over the paused board.
+constexpr int kPausedW = 260, kPausedH = 132;
 
 // Floating cards: the picture is the card plus a margin for its shadow.
 constexpr int kCardMarginX = 30, kCardMarginTop = 30, kCardMarginBottom = 40;

@@ -318,6 +318,21 @@ Image GameBack()
     return img;
 }
 
+// A sign over the paused board; the game centres the picture on the board.
+Image PausedSign()
+{
+    Image page(kScreenW, kScreenH);
+    const float cx = 400, cy = 300;
+    const int x0 = int(cx) - kPausedW / 2, y0 = int(cy) - kPausedH / 2;
+    const int x1 = x0 + kPausedW, y1 = y0 + kPausedH;
+    DrawCard(page, x0, y0, x1, y1, FloatingCard());
+    CardTitle(page, "暂停", "PAUSED", cx, y0 + 40.0f, Icon::Pause);
+    DrawDivider(page, x0 + 24, x1 - 24, y0 + 76);
+    DrawLabelPair(page, "点击暂停按钮继续", "Press the pause button to resume", cx, y0 + 102.0f, 13, 10,
+                  Ink(kSoft), Ink(kMuted, 0.3f), 3);
+    return CutCard(page, x0, y0, x1, y1).img;
+}
+
 // ------------------------------------------------------------ start menu
 
 void DrawLogo(Image& img, float cx, float cy)
@@ -728,6 +743,7 @@ std::vector<Picture> DrawAllPictures()
     add("image/menu-set.png", ButtonStrip(SideButton("设置", "Settings", ButtonStyle::Secondary, Icon::Gear)));
     add("image/menu-help.png", ButtonStrip(SideButton("帮助", "Help", ButtonStyle::Secondary, Icon::Help)));
     add("image/menu-back.png", ButtonStrip(SideButton("返回", "Back", ButtonStyle::Glass, Icon::Home)));
+    add("image/menu-paused.png", PausedSign());
 
     add("image/start-back.png", StartBack());
     {

@@ -1,0 +1,154 @@
+#include "screens/settings_screen.h"
+
+#include <string>
+
+#include <luabind/function.hpp>
+#include <luabind/scope.hpp>
+
+#include "audio/sound_bank.h"
+#include "board/game_phase.h"
+#include "engine/hge.h"
+#include "screens/game_over.h"
+#include "screens/return_points.h"
+#include "shell/app.h"
+#include "shell/input_state.h"
+#include "shell/scene.h"
+
+ScreenResources settingsResources;
+Button effectsKnob;
+Button musicKnob;
+Button settingsOkButton;
+Button settingsCancelButton;
+
+float effectsKnobX = 0, effectsKnobY = 0;
+float musicKnobX = 0, musicKnobY = 0;
+float sliderMinX = 0, sliderMaxX = 0;
+bool draggingEffects = false, draggingMusic = false;
+
+namespace {
+
+void Init(float min, float max)
+{
+    sliderMinX = min;
+    sliderMaxX = max;
+}
+
+void LoadBack(const char* name, float x, float y)
+{
+    settingsResources.background.load(settingsResources.animation(name), x, y);
+}
+
+void LoadEffectsKnob(const char* name, float x, float y, int frames)
+{
+    effectsKnob.load(settingsResources.animation(name), frames, x, y);
+    effectsKnobX = x;
+    effectsKnobY = y;
+}
+
+void LoadMusicKnob(const char* name, float x, float y, int frames)
+{
+    musicKnob.load(settingsResources.animation(name), frames, x, y);
+    musicKnobX = x;
+    musicKnobY = y;
+}
+
+template <Button* button>
+void LoadButton(const char* name, float x, float y, int frames)
+{
+    button->load(settingsResources.animation(name), frames, x, y);
+}
+
+void Close()
+{
+    currentScene = settingsReturnScene;
+    gamePhase = settingsReturnPhase;
+    if (gamePhase == GamePhase::GameOver) EnterGameOver();
+}
+
+// Moves a knob by dx, held on the track, and carries its hit area along.
+void Drag(Button& knob, float& knobX, float knobY, float dx)
+{
+    knobX += dx;
+    if (knobX >= sliderMaxX)
+        knobX = sliderMaxX;
+    else if (knobX < sliderMinX)
+        knobX = sliderMinX;
+    knob.x = knobX;
+    knob.y = knobY;
+    if (knob.animation) {
+        knob.right = knobX + knob.animation->getWidth();
+        knob.bottom = knobY + knob.animation->getHeight();
+    }
+}
+
+Button* const kButtons[] = {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton};
+
+}  // namespace
+
+void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScriptPath)
+{
+    settingsResources.loadResources(resourceScriptPath);
+    RunLayoutScript(layoutScriptPath, [](lua_State* L) {
+        luabind::module(L)[
+            luabind::def("Init", &Init),
+            luabind::def("LoadBack", &LoadBack),
+            luabind::def("LoadBtnSound", &LoadEffectsKnob),
+            luabind::def("LoadBtnBacksound", &LoadMusicKnob),
+            luabind::def("LoadBtnOk", &LoadButton<&settingsOkButton>),
+            luabind::def("LoadBtnCancel", &LoadButton<&settingsCancelButton>)
+        ];
+    });
+}
+
+void LoadSettingsScreen()
+{
+    // The engine hands out one path buffer; keep the first path apart.
+    std::string resources = hge->Resource_MakePath("res/set.pak");
+    std::string layout = hge->Resource_MakePath("script/set.luac");
+    LoadSettingsScreen(resources.c_str(), layout.c_str());
+}
+
+float SliderValue(float x)
+{
+    // A script whose track ends meet gives no range to divide by.
+    const float range = sliderMaxX - sliderMinX;
+    if (range == 0) return 0;
+    return (x - sliderMinX) / range;
+}
+
+bool UpdateSettingsScreen()
+{
+    const float mx = inputState.mouseX;
+    const float my = inputState.mouseY;
+    if (inputState.pressed(HGEK_LBUTTON)) {
+        if (effectsKnob.press(mx, my)) draggingEffects = true;
+        if (musicKnob.press(mx, my)) draggingMusic = true;
+        settingsOkButton.press(mx, my);
+        settingsCancelButton.press(mx, my);
+    } else if (inputState.released(HGEK_LBUTTON)) {
+        effectsKnob.release(mx, my);
+        musicKnob.release(mx, my);
+        // OK and Cancel close alike: the volumes already took effect.
+        if (settingsOkButton.release(mx, my)) Close();
+        if (settingsCancelButton.release(mx, my)) Close();
+        draggingEffects = false;
+        draggingMusic = false;
+    } else {
+        for (Button* b : kButtons) b->hover(mx, my);
+        if (draggingEffects) {
+            Drag(effectsKnob, effectsKnobX, effectsKnobY, inputState.mouseDX);
+            SoundBank::setEffectsVolume(SliderValue(effectsKnobX));
+        } else if (draggingMusic) {
+            Drag(musicKnob, musicKnobX, musicKnobY, inputState.mouseDX);
+            SoundBank::setMusicVolume(SliderValue(musicKnobX));
+        }
+    }
+    return false;
+}
+
+bool RenderSettingsScreen()
+{
+    settingsResources.background.render();
+    for (Button* b : kButtons) b->render();
+    return false;
+}

@@ -1,0 +1,43 @@
+// The settings panel: two sliders for the volume of the sound effects and of
+// the music, and OK / Cancel. Opened from the start menu (scene
+// SceneId::Settings) and from the game (phase SettingsOpen); whoever opens
+// it stores where to return in settingsReturnScene and settingsReturnPhase.
+// Volumes change while a knob is dragged and last for the run; closing, with
+// either button, keeps them.
+#pragma once
+
+#include "screens/button.h"
+#include "screens/layout_script.h"
+
+// Manager of "res/set.pak" and the panel's background (LoadBack).
+extern ScreenResources settingsResources;
+extern Button effectsKnob;
+extern Button musicKnob;
+extern Button settingsOkButton;
+extern Button settingsCancelButton;
+
+// Where the knobs are; only x changes, by dragging.
+extern float effectsKnobX, effectsKnobY;
+extern float musicKnobX, musicKnobY;
+// The track both knobs slide along: their x runs from sliderMinX (silent) to
+// sliderMaxX (full volume).
+extern float sliderMinX, sliderMaxX;
+extern bool draggingEffects, draggingMusic;
+
+// Reads "res/set.pak", then runs "script/set.luac" with Init(min, max),
+// LoadBack(name, x, y) and the knob and button loaders LoadBtnSound,
+// LoadBtnBacksound, LoadBtnOk and LoadBtnCancel (name, x, y, frames).
+void LoadSettingsScreen();
+// The same with both paths given (already absolute).
+void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScriptPath);
+
+// A press on a knob starts dragging it; while the button is held the knob
+// follows the mouse's horizontal movement, wherever the pointer is, and
+// stops at the track's ends. OK and Cancel close the panel.
+bool UpdateSettingsScreen();
+// The background, then both knobs, OK and Cancel.
+bool RenderSettingsScreen();
+
+// A slider's value for a knob at x: 0 at sliderMinX, 1 at sliderMaxX; 0
+// when the track has no length.
+float SliderValue(float x);

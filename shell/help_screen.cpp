@@ -1,0 +1,58 @@
+#include "shell/help_screen.h"
+
+#include <memory>
+#include <string>
+
+#include "board/game_phase.h"
+#include "screens/game_over.h"
+#include "screens/return_points.h"
+#include "shell/app.h"
+#include "shell/input_state.h"
+#include "shell/scene.h"
+#include "toolkit/sprite.h"
+
+namespace {
+
+std::string picturePath = "image/help.png";
+// Kept for the whole run once loaded.
+std::unique_ptr<Sprite> helpPicture;
+// A missing picture is looked for once; afterwards the screen stays white.
+bool pictureTried = false;
+
+}  // namespace
+
+bool UpdateHelpScreen()
+{
+    if (!inputState.pressed(HGEK_LBUTTON)) return false;
+    gamePhase = helpReturnPhase;
+    if (gamePhase == GamePhase::GameOver) EnterGameOver();
+    currentScene = helpReturnScene;
+    return false;
+}
+
+bool RenderHelpScreen()
+{
+    if (helpPicture) {
+        helpPicture->render(0, 0);
+        return false;
+    }
+    if (pictureTried) return false;
+    pictureTried = true;
+    HTEXTURE texture = hge->Texture_Load(picturePath.c_str(), 0, false);
+    if (!texture) return false;
+    const float width = static_cast<float>(hge->Texture_GetWidth(texture, true));
+    const float height = static_cast<float>(hge->Texture_GetHeight(texture, true));
+    helpPicture = std::make_unique<Sprite>(texture, 0.0f, 0.0f, width, height);
+    return false;
+}
+
+void ResetHelpScreen(const char* path)
+{
+    if (helpPicture) {
+        HTEXTURE texture = helpPicture->getTexture();
+        helpPicture.reset();
+        if (texture && hge) hge->Texture_Free(texture);
+    }
+    pictureTried = false;
+    picturePath = path ? path : "";
+}

@@ -2,6 +2,8 @@
 // lengths and levels, effects start and end in silence, and the music loops
 // without a click or a jump in level.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -72,6 +74,9 @@ struct SoundCase {
     bool music;
     double minSeconds, maxSeconds;
 };
+
+// Test listings name the file rather than dumping the struct's bytes.
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.file; }
 
 const SoundCase kSounds[] = {
     {"button.wav", false, 0.03, 0.15},   {"select.wav", false, 0.06, 0.25},

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 TEST(SettingsTest, ReadsKeysIgnoringCommentsBlanksAndUnknownKeys)
 {
@@ -36,7 +39,7 @@ TEST(SettingsTest, MissingFileGivesDefaults)
 
 TEST(SettingsTest, ReadsAFile)
 {
-    std::string path = ::testing::TempDir() + "settings_test.conf";
+    std::string path = ::testing::TempDir() + "settings_test." + std::to_string(getpid()) + ".conf";
     std::ofstream(path) << "homepage = https://tavorine.example/\n";
     EXPECT_EQ(LoadSettings(path).homepage, "https://tavorine.example/");
     std::remove(path.c_str());

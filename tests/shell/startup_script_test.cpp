@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "shell/app.h"
 #include "support/fake_engine.h"
 
@@ -27,7 +29,8 @@ protected:
     }
 
     FakeEngine engine_;
-    std::string path_ = ::testing::TempDir() + "startup_script_test.lua";
+    // ctest runs tests as parallel processes: one file per process.
+    std::string path_ = ::testing::TempDir() + "startup_script_test." + std::to_string(getpid()) + ".lua";
 };
 
 TEST_F(StartupScriptTest, SetsWindowStatesFromTheScript)
@@ -61,6 +64,8 @@ TEST_F(StartupScriptTest, NumbersAreTruncatedToIntegers)
 struct WrongCall {
     const char* call;
 };
+
+void PrintTo(const WrongCall& c, std::ostream* os) { *os << c.call; }
 
 class StartupScriptWrongCallTest : public StartupScriptTest,
                                    public ::testing::WithParamInterface<WrongCall> {};

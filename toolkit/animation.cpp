@@ -28,13 +28,7 @@ Animation::Animation(HTEXTURE texture, int frames, float fps, float x, float y,
 void Animation::play() {
     playing = true;
     time = -1;
-    if (mode & AnimReverse) {
-        step = -1;
-        setFrame(frameCount - 1);
-    } else {
-        step = 1;
-        setFrame(0);
-    }
+    setMode(mode);  // direction and first frame
 }
 
 void Animation::setMode(int newMode) {

@@ -56,10 +56,13 @@ void RenderBallInFlight() {
     if (ball.animation) ball.animation->render(ball.x, ball.y);
 }
 
-// Background, balls, score and the in-game buttons.
+// Background, balls, the ball in flight, score and the in-game buttons.
+// A flight can be under the pause or the settings panel: it stays visible
+// there instead of vanishing until the panel closes.
 void RenderBoardView() {
     RenderGameBackground();
     RenderBalls();
+    RenderBallInFlight();
     RenderScore();
     RenderInGameButtons();
 }
@@ -147,11 +150,7 @@ void RenderGameScreen() {
         RenderGameClock();
         break;
     case GamePhase::Moving:
-        RenderGameBackground();
-        RenderBalls();
-        RenderBallInFlight();
-        RenderScore();
-        RenderInGameButtons();
+        RenderBoardView();
         RenderGameClock();
         break;
     case GamePhase::HelpOpen:

@@ -53,7 +53,7 @@ TEST_P(PhaseTest, DrawsInOrder) {
     Put(1, 1, 2);
     Put(4, 6, 5);
     board.score = 37;
-    // A ball in the air; only a flight draws it.
+    // A ball in the air.
     board.movingBall.animation = flight;
     board.movingBall.x = 300;
     board.movingBall.y = 200;
@@ -112,15 +112,17 @@ TEST_P(PhaseTest, UpdatesClockHoverClicksAndAnimations) {
     EXPECT_EQ(gamePhase, tc.phase == GamePhase::HelpOpen ? GamePhase::Moving : tc.phase);
 }
 
-const Sequence kBoardAndClock = {"back", "ball", "score", "clock"};
+// The board view draws a flight in progress whatever lies on top of it.
+const Sequence kBoardAndClock = {"back", "ball", "flight", "score", "clock"};
 
 INSTANTIATE_TEST_SUITE_P(
     GameScreen, PhaseTest,
     ::testing::Values(
         PhaseCase{GamePhase::Idle, true, true, kBoardAndClock},
-        PhaseCase{GamePhase::Moving, true, false, {"back", "ball", "flight", "score", "clock"}},
-        // Paused: the board under a shade ("?", an untextured quad).
-        PhaseCase{GamePhase::MenuOpen, false, false, {"back", "ball", "score", "?", "clock"}},
+        PhaseCase{GamePhase::Moving, true, false, kBoardAndClock},
+        // Paused: the board, the ball halted in the air, under a shade ("?",
+        // an untextured quad).
+        PhaseCase{GamePhase::MenuOpen, false, false, {"back", "ball", "flight", "score", "?", "clock"}},
         // Only the help picture, which this test folder does not have.
         PhaseCase{GamePhase::HelpOpen, false, false, {}},
         PhaseCase{GamePhase::SettingsOpen, false, false, kBoardAndClock},

@@ -1,11 +1,49 @@
 #include "shell/dump.h"
 
+#include <cstdio>
 #include <sstream>
 
 #include "audio/sound_bank.h"
 #include "board/game_dump.h"
 #include "board/game_phase.h"
+#include "platform/codepage.h"
+#include "platform/settings.h"
+#include "scores/score_table.h"
 #include "shell/scene.h"
+
+namespace {
+
+// A JSON string literal of UTF-8 text.
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string ScoresJson()
+{
+    std::string json = "[";
+    for (int i = 0; i < scoreTable.count; ++i) {
+        if (i) json += ", ";
+        std::string name = CodePageToUtf8(scoreTable.entries[i].name, GameSettings().codepage);
+        json += "[" + JsonString(name) + ", " + std::to_string(scoreTable.entries[i].score) + "]";
+    }
+    return json + "]";
+}
+
+}  // namespace
 
 std::string DumpGameState()
 {
@@ -14,6 +52,7 @@ std::string DumpGameState()
     json << "  \"scene\": " << static_cast<int>(currentScene) << ",\n";
     json << "  \"phase\": " << static_cast<int>(gamePhase) << ",\n";
     json << DumpBoardJsonFields() << ",\n";
+    json << "  \"scores\": " << ScoresJson() << ",\n";
     json << "  \"volumes\": {\"effects\": " << SoundBank::effectsVolume()
          << ", \"music\": " << SoundBank::musicVolume() << "}\n";
     json << "}\n";

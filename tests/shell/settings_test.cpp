@@ -44,3 +44,20 @@ TEST(SettingsTest, ReadsAFile)
     EXPECT_EQ(LoadSettings(path).homepage, "https://tavorine.example/");
     std::remove(path.c_str());
 }
+
+#include "platform/codepage.h"
+
+TEST(CodePageTest, ConvertsGbkToUtf8AndMarksBrokenBytes)
+{
+    struct Case {
+        std::string gbk;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"Tavorine", "Tavorine"},
+        {"\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},                // 中文
+        {"a\xD6", "a\xEF\xBF\xBD"},                                      // cut-off character
+        {"\xFF\xFFok", "\xEF\xBF\xBD\xEF\xBF\xBD" "ok"},                  // not GBK at all
+    };
+    for (const Case& c : cases) EXPECT_EQ(CodePageToUtf8(c.gbk, "GBK"), c.utf8) << c.gbk;
+}

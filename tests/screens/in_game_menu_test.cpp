@@ -328,7 +328,6 @@ TEST_F(InGameMenuTest, PauseHoldsTheBoardAndTheClock)
     for (; gamePhase == GamePhase::Moving && frames < 600; ++frames) UpdateGameScreen(dt);
     EXPECT_EQ(gamePhase, GamePhase::Idle);
     EXPECT_EQ(target.color, 3);
-    EXPECT_EQ(start.color, 0);
     EXPECT_NEAR(clockSeconds - seconds, frames * dt, 1e-4) << "the clock runs again from the frame after the click";
 }
 

@@ -217,8 +217,8 @@ void DrawBall(Image& img, const BallDraw& d)
                 c = Mix(c, light, 0.9f * face * d.markOpacity);
             }
             // Specular spot and the glossy window at the top.
-            float spec = std::pow(std::max(0.0f, u * hx + v * hy + nz * hz), 60.0f);
-            c = Mix(c, Color{1, 1, 1, 1}, Clamp01(spec * 0.9f));
+            float specular = std::pow(std::max(0.0f, u * hx + v * hy + nz * hz), 60.0f);
+            c = Mix(c, Color{1, 1, 1, 1}, Clamp01(specular * 0.9f));
             {
                 float gu = (u + 0.08f) / 0.6f, gv = (v + 0.62f) / 0.27f;
                 float gd = gu * gu + gv * gv;

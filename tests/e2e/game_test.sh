@@ -24,27 +24,7 @@ run_drive "2 mouse $START_X $START_Y
 [ "$(json "$OUT/board.json" 'sum(1 for c in d["cells"] if c[0])')" = 3 ] || fail "a new game has not three balls"
 
 # The first ball, and the free cell farthest from it along free cells.
-read -r BC BR TC TR STEPS < <(python3 - "$OUT/board.json" <<'PY'
-import json, sys
-from collections import deque
-d = json.load(open(sys.argv[1]))
-cols, rows, cells = d["columns"], d["rows"], d["cells"]
-start = next(i for i, c in enumerate(cells) if c[0])
-dist = {start: 0}
-queue = deque([start])
-while queue:
-    i = queue.popleft()
-    c, r = i % cols, i // cols
-    for dc, dr in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-        x, y = c + dc, r + dr
-        j = y * cols + x
-        if 0 <= x < cols and 0 <= y < rows and j not in dist and not cells[j][0]:
-            dist[j] = dist[i] + 1
-            queue.append(j)
-target = max((j for j in dist if j != start), key=lambda j: (dist[j], -j))
-print(start % cols, start // cols, target % cols, target // cols, dist[target])
-PY
-)
+read -r BC BR TC TR STEPS _ _ < <(farthest_move "$OUT/board.json")
 [ -n "${STEPS:-}" ] || fail "no reachable free cell"
 COLOR=$(json "$OUT/board.json" "d['cells'][$BR * d['columns'] + $BC][0]")
 BX=$(cell_x "$BC"); BY=$(cell_y "$BR"); TX=$(cell_x "$TC"); TY=$(cell_y "$TR")

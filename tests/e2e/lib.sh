@@ -55,3 +55,35 @@ px = rows[y][x*bpp:x*bpp+3]
 print(px[0], px[1], px[2])
 PY
 }
+
+# farthest_move FILE: from a state dump, the first ball, the free cell
+# farthest from it along free cells, the steps between them, and the second
+# ball ("-1 -1" when there is none): "BC BR TC TR STEPS OC OR".
+farthest_move() {
+    python3 - "$1" <<'PY'
+import json, sys
+from collections import deque
+d = json.load(open(sys.argv[1]))
+cols, rows, cells = d["columns"], d["rows"], d["cells"]
+balls = [i for i, c in enumerate(cells) if c[0]]
+start = balls[0]
+dist = {start: 0}
+queue = deque([start])
+while queue:
+    i = queue.popleft()
+    c, r = i % cols, i // cols
+    for dc, dr in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+        x, y = c + dc, r + dr
+        j = y * cols + x
+        if 0 <= x < cols and 0 <= y < rows and j not in dist and not cells[j][0]:
+            dist[j] = dist[i] + 1
+            queue.append(j)
+reachable = [j for j in dist if j != start]
+if not reachable:
+    sys.exit(0)
+target = max(reachable, key=lambda j: (dist[j], -j))
+other = balls[1] if len(balls) > 1 else None
+print(start % cols, start // cols, target % cols, target // cols, dist[target],
+      other % cols if other is not None else -1, other // cols if other is not None else -1)
+PY
+}

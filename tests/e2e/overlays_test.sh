@@ -39,29 +39,7 @@ drive "$(click 2 "$START")
 6 dump $OUT/board.json
 7 quit" || fail "run exited $? ($(cat "$OUT/run.log"))"
 # A ball, the free cell farthest from it, and another ball.
-read -r BC BR TC TR STEPS OC OR < <(python3 - "$OUT/board.json" <<'PY'
-import json, sys
-from collections import deque
-d = json.load(open(sys.argv[1]))
-cols, rows, cells = d["columns"], d["rows"], d["cells"]
-balls = [i for i, c in enumerate(cells) if c[0]]
-start = balls[0]
-dist = {start: 0}
-queue = deque([start])
-while queue:
-    i = queue.popleft()
-    c, r = i % cols, i // cols
-    for dc, dr in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-        x, y = c + dc, r + dr
-        j = y * cols + x
-        if 0 <= x < cols and 0 <= y < rows and j not in dist and not cells[j][0]:
-            dist[j] = dist[i] + 1
-            queue.append(j)
-target = max((j for j in dist if j != start), key=lambda j: (dist[j], -j))
-other = balls[1]
-print(start % cols, start // cols, target % cols, target // cols, dist[target], other % cols, other // cols)
-PY
-)
+read -r BC BR TC TR STEPS OC OR < <(farthest_move "$OUT/board.json")
 [ "${STEPS:-0}" -ge 5 ] || fail "the longest path is too short for a pause in mid-flight: ${STEPS:-none}"
 COLOR=$(json "$OUT/board.json" "d['cells'][$BR * 10 + $BC][0]")
 BALL="$(cell_x "$BC") $(cell_y "$BR")"

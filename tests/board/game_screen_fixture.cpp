@@ -12,6 +12,7 @@
 #include "board/game_screen.h"
 #include "shell/app.h"
 #include "shell/input_state.h"
+#include "support/scratch_files.h"
 
 void GameScreenFixture::SetUp() {
     BoardFixture::SetUp();
@@ -58,21 +59,11 @@ void GameScreenFixture::TearDown() {
 }
 
 std::string GameScreenFixture::WriteFile(const std::string& name, const std::string& text) {
-    const std::string path = dir + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return path;
+    return WriteScratchFile(dir, name, text);
 }
 
 std::string GameScreenFixture::WritePicture(const std::string& name, int width, int height) {
-    const std::string path = dir + "/" + name;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    EXPECT_NE(surface, nullptr) << SDL_GetError();
-    if (!surface) return path;
-    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 40, 90, 160, 255));
-    EXPECT_EQ(SDL_SaveBMP(surface, path.c_str()), 0) << SDL_GetError();
-    SDL_FreeSurface(surface);
-    return path;
+    return WriteScratchPicture(dir, name, width, height, 40, 90, 160);
 }
 
 std::string GameScreenFixture::BackgroundScript() const {

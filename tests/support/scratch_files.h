@@ -1,0 +1,13 @@
+// Files that a test writes for the code under test to read: scripts and
+// one-colour pictures in a scratch folder of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Writes text to dir/name; returns the path.
+std::string WriteScratchFile(const std::string& dir, const std::string& name, const std::string& text);
+
+// Writes a one-colour BMP picture to dir/name; returns the path.
+std::string WriteScratchPicture(const std::string& dir, const std::string& name, int width, int height,
+                                uint8_t r, uint8_t g, uint8_t b);

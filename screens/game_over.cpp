@@ -51,12 +51,6 @@ void LoadFailback1(const char* name, float x, float y)
     gameOverPanelY = y;
 }
 
-template <Button* button>
-void LoadButton(const char* name, float x, float y, int frames)
-{
-    button->load(gameOverResources.animation(name), frames, x, y);
-}
-
 }  // namespace
 
 void LoadGameOverScreen(const char* resourceScriptPath, const char* layoutScriptPath)
@@ -67,8 +61,8 @@ void LoadGameOverScreen(const char* resourceScriptPath, const char* layoutScript
             luabind::def("loadFail", &LoadFail),
             luabind::def("loadFailback", &LoadFailback),
             luabind::def("loadFailback1", &LoadFailback1),
-            luabind::def("loadSave", &LoadButton<&saveButton>),
-            luabind::def("loadBack", &LoadButton<&backButton>)
+            luabind::def("loadSave", &LoadScreenButton<&gameOverResources, &saveButton>),
+            luabind::def("loadBack", &LoadScreenButton<&gameOverResources, &backButton>)
         ];
     });
     finalScoreDigits.make(gameOverResources.animation("number"));

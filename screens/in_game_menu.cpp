@@ -36,12 +36,6 @@ constexpr DWORD kPausedShade = 0xB0060B1C;
 // The shade reaches this far past the cells, over the well they sit in.
 constexpr float kShadeMargin = 3;
 
-template <Button* button>
-void LoadButton(const char* name, float x, float y, int frames)
-{
-    button->load(inGameMenuResources.animation(name), frames, x, y);
-}
-
 // Update order: pause first, then back, help, settings, save.
 Button* const kButtons[] = {&menuMainButton, &menuBackButton, &menuHelpButton,
                             &menuSettingsButton, &menuSaveButton};
@@ -113,11 +107,11 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
     inGameMenuResources.loadResources(resourceScriptPath);
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
         luabind::module(L)[
-            luabind::def("loadMain", &LoadButton<&menuMainButton>),
-            luabind::def("loadBack", &LoadButton<&menuBackButton>),
-            luabind::def("loadHelp", &LoadButton<&menuHelpButton>),
-            luabind::def("loadSet", &LoadButton<&menuSettingsButton>),
-            luabind::def("loadSave", &LoadButton<&menuSaveButton>)
+            luabind::def("loadMain", &LoadScreenButton<&inGameMenuResources, &menuMainButton>),
+            luabind::def("loadBack", &LoadScreenButton<&inGameMenuResources, &menuBackButton>),
+            luabind::def("loadHelp", &LoadScreenButton<&inGameMenuResources, &menuHelpButton>),
+            luabind::def("loadSet", &LoadScreenButton<&inGameMenuResources, &menuSettingsButton>),
+            luabind::def("loadSave", &LoadScreenButton<&inGameMenuResources, &menuSaveButton>)
         ];
     });
     pausedSign.load(inGameMenuResources.animation("paused"), 0, 0);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "screens/button.h"
 #include "toolkit/animation.h"
 #include "toolkit/resource_manager.h"
 
@@ -59,3 +60,11 @@ struct ScreenResources {
     // The manager's animation of that name; null when there is none.
     Animation* animation(const char* name) const;
 };
+
+// A button loader for a screen's layout script: the screen's animation of
+// that name on the given button, at (x, y) with that many state frames.
+template <ScreenResources* screen, Button* button>
+void LoadScreenButton(const char* name, float x, float y, int frames)
+{
+    button->load(screen->animation(name), frames, x, y);
+}

@@ -52,12 +52,6 @@ void LoadMusicKnob(const char* name, float x, float y, int frames)
     musicKnobY = y;
 }
 
-template <Button* button>
-void LoadButton(const char* name, float x, float y, int frames)
-{
-    button->load(settingsResources.animation(name), frames, x, y);
-}
-
 void Close()
 {
     currentScene = settingsReturnScene;
@@ -94,8 +88,8 @@ void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScript
             luabind::def("LoadBack", &LoadBack),
             luabind::def("LoadBtnSound", &LoadEffectsKnob),
             luabind::def("LoadBtnBacksound", &LoadMusicKnob),
-            luabind::def("LoadBtnOk", &LoadButton<&settingsOkButton>),
-            luabind::def("LoadBtnCancel", &LoadButton<&settingsCancelButton>)
+            luabind::def("LoadBtnOk", &LoadScreenButton<&settingsResources, &settingsOkButton>),
+            luabind::def("LoadBtnCancel", &LoadScreenButton<&settingsResources, &settingsCancelButton>)
         ];
     });
 }

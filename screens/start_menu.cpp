@@ -29,12 +29,6 @@ Button topButton;
 
 namespace {
 
-template <Button* button>
-void LoadButton(const char* name, float x, float y, int frames)
-{
-    button->load(startMenuResources.animation(name), frames, x, y);
-}
-
 void LoadBack(const char* name, float x, float y)
 {
     startMenuResources.background.load(startMenuResources.animation(name), x, y);
@@ -76,13 +70,13 @@ void LoadStartMenu(const char* resourceScriptPath, const char* layoutScriptPath)
     startMenuResources.loadResources(resourceScriptPath);
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
         luabind::module(L)[
-            luabind::def("loadStart", &LoadButton<&startButton>),
-            luabind::def("loadContinue", &LoadButton<&continueButton>),
-            luabind::def("loadSet", &LoadButton<&setButton>),
-            luabind::def("loadHelp", &LoadButton<&helpButton>),
-            luabind::def("loadMore", &LoadButton<&moreButton>),
-            luabind::def("loadExit", &LoadButton<&exitButton>),
-            luabind::def("loadTop", &LoadButton<&topButton>),
+            luabind::def("loadStart", &LoadScreenButton<&startMenuResources, &startButton>),
+            luabind::def("loadContinue", &LoadScreenButton<&startMenuResources, &continueButton>),
+            luabind::def("loadSet", &LoadScreenButton<&startMenuResources, &setButton>),
+            luabind::def("loadHelp", &LoadScreenButton<&startMenuResources, &helpButton>),
+            luabind::def("loadMore", &LoadScreenButton<&startMenuResources, &moreButton>),
+            luabind::def("loadExit", &LoadScreenButton<&startMenuResources, &exitButton>),
+            luabind::def("loadTop", &LoadScreenButton<&startMenuResources, &topButton>),
             luabind::def("loadBack", &LoadBack)
         ];
     });

@@ -87,18 +87,7 @@ void Sprite::reapplyFlip() {
 void Sprite::render(float x, float y) {
     const float left = x - hotX;
     const float top = y - hotY;
-    const float right = left + width;
-    const float bottom = top + height;
-    quad.v[0].x = left;
-    quad.v[0].y = top;
-    quad.v[1].x = right;
-    quad.v[1].y = top;
-    quad.v[2].x = right;
-    quad.v[2].y = bottom;
-    quad.v[3].x = left;
-    quad.v[3].y = bottom;
-    quad.blend = blend;
-    engine->Gfx_RenderQuad(&quad);
+    renderStretched(left, top, left + width, top + height);
 }
 
 void Sprite::renderStretched(float x1, float y1, float x2, float y2) {

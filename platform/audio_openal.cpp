@@ -137,40 +137,10 @@ ALint SourceState(ALuint source)
 }
 
 // A sound decoded into one buffer.
-class WholeSound final : public OutputStream {
+// What both kinds of output stream share: their OpenAL source on a device,
+// its length, and the repeat and volume settings with their accessors.
+class SourceStream : public OutputStream {
 public:
-    WholeSound(Device* device, ALuint source, ALuint buffer, int length)
-        : device_(device), source_(source), buffer_(buffer), length_(length)
-    {
-    }
-
-    void play() override
-    {
-        Device::Lock lock(*device_);
-        if (SourceState(source_) == AL_PLAYING) return;
-        alSourcePlay(source_);
-        pending_ = -1;
-    }
-
-    void stop() override
-    {
-        Device::Lock lock(*device_);
-        if (SourceState(source_) == AL_PLAYING) alSourcePause(source_);
-    }
-
-    bool isPlaying() override
-    {
-        Device::Lock lock(*device_);
-        return SourceState(source_) == AL_PLAYING;
-    }
-
-    void setRepeat(bool repeat) override
-    {
-        Device::Lock lock(*device_);
-        repeat_ = repeat;
-        alSourcei(source_, AL_LOOPING, repeat ? AL_TRUE : AL_FALSE);
-    }
-
     bool getRepeat() override
     {
         Device::Lock lock(*device_);
@@ -181,7 +151,7 @@ public:
     {
         Device::Lock lock(*device_);
         volume_ = std::clamp(volume, 0.0f, 1.0f);
-        alSourcef(source_, AL_GAIN, volume_);
+        alSourcef(alSource_, AL_GAIN, volume_);
     }
 
     float getVolume() override
@@ -190,18 +160,67 @@ public:
         return volume_;
     }
 
+    int getLength() override { return length_; }
+
+protected:
+    SourceStream(Device* device, ALuint alSource, int length)
+        : device_(device), alSource_(alSource), length_(length)
+    {
+    }
+
+    RefPtr<Device> device_;
+    ALuint alSource_;
+    int length_;
+    bool repeat_ = false;
+    float volume_ = 1.0f;
+};
+
+class WholeSound final : public SourceStream {
+public:
+    WholeSound(Device* device, ALuint source, ALuint buffer, int length)
+        : SourceStream(device, source, length), buffer_(buffer)
+    {
+    }
+
+    void play() override
+    {
+        Device::Lock lock(*device_);
+        if (SourceState(alSource_) == AL_PLAYING) return;
+        alSourcePlay(alSource_);
+        pending_ = -1;
+    }
+
+    void stop() override
+    {
+        Device::Lock lock(*device_);
+        if (SourceState(alSource_) == AL_PLAYING) alSourcePause(alSource_);
+    }
+
+    bool isPlaying() override
+    {
+        Device::Lock lock(*device_);
+        return SourceState(alSource_) == AL_PLAYING;
+    }
+
+    void setRepeat(bool repeat) override
+    {
+        Device::Lock lock(*device_);
+        repeat_ = repeat;
+        alSourcei(alSource_, AL_LOOPING, repeat ? AL_TRUE : AL_FALSE);
+    }
+
     void setPosition(int frame) override
     {
         Device::Lock lock(*device_);
         frame = std::clamp(frame, 0, length_ - 1);
-        ALint state = SourceState(source_);
+        ALint state = SourceState(alSource_);
         if (state == AL_PLAYING || state == AL_PAUSED) {
-            alSourcei(source_, AL_SAMPLE_OFFSET, frame);
+            alSourcei(alSource_, AL_SAMPLE_OFFSET, frame);
         } else {
             // Stopped or never played: OpenAL keeps the offset for the next
             // start.
-            alSourceRewind(source_);
-            if (frame > 0) alSourcei(source_, AL_SAMPLE_OFFSET, frame);
+            alSourceRewind(alSource_);
+            if (frame > 0) alSourcei(alSource_, AL_SAMPLE_OFFSET, frame);
             pending_ = frame;
         }
     }
@@ -209,45 +228,38 @@ public:
     int getPosition() override
     {
         Device::Lock lock(*device_);
-        ALint state = SourceState(source_);
+        ALint state = SourceState(alSource_);
         if (state != AL_PLAYING && state != AL_PAUSED) return pending_ > 0 ? pending_ : 0;
         ALint offset = 0;
-        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+        alGetSourcei(alSource_, AL_SAMPLE_OFFSET, &offset);
         return offset;
     }
 
-    int getLength() override { return length_; }
 
 private:
     ~WholeSound() override
     {
         Device::Lock lock(*device_);
-        alSourceStop(source_);
-        alDeleteSources(1, &source_);
+        alSourceStop(alSource_);
+        alDeleteSources(1, &alSource_);
         alDeleteBuffers(1, &buffer_);
     }
 
-    RefPtr<Device> device_;
-    ALuint source_;
     ALuint buffer_;
-    int length_;
     int pending_ = -1;
-    bool repeat_ = false;
-    float volume_ = 1.0f;
 };
 
 // A sound decoded while it plays: a short queue of buffers that the device's
 // refill thread keeps topped up. Looping carries on from the top of the file
 // inside the same buffer, so the loop has no gap.
-class StreamedSound final : public OutputStream {
+class StreamedSound final : public SourceStream {
 public:
     static constexpr int kBuffers = 4;
 
     StreamedSound(Device* device, const SampleSourcePtr& source, ALuint alSource,
                   const ALuint (&buffers)[kBuffers], ALenum format)
-        : device_(device), source_(source), alSource_(alSource), format_(format),
-          channels_(source->getChannelCount()), rate_(source->getSampleRate()),
-          length_(source->getLength())
+        : SourceStream(device, alSource, source->getLength()), source_(source), format_(format),
+          channels_(source->getChannelCount()), rate_(source->getSampleRate())
     {
         std::copy(std::begin(buffers), std::end(buffers), buffers_);
         free_.assign(std::begin(buffers), std::end(buffers));
@@ -301,25 +313,6 @@ public:
         if (repeat) ended_ = false;
     }
 
-    bool getRepeat() override
-    {
-        Device::Lock lock(*device_);
-        return repeat_;
-    }
-
-    void setVolume(float volume) override
-    {
-        Device::Lock lock(*device_);
-        volume_ = std::clamp(volume, 0.0f, 1.0f);
-        alSourcef(alSource_, AL_GAIN, volume_);
-    }
-
-    float getVolume() override
-    {
-        Device::Lock lock(*device_);
-        return volume_;
-    }
-
     void setPosition(int frame) override
     {
         Device::Lock lock(*device_);
@@ -344,7 +337,6 @@ public:
         return static_cast<int>((queue_.front().start + offset) % length_);
     }
 
-    int getLength() override { return length_; }
 
     // Under Lock, from the refill thread or a call: take back the buffers
     // that have been heard, decode more, restart after a starved queue and
@@ -440,14 +432,11 @@ private:
         queue_.clear();
     }
 
-    RefPtr<Device> device_;
     SampleSourcePtr source_;
-    ALuint alSource_;
     ALuint buffers_[kBuffers] = {};
     ALenum format_;
     int channels_;
     int rate_;
-    int length_;
     int chunkFrames_ = 0;
     std::vector<short> scratch_;
     std::deque<Chunk> queue_;     // in the order OpenAL plays them
@@ -455,8 +444,6 @@ private:
     int64_t decodePos_ = 0;       // where the next decoded frame comes from
     bool active_ = false;         // meant to be sounding
     bool ended_ = false;          // the decoder reached the end, no repeat
-    bool repeat_ = false;
-    float volume_ = 1.0f;
 };
 
 void Device::addStreamed(StreamedSound* sound)

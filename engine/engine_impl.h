@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <random>
 #include <string>
@@ -38,6 +39,18 @@ struct Pack {
 };
 
 using Clock = std::chrono::steady_clock;
+
+// One piece of keyboard or mouse input, from SDL or a drive script, waiting
+// for the frame that sees it.
+struct InputEvent {
+    enum class Kind { Key, SideKey, Button, Motion, Text };
+    Kind kind = Kind::Key;
+    int code = 0;  // Key, Button: virtual-key code; SideKey: index into the side keys
+    bool down = false;
+    bool repeat = false;
+    float x = 0, y = 0;  // Button, Motion: game coordinates
+    std::string text;    // Text: UTF-8
+};
 
 const std::function<void(const hgeQuad&)>& QuadObserver();
 
@@ -109,29 +122,38 @@ public:
 
     // For the test hooks: w or h 0 reads the whole output.
     std::vector<uint32_t> ReadPixels(int x, int y, int w, int h);
+    // The window as it stands, for the state dump.
+    void GetWindowState(int& width, int& height, bool& fullscreen);
 
 private:
     // engine.cpp
     void Log(const std::string& line);
+    void WriteLogLine(const std::string& line);
     void OpenLog();
     void SetError(const std::string& message);
     void ApplyIcon();
     void ApplyWindowSize();
+    void SetFullscreen(bool fullscreen);
+    bool IsFullscreen() const;
     bool PumpEvents();
+    void QueueSdlInput(const SDL_Event& e);
+    void QueueInput(InputEvent e);
+    void BeginFrameInput();
+    bool ChangesAKeyAgain(const InputEvent& e) const;
+    void ApplyInput(const InputEvent& e);
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void SetKey(int vk, bool down);
     void KeyEvent(int vk, bool down, bool repeat);
     void TextEvent(const std::string& utf8);
     void Dispatch(const std::vector<WindowMessage>& messages);
     bool LoadDriveScript();
-    void ApplyDriveInput(long frame);
+    void QueueDriveInput(long frame);
     bool RunAfterFrameCommands(long frame);
     void WriteShot(const std::string& path);
     void WriteDump(const std::string& path);
     void Pace();
 
     // resources.cpp
-    const std::string& ExeDir();
     std::string PackEntryName(const std::string& name);
     bool ReadPackEntry(Pack& pack, const std::string& entry, void*& data, DWORD& size);
 
@@ -179,7 +201,7 @@ private:
     bool initiated_ = false;
     bool running_ = false;
     std::string error_;
-    std::FILE* log_ = nullptr;
+    int logFd_ = -1;
     std::vector<std::string> earlyLog_;  // lines logged before the log opens
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -203,10 +225,14 @@ private:
 
     std::mt19937 rng_;
 
-    // Input.
+    // Input. A key or button changes at most once a frame: a press and a
+    // release between two frames read as down for one frame, up the next.
+    std::deque<InputEvent> input_;  // not yet seen by a frame, oldest first
     bool keys_[256] = {};
     bool wentDown_[256] = {};
     bool wentUp_[256] = {};
+    bool changed_[256] = {};     // changed in this frame
+    bool swallowed_[256] = {};   // down went to the engine (fullscreen keys): so does up
     bool sideKeys_[6] = {};  // left/right Shift, Ctrl, Alt
     float mouseX_ = 0, mouseY_ = 0;
 
@@ -221,7 +247,6 @@ private:
     int captureW_ = 0, captureH_ = 0;
 
     // Resources.
-    std::string exeDir_;
     std::string pathBuffer_;
     std::vector<Pack> packs_;
 
@@ -229,6 +254,7 @@ private:
     std::unordered_set<Texture*> textures_;
     std::unordered_set<std::string> reportedTextures_;  // load failures already logged
     SDL_Texture* white_ = nullptr;
+    bool integralScale_ = true;  // the picture is scaled by a whole number
 };
 
 }  // namespace engine

@@ -673,13 +673,6 @@ void Engine::SetFullscreen(bool fullscreen)
         Log(std::string("Can't switch fullscreen: ") + SDL_GetError());
 }
 
-void Engine::GetWindowState(int& width, int& height, bool& fullscreen)
-{
-    width = height = 0;
-    fullscreen = IsFullscreen();
-    if (window_) SDL_GetWindowSize(window_, &width, &height);
-}
-
 void Engine::HandleWindowEvent(const SDL_WindowEvent& e)
 {
     switch (e.event) {
@@ -772,6 +765,9 @@ bool Engine::System_Start()
         std::exit(2);
     }
 
+    const char* liveDump = std::getenv("TAVORINE_DUMP");
+    liveDumpPath_ = liveDump ? liveDump : "";
+    liveDump_.clear();
     running_ = true;
     long frame = 0;
     Clock::time_point now = Clock::now();
@@ -825,6 +821,7 @@ bool Engine::System_Start()
         // A render function that draws without presenting: take it as it is.
         if (captureFrame_ && capture_.empty()) CaptureFrame();
         captureFrame_ = false;
+        if (!liveDumpPath_.empty()) WriteLiveDump();
         if (driving_ && !RunAfterFrameCommands(frame)) break;
         ++frame;
         Pace();
@@ -1006,6 +1003,19 @@ void Engine::WriteDump(const std::string& path)
     if (!out) {
         std::fprintf(stderr, "Drive script: can't write %s\n", path.c_str());
         Log("Drive script: can't write " + path);
+    }
+}
+
+// The state as it changes, for tests that play the real game with real input
+// and poll the file: replaced whole, so a reader never sees half of it.
+void Engine::WriteLiveDump()
+{
+    std::string json = g_dumpFunction ? g_dumpFunction() : std::string("{}\n");
+    if (json == liveDump_) return;
+    liveDump_ = json;
+    if (!WriteFileAtomically(liveDumpPath_, json, 0644, false)) {
+        Log("Can't write the state to " + liveDumpPath_ + ": " + std::strerror(errno));
+        liveDumpPath_.clear();
     }
 }
 

@@ -122,8 +122,6 @@ public:
 
     // For the test hooks: w or h 0 reads the whole output.
     std::vector<uint32_t> ReadPixels(int x, int y, int w, int h);
-    // The window as it stands, for the state dump.
-    void GetWindowState(int& width, int& height, bool& fullscreen);
 
 private:
     // engine.cpp
@@ -151,6 +149,7 @@ private:
     bool RunAfterFrameCommands(long frame);
     void WriteShot(const std::string& path);
     void WriteDump(const std::string& path);
+    void WriteLiveDump();
     void Pace();
 
     // resources.cpp
@@ -244,6 +243,8 @@ private:
     size_t driveNext_ = 0;
     bool captureFrame_ = false;
     std::vector<uint32_t> capture_;
+    std::string liveDumpPath_;  // TAVORINE_DUMP: the state, kept current
+    std::string liveDump_;      // what that file holds
     int captureW_ = 0, captureH_ = 0;
 
     // Resources.

@@ -361,14 +361,23 @@ void Engine::Gfx_SetClipping(int x, int y, int w, int h)
 std::vector<uint32_t> Engine::ReadPixels(int x, int y, int w, int h)
 {
     if (!renderer_) return {};
+    // The window's own pixels, bars included: SDL reads only inside the
+    // scaled picture's viewport, so the scaling steps aside meanwhile.
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
+    if (logicalW > 0) SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    std::vector<uint32_t> pixels;
     if (w <= 0 || h <= 0) {
         x = y = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return {};
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
     }
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
-    SDL_Rect r{x, y, w, h};
-    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
-        return {};
+    if (w > 0 && h > 0) {
+        pixels.resize(size_t(w) * size_t(h));
+        SDL_Rect r{x, y, w, h};
+        if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
+            pixels.clear();
+    }
+    if (logicalW > 0) SDL_RenderSetLogicalSize(renderer_, logicalW, logicalH);
     return pixels;
 }
 

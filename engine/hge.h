@@ -266,7 +266,9 @@ void SetDumpFunction(std::function<std::string()> dump);
 // Current reference count of the engine object (0 when none exists).
 int ReferenceCount();
 // 0xAARRGGBB pixels of the frame being drawn (rows of w), read back from the
-// renderer; call it before Gfx_EndScene. A zero w or h reads the whole frame.
+// renderer in the window's own pixels (the same as the game's while the
+// window has the game's size; a scaled picture with its bars otherwise);
+// call it before Gfx_EndScene. A zero w or h reads the whole frame.
 // Empty when there is no renderer or the rectangle cannot be read.
 std::vector<uint32_t> ReadPixels(int x, int y, int w, int h);
 }  // namespace hgetest

@@ -3,7 +3,8 @@
 #pragma once
 
 // A modal error box with an OK button and no owner window; the text also
-// goes to standard error, so headless runs show it too.
+// goes to standard error, so headless runs show it too. Runs under a drive
+// script (TAVORINE_DRIVE) show no box, so that they never wait for a click.
 void ShowErrorMessage(const char* caption, const char* text);
 
 // Asks the frame loop to end after the current frame.

@@ -130,7 +130,8 @@ std::string UserFilePath(UserFileKind kind, const std::string& besideGame)
     return folder + (slash == std::string::npos ? besideGame : besideGame.substr(slash + 1));
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& contents, unsigned mode)
+bool WriteFileAtomically(const std::string& path, const std::string& contents, unsigned mode,
+                         bool durable)
 {
     std::string tmp = path + ".XXXXXX";
     int fd = mkstemp(&tmp[0]);
@@ -153,7 +154,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents, u
         if (n <= 0) ok = false;
         else done += size_t(n);
     }
-    if (ok && fsync(fd) != 0) ok = false;
+    if (ok && durable && fsync(fd) != 0) ok = false;
     int saved = errno;
     if (close(fd) != 0 && ok) {
         ok = false;

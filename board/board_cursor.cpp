@@ -163,8 +163,10 @@ void RenderBoardCursor()
     const float cy = CellCenterY(boardCursor.row);
     const float left = cx - kCellWidth / 2, right = cx + kCellWidth / 2;
     const float top = cy - kCellHeight / 2, bottom = cy + kCellHeight / 2;
-    // A faint wash over the cell, then the brackets: a dark rim, a gold core.
-    Bar(left + 2, top + 2, right - 2, bottom - 2, 0x30FFF4C8);
+    // A faint wash over an empty cell (a ball would lose its colour under
+    // it), then the brackets: a dark rim, a gold core.
+    if (!board.cells[boardCursor.row * board.columns + boardCursor.column].animation)
+        Bar(left + 2, top + 2, right - 2, bottom - 2, 0x30FFF4C8);
     Brackets(left, top, right, bottom, 14, 5, 0xC0201400);
     Brackets(left + 1, top + 1, right - 1, bottom - 1, 12, 3, 0xFFFFD24A);
 }

@@ -15,7 +15,18 @@ start_x() {
     read -r -t 60 display <&"$XFD" || fail "Xvfb did not start: $(cat "$OUT/xvfb.log")"
     export DISPLAY=":$display"
     unset WAYLAND_DISPLAY
-    openbox --sm-disable >"$OUT/openbox.log" 2>&1 &
+    # Openbox's own settings, plus a key for its fullscreen (it has none by
+    # default) and Alt+F4 to close, as desktops have.
+    cat >"$OUT/openbox.xml" <<'XML'
+<?xml version="1.0"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard>
+    <keybind key="W-f"><action name="ToggleFullscreen"/></keybind>
+    <keybind key="A-F4"><action name="Close"/></keybind>
+  </keyboard>
+</openbox_config>
+XML
+    openbox --sm-disable --config-file "$OUT/openbox.xml" >"$OUT/openbox.log" 2>&1 &
     WM_PID=$!
     trap stop_x EXIT
     # openbox announces itself on the root window once it manages windows.
@@ -51,12 +62,29 @@ wait_for() {
 start_game() {
     (cd "$OUT" && exec env "$@" "$GAME_DIR/tavorine") >"$OUT/game.out" 2>&1 &
     GAME_PID=$!
-    GAME_WID=$(timeout 60 xdotool search --sync --onlyvisible --pid "$GAME_PID" 2>"$OUT/search.log" | head -n1) ||
-        fail "the game window did not appear: $(cat "$OUT/game.out")"
-    [ -n "$GAME_WID" ] || fail "the game window did not appear: $(cat "$OUT/game.out")"
+    GAME_WID=
+    wait_for "the game window ($(cat "$OUT/game.out"))" 60 find_game_window
     # An inactive game stands still: make sure it has the focus.
     xdotool windowactivate --sync "$GAME_WID" >/dev/null 2>&1 || true
 }
+
+# One look for a visible window of the game's process. xdotool gives up
+# when a window vanishes while it walks the tree (SDL makes and drops a few
+# at start-up), hence the polling rather than its own --sync.
+find_game_window() {
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game exited: $(cat "$OUT/game.out")"
+    GAME_WID=$(xdotool search --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n1) || true
+    [ -n "$GAME_WID" ]
+}
+
+# live KEY: a value of the state file the game keeps current (TAVORINE_DUMP).
+live() { [ -s "$LIVE" ] && json "$LIVE" "$1" 2>/dev/null; }
+# wait_live EXPR VALUE [WHAT]: polls the state file until EXPR gives VALUE.
+wait_live() {
+    LIVE_EXPR="$1" LIVE_VALUE="$2"
+    wait_for "${3:-$1 == $2} (last: $(live "$1"))" 60 live_is
+}
+live_is() { [ "$(live "$LIVE_EXPR")" = "$LIVE_VALUE" ]; }
 
 # window_pixel X Y: "r g b" of one pixel of the game window.
 window_pixel() {

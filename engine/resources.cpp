@@ -162,8 +162,10 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
         DWORD size = 0;
         std::string error;
         if (!ReadEntry(archive, zip_uint64_t(probe), data, size, error)) {
+            // libzip's own words add nothing to a wrong password.
+            std::string detail = error.find("assword") == std::string::npos ? " (" + error + ")" : "";
             SetError("Resource pack " + path + " not attached: " +
-                     (password && *password ? "wrong password" : "no password given") + " (" + error + ")");
+                     (password && *password ? "wrong password" : "no password given") + detail);
             zip_discard(archive);
             return false;
         }

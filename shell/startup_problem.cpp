@@ -20,6 +20,24 @@ bool IsDirectory(const std::string& path)
 
 const char kReinstall[] = "Reinstalling the game puts it right.";
 
+// Message boxes do not wrap their text: prose is broken into lines here.
+std::string Wrap(const std::string& prose, size_t width = 72)
+{
+    std::string out, line, word;
+    std::istringstream words(prose);
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line;
+}
+
+// A file's path on a line of its own, indented.
+std::string PathLine(const std::string& path) { return "    " + path + "\n"; }
+
 }  // namespace
 
 std::string StartupProblem(const std::string& gameFolder, const Settings& settings,
@@ -31,20 +49,25 @@ std::string StartupProblem(const std::string& gameFolder, const Settings& settin
         missing += "\n    " + gameFolder + folder;
     }
     if (!missing.empty())
-        return "Tavorine can't start: its data folders are missing:" + missing + "\n\n" + kReinstall;
+        return "Tavorine can't start: its data folders are missing:\n" + missing + "\n\n" + kReinstall;
 
     if (!settings.problem.empty())
-        return "Tavorine can't start: its settings file can't be read.\n\n    " + settingsPath + ": " +
-               settings.problem +
-               "\n\nThe file holds the password of the game's picture pack, so everyone who "
-               "plays must be able to read it (chmod a+r). " + kReinstall;
+        return "Tavorine can't start: its settings file can't be read (" + settings.problem + "):\n\n" +
+               PathLine(settingsPath) + "\n" +
+               Wrap("The file holds the password of the game's picture pack, so everyone who plays "
+                    "must be able to read it (chmod a+r). " + std::string(kReinstall));
 
     if (!packError.empty()) {
-        std::string text = "Tavorine can't start: its picture pack can't be opened.\n\n    " + packError;
+        // The engine says "Resource pack PATH not attached: REASON".
+        std::string pack = gameFolder + "image.dat", reason = packError;
+        const std::string lead = "Resource pack " + pack + " not attached: ";
+        if (packError.compare(0, lead.size(), lead) == 0) reason = packError.substr(lead.size());
+        std::string text = "Tavorine can't start: its picture pack can't be opened (" + reason + "):\n\n" +
+                           PathLine(pack) + "\n";
         if (packError.find("password") != std::string::npos)
-            text += "\n\nThe password is the pack_password line of " + settingsPath +
-                    "; that file and the pack must come from the same build.";
-        return text + "\n\n" + kReinstall;
+            text += "The password is the pack_password line of\n" + PathLine(settingsPath) +
+                    Wrap("and that file and the pack must come from the same build.") + "\n";
+        return text + kReinstall;
     }
     return {};
 }

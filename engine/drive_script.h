@@ -8,7 +8,11 @@
 //   mouse X Y        move the mouse to window pixel (X, Y)
 //   down | up        left mouse button
 //   key VK down|up   a key by its virtual-key code (1..255)
-//   text UTF-8...    typed text, the rest of the line, spaces included
+//   text UTF-8...    typed text, the rest of the line, spaces included, as
+//                    the input method commits it
+//   compose UTF-8... the text the input method is composing, not committed
+//                    yet (nothing after the command: the composition ends)
+//   clip UTF-8...    puts the text on the clipboard (nothing: empties it)
 //   shot FILE        the frame as presented, written as PNG
 //   dump FILE        the game's state as JSON
 //   quit             end the loop after this frame
@@ -21,7 +25,7 @@
 #include <vector>
 
 struct DriveCommand {
-    enum class Kind { Mouse, Down, Up, Key, Text, Shot, Dump, Quit };
+    enum class Kind { Mouse, Down, Up, Key, Text, Compose, Clip, Shot, Dump, Quit };
 
     int line = 0;        // 1-based line in the script
     long frame = 0;
@@ -29,7 +33,7 @@ struct DriveCommand {
     float x = 0, y = 0;  // Mouse
     int key = 0;         // Key: virtual-key code
     bool keyDown = false;
-    std::string text;    // Text: the typed text; Shot, Dump: the file
+    std::string text;    // Text, Compose, Clip: the text; Shot, Dump: the file
 };
 
 struct DriveScript {

@@ -26,6 +26,14 @@ constexpr float kLongestFrame = 0.2f;  // seconds
 
 float Seconds(Clock::duration d) { return std::chrono::duration<float>(d).count(); }
 
+size_t Utf8Length(const std::string& s)
+{
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 // Left/right modifier keys: Windows reports both the sided code and the
 // generic one.
 struct SideKey {
@@ -329,6 +337,8 @@ bool Engine::System_Initiate()
 
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");  // closing goes by the exit function
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Compositions longer than one event's 32 bytes arrive whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         SetError(std::string("Can't initialize SDL video: ") + SDL_GetError());
         return false;
@@ -377,7 +387,13 @@ bool Engine::System_Initiate()
     SDL_ShowCursor(hideMouse_ ? SDL_DISABLE : SDL_ENABLE);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_ShowWindow(window_);
-    SDL_StartTextInput();  // so input methods deliver composed text
+    // Video start-up turns desktop text input on; a text field asks for it.
+    if (textInput_) {
+        SDL_SetTextInputRect(&textInputRect_);
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
 
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
@@ -440,8 +456,44 @@ void Engine::KeyEvent(int vk, bool down, bool repeat)
     Dispatch(TranslateKey(vk, down, repeat, keys_[HGEK_CTRL], keys_[HGEK_ALT]));
 }
 
+void Engine::Input_SetTextInput(bool on, int x, int y, int w, int h)
+{
+    if (!on) {
+        textInput_ = false;
+        composition_.clear();
+        compositionCursor_ = 0;
+        if (initiated_) SDL_StopTextInput();
+        return;
+    }
+    SDL_Rect rect = {x, y, w, h};
+    bool moved = rect.x != textInputRect_.x || rect.y != textInputRect_.y ||
+                 rect.w != textInputRect_.w || rect.h != textInputRect_.h;
+    textInputRect_ = rect;
+    if (initiated_ && (moved || !textInput_)) SDL_SetTextInputRect(&textInputRect_);
+    if (initiated_ && !textInput_) SDL_StartTextInput();
+    textInput_ = true;
+}
+
+bool Engine::Input_IsTextInput() { return textInput_; }
+
+const char* Engine::Input_GetComposition(int* cursor)
+{
+    if (cursor) *cursor = compositionCursor_;
+    return composition_.c_str();
+}
+
+void Engine::CompositionEvent(const std::string& utf8, int cursor)
+{
+    composition_ = utf8;
+    compositionCursor_ = cursor < 0 ? 0 : cursor;
+}
+
 void Engine::TextEvent(const std::string& utf8)
 {
+    // Committed text ends the composition it came from.
+    composition_.clear();
+    compositionCursor_ = 0;
+
     if (!text_) {
         text_ = std::make_unique<TextTranslator>(codepage_);
         if (!text_->valid()) Log("Unknown code page " + codepage_ + ": only ASCII text is typed");
@@ -534,6 +586,11 @@ bool Engine::PumpEvents()
             break;
         }
         case SDL_TEXTINPUT: TextEvent(e.text.text); break;
+        case SDL_TEXTEDITING: CompositionEvent(e.edit.text, e.edit.start); break;
+        case SDL_TEXTEDITING_EXT:
+            CompositionEvent(e.editExt.text ? e.editExt.text : "", e.editExt.start);
+            SDL_free(e.editExt.text);
+            break;
         case SDL_MOUSEMOTION:
             mouseX_ = float(e.motion.x);
             mouseY_ = float(e.motion.y);
@@ -755,6 +812,11 @@ void Engine::ApplyDriveInput(long frame)
         case DriveCommand::Kind::Up: SetKey(HGEK_LBUTTON, false); break;
         case DriveCommand::Kind::Key: KeyEvent(c.key, c.keyDown, false); break;
         case DriveCommand::Kind::Text: TextEvent(c.text); break;
+        case DriveCommand::Kind::Compose: CompositionEvent(c.text, int(Utf8Length(c.text))); break;
+        case DriveCommand::Kind::Clip:
+            if (SDL_SetClipboardText(c.text.c_str()) != 0)
+                Log(std::string("Drive script: can't set the clipboard: ") + SDL_GetError());
+            break;
         default: break;
         }
     }

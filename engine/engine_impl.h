@@ -90,6 +90,9 @@ public:
     void Input_GetMousePos(float* x, float* y) override;
     bool Input_KeyDown(int key) override;
     bool Input_KeyUp(int key) override;
+    void Input_SetTextInput(bool on, int x, int y, int w, int h) override;
+    bool Input_IsTextInput() override;
+    const char* Input_GetComposition(int* cursor) override;
 
     bool Gfx_BeginScene(HTARGET target) override;
     void Gfx_EndScene() override;
@@ -122,6 +125,7 @@ private:
     void SetKey(int vk, bool down);
     void KeyEvent(int vk, bool down, bool repeat);
     void TextEvent(const std::string& utf8);
+    void CompositionEvent(const std::string& utf8, int cursor);
     void Dispatch(const std::vector<WindowMessage>& messages);
     bool LoadDriveScript();
     void ApplyDriveInput(long frame);
@@ -190,6 +194,10 @@ private:
     // Window messages.
     WNDPROC windowProc_;
     std::unique_ptr<TextTranslator> text_;
+    bool textInput_ = false;
+    SDL_Rect textInputRect_ = {0, 0, 0, 0};
+    std::string composition_;  // UTF-8, not yet committed
+    int compositionCursor_ = 0;
 
     // Time.
     Clock::time_point created_;

@@ -217,6 +217,17 @@ public:
     virtual void Input_GetMousePos(float* x, float* y) = 0;
     virtual bool Input_KeyDown(int key) = 0;  // went down during this frame
     virtual bool Input_KeyUp(int key) = 0;    // went up during this frame
+    // Desktop text input (typed characters and the input method): on while a
+    // text field has the keyboard, with the field's rectangle in window
+    // pixels so that the input method's candidate window opens beside it;
+    // off otherwise, the state at start, so that keys pressed elsewhere
+    // start no composition. Calling it again while on moves the rectangle.
+    virtual void Input_SetTextInput(bool on, int x = 0, int y = 0, int w = 0, int h = 0) = 0;
+    virtual bool Input_IsTextInput() = 0;
+    // The text the input method is composing and has not committed yet, as
+    // UTF-8; empty when nothing is being composed. cursor: the composing
+    // cursor, in characters from the start of that text.
+    virtual const char* Input_GetComposition(int* cursor = nullptr) = 0;
 
     virtual bool Gfx_BeginScene(HTARGET target = 0) = 0;
     virtual void Gfx_EndScene() = 0;

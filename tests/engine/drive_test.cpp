@@ -119,6 +119,39 @@ TEST_F(DriveTest, KeysAndTextGoThroughTheWindowProcedure)
     EXPECT_EQ(g_messages, expected);
 }
 
+std::string g_composition;
+std::string g_clipboard;
+
+bool RecordComposeAndClip()
+{
+    int cursor = 0;
+    std::string text = g_engine->Input_GetComposition(&cursor);
+    g_composition += text + "@" + std::to_string(cursor) + ";";
+    char* clip = SDL_GetClipboardText();
+    g_clipboard += std::string(clip ? clip : "") + ";";
+    SDL_free(clip);
+    return DriveFrame();
+}
+
+TEST_F(DriveTest, ComposeShowsUntilTextCommitsItAndClipSetsTheClipboard)
+{
+    g_composition.clear();
+    g_clipboard.clear();
+    hge->System_SetState(HGE_FRAMEFUNC, RecordComposeAndClip);
+    ASSERT_TRUE(Run("1 compose wang\n"
+                    "1 clip 剪贴 板\n"
+                    "2 compose 王\n"
+                    "3 text 王\n"
+                    "4 compose x\n"
+                    "5 compose\n"
+                    "5 clip\n"
+                    "5 quit\n"));
+    EXPECT_EQ(g_composition, "@0;wang@4;王@1;@0;x@1;@0;");
+    EXPECT_EQ(g_clipboard.substr(g_clipboard.find(';') + 1), "剪贴 板;剪贴 板;剪贴 板;剪贴 板;;");
+    std::vector<std::pair<unsigned, WPARAM>> expected = {{WM_IME_CHAR, 0xCDF5}};
+    EXPECT_EQ(g_messages, expected) << "only committed text is typed";
+}
+
 TEST_F(DriveTest, ScriptInputReplacesTheRealMouse)
 {
     SDL_Event e{};

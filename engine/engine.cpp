@@ -533,8 +533,7 @@ void Engine::HandleWindowEvent(const SDL_WindowEvent& e)
 // Returns false when the loop should end.
 bool Engine::PumpEvents()
 {
-    std::memset(wentDown_, 0, sizeof wentDown_);
-    std::memset(wentUp_, 0, sizeof wentUp_);
+    ClearInputEdges();
     bool keepRunning = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -801,24 +800,33 @@ bool Engine::LoadDriveScript()
 void Engine::ApplyDriveInput(long frame)
 {
     // Input commands of this frame, in order; after-frame ones stay queued.
-    for (size_t i = driveNext_; i < drive_.commands.size() && drive_.commands[i].frame <= frame; ++i) {
-        const DriveCommand& c = drive_.commands[i];
-        switch (c.kind) {
-        case DriveCommand::Kind::Mouse:
-            mouseX_ = c.x;
-            mouseY_ = c.y;
-            break;
-        case DriveCommand::Kind::Down: SetKey(HGEK_LBUTTON, true); break;
-        case DriveCommand::Kind::Up: SetKey(HGEK_LBUTTON, false); break;
-        case DriveCommand::Kind::Key: KeyEvent(c.key, c.keyDown, false); break;
-        case DriveCommand::Kind::Text: TextEvent(c.text); break;
-        case DriveCommand::Kind::Compose: CompositionEvent(c.text, int(Utf8Length(c.text))); break;
-        case DriveCommand::Kind::Clip:
-            if (SDL_SetClipboardText(c.text.c_str()) != 0)
-                Log(std::string("Drive script: can't set the clipboard: ") + SDL_GetError());
-            break;
-        default: break;
-        }
+    for (size_t i = driveNext_; i < drive_.commands.size() && drive_.commands[i].frame <= frame; ++i)
+        ApplyInput(drive_.commands[i]);
+}
+
+void Engine::ClearInputEdges()
+{
+    std::memset(wentDown_, 0, sizeof wentDown_);
+    std::memset(wentUp_, 0, sizeof wentUp_);
+}
+
+void Engine::ApplyInput(const DriveCommand& c)
+{
+    switch (c.kind) {
+    case DriveCommand::Kind::Mouse:
+        mouseX_ = c.x;
+        mouseY_ = c.y;
+        break;
+    case DriveCommand::Kind::Down: SetKey(HGEK_LBUTTON, true); break;
+    case DriveCommand::Kind::Up: SetKey(HGEK_LBUTTON, false); break;
+    case DriveCommand::Kind::Key: KeyEvent(c.key, c.keyDown, false); break;
+    case DriveCommand::Kind::Text: TextEvent(c.text); break;
+    case DriveCommand::Kind::Compose: CompositionEvent(c.text, int(Utf8Length(c.text))); break;
+    case DriveCommand::Kind::Clip:
+        if (SDL_SetClipboardText(c.text.c_str()) != 0)
+            Log(std::string("Drive script: can't set the clipboard: ") + SDL_GetError());
+        break;
+    default: break;
     }
 }
 
@@ -892,6 +900,22 @@ void SetLogObserver(std::function<void(const std::string&)> observer)
 void SetDumpFunction(std::function<std::string()> dump) { engine::g_dumpFunction = std::move(dump); }
 
 int ReferenceCount() { return engine::Engine::instance ? engine::Engine::instance->references : 0; }
+
+bool FeedInput(const std::string& line)
+{
+    DriveScript script = ParseDriveScript("0 " + line);
+    if (!engine::Engine::instance || !script.error.empty()) return false;
+    for (const DriveCommand& c : script.commands) {
+        if (IsAfterFrameCommand(c)) return false;
+        engine::Engine::instance->ApplyInput(c);
+    }
+    return true;
+}
+
+void NewInputFrame()
+{
+    if (engine::Engine::instance) engine::Engine::instance->ClearInputEdges();
+}
 
 std::vector<uint32_t> ReadPixels(int x, int y, int w, int h)
 {

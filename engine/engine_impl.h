@@ -110,6 +110,11 @@ public:
                         int height) override;
     void Texture_Unlock(HTEXTURE tex) override;
 
+    // For the test hooks: one input command as the drive script applies it,
+    // and the start of a frame for the input edges.
+    void ApplyInput(const DriveCommand& command);
+    void ClearInputEdges();
+
     // For the test hooks: w or h 0 reads the whole output.
     std::vector<uint32_t> ReadPixels(int x, int y, int w, int h);
 

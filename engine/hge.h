@@ -265,6 +265,13 @@ void SetQuadObserver(std::function<void(const hgeQuad&)> observer);
 void SetLogObserver(std::function<void(const std::string&)> observer);
 // Writes the game's state as JSON for the drive script's "dump" command.
 void SetDumpFunction(std::function<std::string()> dump);
+// Input between frames, one drive-script command without its frame number
+// ("key 65 down", "text 王", "mouse 10 20", "down", "compose wang", "clip
+// 文字"), applied as the drive script applies it: key states first, then
+// the window messages. False for a malformed or non-input command.
+bool FeedInput(const std::string& line);
+// Starts a new frame for Input_KeyDown / Input_KeyUp without running one.
+void NewInputFrame();
 // Current reference count of the engine object (0 when none exists).
 int ReferenceCount();
 // 0xAARRGGBB pixels of the frame being drawn (rows of w), read back from the

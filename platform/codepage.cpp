@@ -89,3 +89,39 @@ std::string Utf16ToCodePage(const std::u16string& text, const std::string& codep
     converter.convert(reinterpret_cast<const char*>(text.data()), text.size() * 2, out, "?");
     return out;
 }
+
+size_t CodePagePrefix(const std::string& text, size_t maxBytes, const std::string& codepage)
+{
+    if (text.size() <= maxBytes) return text.size();
+    iconv_t cd = iconv_open(NativeUtf16(), codepage.c_str());
+    if (cd == iconv_t(-1)) {
+        size_t n = 0;
+        while (n < text.size()) {
+            const size_t width = static_cast<unsigned char>(text[n]) >= 0x81 && n + 1 < text.size() ? 2 : 1;
+            if (n + width > maxBytes) break;
+            n += width;
+        }
+        return n;
+    }
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = maxBytes;
+    size_t end = maxBytes;
+    while (inLeft > 0) {
+        char buffer[256];
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != size_t(-1)) continue;
+        if (errno == E2BIG) continue;
+        if (errno == EINVAL) {
+            // A character that the cut would split: end before it.
+            end = size_t(in - text.data());
+            break;
+        }
+        // An invalid byte is kept as it is; go on after it.
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return end;
+}

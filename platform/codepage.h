@@ -40,5 +40,11 @@ std::string CodePageToUtf8(const std::string& text, const std::string& codepage)
 std::u16string CodePageToUtf16(const std::string& text, const std::string& codepage);
 std::string Utf16ToCodePage(const std::u16string& text, const std::string& codepage);
 
+// The length of the longest start of text that is at most maxBytes long and
+// does not end inside a character of the code page. Where iconv does not know
+// the code page, a byte from 0x81 up is taken as the lead byte of a two-byte
+// character, as in the double-byte code pages.
+size_t CodePagePrefix(const std::string& text, size_t maxBytes, const std::string& codepage);
+
 // The iconv name of UTF-16 in this machine's byte order.
 const char* NativeUtf16();

@@ -7,6 +7,7 @@
 #include "board/game_screen.h"
 #include "platform/settings.h"
 #include "platform/system.h"
+#include "scores/high_score_screen.h"
 #include "shell/app.h"
 #include "shell/dump.h"
 #include "shell/help_screen.h"
@@ -62,8 +63,11 @@ bool UpdateScene(float dt)
         UpdateSettingsScreen();
         break;
     case SceneId::HighScores:
-        // A click anywhere closes the table.
-        if (inputState.pressed(HGEK_LBUTTON)) currentScene = SceneId::StartMenu;
+        // A click anywhere closes the table; its OK button only lights up.
+        if (inputState.pressed(HGEK_LBUTTON))
+            currentScene = SceneId::StartMenu;
+        else
+            highScoreOkButton.hover(inputState.mouseX, inputState.mouseY);
         break;
     }
     return false;
@@ -87,6 +91,7 @@ bool RenderScene()
         break;
     case SceneId::HighScores:
         RenderStartMenu();
+        RenderHighScoreScreen();
         break;
     }
     return false;
@@ -101,6 +106,8 @@ void InitialiseGame()
     LoadInGameMenu();
     LoadSettingsScreen();
     LoadGameClock();
+    // Last: it also reads the score file.
+    LoadHighScoreScreen();
     SoundBank::play(startMenuMusic, true);
     CreateBoard(10, 10);
 }

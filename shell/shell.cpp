@@ -6,6 +6,7 @@
 #include "board/game_phase.h"
 #include "board/game_screen.h"
 #include "platform/settings.h"
+#include "scores/name_entry.h"
 #include "platform/system.h"
 #include "scores/high_score_screen.h"
 #include "shell/app.h"
@@ -106,6 +107,7 @@ void InitialiseGame()
     LoadInGameMenu();
     LoadSettingsScreen();
     LoadGameClock();
+    LoadNameEntry();
     // Last: it also reads the score file.
     LoadHighScoreScreen();
     SoundBank::play(startMenuMusic, true);

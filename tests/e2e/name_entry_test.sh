@@ -94,12 +94,12 @@ R="$OUT/recorded.json"
 [ "$(dump_table "$R")" = "$(expected_table 王小明 "$SCORE")" ] || fail "the dump's table: $(dump_table "$R")"
 [ -f "$SCORE_FILE" ] || fail "no score file"
 score_file_has 王小明 "$SCORE" || fail "the score file does not hold 王小明 in GBK at its place"
-head -c 200 "$SCORE_FILE" | grep -qa $'\xCD\xF5\xD0\xA1\xC3\xF7' || fail "the name is not GBK in the file"
+LC_ALL=C grep -qa $'\xCD\xF5\xD0\xA1\xC3\xF7' "$SCORE_FILE" || fail "the name is not GBK in the file"
 [ "$(music "$OUT/recorded.wav")" = startmenu ] || fail "after OK the start-menu music is not heard: $(cat "$OUT/music.txt")"
 # The selection shows light blue behind 小明 and not behind 王.
-selected_blue=$(pixels "$OUT/selected.png" 217,282 230,290 245,294 | awk '$3 > $1 + 20' | wc -l)
-[ "$selected_blue" -ge 2 ] || fail "no selection to be seen behind 小明"
-[ "$(pixels "$OUT/selected.png" 215,294 | awk '{print ($3 > $1 + 20)}')" = 0 ] || fail "王 looks selected"
+selected_blue=$(pixels "$OUT/selected.png" 217,282 218,296 246,297 | awk '$3 > $1 + 20' | wc -l)
+[ "$selected_blue" = 3 ] || fail "no selection to be seen behind 小明"
+[ "$(pixels "$OUT/selected.png" 203,282 | awk '{print ($3 > $1 + 20)}')" = 0 ] || fail "王 looks selected"
 
 # ---------------------------------------------------------------- empty, Cancel
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/hge.h"
@@ -45,32 +46,98 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Room left between a fitted chooser and the game window's edges.
+constexpr int kChooserMargin = 48;
+
 // Where the game window is, for placing the dialog over it.
 struct Owner {
     bool placed = false;
     int centerX = 0, centerY = 0;
+    int width = 0, height = 0;
     GdkWindow* window = nullptr;  // the game window as GDK sees it (X11), or null
+    GtkWindow* chooser = nullptr;  // GTK's own chooser dialog, once shown
+    GtkWidget* sizer = nullptr;    // the part of it that settles its size (held)
 };
 
-// Every top-level window GTK realizes while the chooser runs (the chooser
-// itself, its confirmation) belongs over the game window: transient for it,
-// so the window manager keeps it above and in front, and centred on it.
-// Windows with a GTK parent of their own are left to GTK.
-gboolean PlaceOverOwner(GSignalInvocationHint*, guint, const GValue* values, gpointer data)
+// The top-level windows GTK shows while the chooser runs (the chooser
+// itself, a question it asks) that have no GTK parent of their own.
+GtkWindow* OwnWindow(const GValue* values)
 {
     GObject* object = G_OBJECT(g_value_get_object(&values[0]));
-    if (!GTK_IS_WINDOW(object)) return TRUE;
+    if (!GTK_IS_WINDOW(object)) return nullptr;
     GtkWindow* window = GTK_WINDOW(object);
     if (gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL || gtk_window_get_transient_for(window))
-        return TRUE;
+        return nullptr;
+    return window;
+}
+
+// Centred on the game window; a chooser larger than it (GTK's own size,
+// without one the player left it at, is most of a screen) fits inside it, so
+// the game is still seen around it. Runs as the window is about to be
+// realized, when its size is settled but not yet given to the window system.
+// Where a window shown over the game window goes: centred on it, and a
+// chooser larger than it (GTK's own size, when the player has not left it at
+// another, is most of a screen) fitted inside, so the game is still seen
+// around it.
+void Place(GtkWindow* window, const Owner& owner)
+{
+    int width = 0, height = 0;
+    gtk_window_get_size(window, &width, &height);
+    const int fitWidth = owner.width - 2 * kChooserMargin;
+    const int fitHeight = owner.height - 2 * kChooserMargin;
+    if (GTK_IS_FILE_CHOOSER(window) && fitWidth > 0 && fitHeight > 0 && (width > fitWidth || height > fitHeight)) {
+        width = std::min(width, fitWidth);
+        height = std::min(height, fitHeight);
+        gtk_window_resize(window, width, height);
+    }
+    gtk_window_move(window, std::max(0, owner.centerX - width / 2), std::max(0, owner.centerY - height / 2));
+}
+
+// The chooser settles its size again as it is mapped: place it once more.
+void ChooserSized(GtkWidget*, gpointer data)
+{
     const Owner* owner = static_cast<const Owner*>(data);
-    GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(window));
-    if (owner->window && own) gdk_window_set_transient_for(own, owner->window);
-    if (owner->placed) {
-        gtk_window_set_gravity(window, GDK_GRAVITY_CENTER);
-        gtk_window_move(window, owner->centerX, owner->centerY);
+    if (owner->chooser) Place(owner->chooser, *owner);
+}
+
+void FindChooserWidget(GtkWidget* widget, gpointer data)
+{
+    GtkWidget** found = static_cast<GtkWidget**>(data);
+    if (*found) return;
+    if (GTK_IS_FILE_CHOOSER_WIDGET(widget)) {
+        *found = widget;
+    } else if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(GTK_CONTAINER(widget), FindChooserWidget, data);
+    }
+}
+
+// Runs as a window is about to be realized, before the window system has it.
+gboolean PlaceOverOwner(GSignalInvocationHint*, guint, const GValue* values, gpointer data)
+{
+    Owner* owner = static_cast<Owner*>(data);
+    GtkWindow* window = OwnWindow(values);
+    if (!window || !owner->placed) return TRUE;
+    Place(window, *owner);
+    GtkWidget* inner = nullptr;
+    FindChooserWidget(GTK_WIDGET(window), &inner);
+    if (inner && !owner->sizer) {
+        owner->chooser = window;
+        owner->sizer = GTK_WIDGET(g_object_ref(inner));
+        g_signal_connect_after(inner, "default-size-changed", G_CALLBACK(ChooserSized), owner);
     }
     return TRUE;  // stay installed until the chooser is done
+}
+
+// And transient for it, so the window manager keeps it above the game and
+// in front. Runs as the window is about to be mapped: it has its window in
+// the window system, which the window manager has not seen yet.
+gboolean MakeTransient(GSignalInvocationHint*, guint, const GValue* values, gpointer data)
+{
+    const Owner* owner = static_cast<const Owner*>(data);
+    GtkWindow* window = OwnWindow(values);
+    GdkWindow* own = window ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+    if (own && owner->window) gdk_window_set_transient_for(own, owner->window);
+    return TRUE;
 }
 
 // GTK is started on the game window's display the first time a chooser is
@@ -95,6 +162,8 @@ Owner FindOwner(SDL_Window* window)
     SDL_GetWindowSize(window, &w, &h);
     if (w > 0 && h > 0) {
         owner.placed = true;
+        owner.width = w;
+        owner.height = h;
         owner.centerX = x + w / 2;
         owner.centerY = y + h / 2;
     }
@@ -173,8 +242,11 @@ bool RunGtkChooser(const FileDialogSetup& setup, FileDialogMode mode, std::strin
     gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
 
     Owner owner = FindOwner(setup.owner);
+    // Emission hooks run before the windows' own handlers.
     const guint realize = g_signal_lookup("realize", GTK_TYPE_WIDGET);
-    const gulong hook = g_signal_add_emission_hook(realize, 0, PlaceOverOwner, &owner, nullptr);
+    const guint map = g_signal_lookup("map", GTK_TYPE_WIDGET);
+    const gulong placeHook = g_signal_add_emission_hook(realize, 0, PlaceOverOwner, &owner, nullptr);
+    const gulong transientHook = g_signal_add_emission_hook(map, 0, MakeTransient, &owner, nullptr);
 
     bool chosen = false;
     std::string startAt = fileName;
@@ -202,7 +274,12 @@ bool RunGtkChooser(const FileDialogSetup& setup, FileDialogMode mode, std::strin
         break;
     }
 
-    g_signal_remove_emission_hook(realize, hook);
+    g_signal_remove_emission_hook(realize, placeHook);
+    g_signal_remove_emission_hook(map, transientHook);
+    if (owner.sizer) {
+        g_signal_handlers_disconnect_by_data(owner.sizer, &owner);
+        g_object_unref(owner.sizer);
+    }
     g_object_unref(native);
     if (owner.window) g_object_unref(owner.window);
     Settle();

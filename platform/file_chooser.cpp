@@ -195,11 +195,13 @@ bool ConfirmReplace(const std::string& path)
                                             "Do you want to replace it?",
                                             name.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(ask),
-                                             "Replacing it will overwrite the game saved in it.");
+                                             "The file already exists in \xE2\x80\x9C%s\xE2\x80\x9D. "
+                                             "Replacing it will overwrite the game saved in it.",
+                                             FolderOf(path).c_str());
     gtk_dialog_add_button(GTK_DIALOG(ask), "_Cancel", GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(ask), "_Replace", GTK_RESPONSE_ACCEPT);
     gtk_dialog_set_default_response(GTK_DIALOG(ask), GTK_RESPONSE_CANCEL);
-    gtk_window_set_title(GTK_WINDOW(ask), "Save Game");
+    gtk_window_set_title(GTK_WINDOW(ask), "Replace Saved Game");
     const bool replace = gtk_dialog_run(GTK_DIALOG(ask)) == GTK_RESPONSE_ACCEPT;
     gtk_widget_destroy(ask);
     Settle();

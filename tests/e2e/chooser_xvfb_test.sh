@@ -3,8 +3,9 @@
 # the window manager when it is installed), driven with xdotool as a player
 # would: the in-game save button opens GTK's chooser over the game window,
 # the music goes on while it is open, a name typed without an extension is
-# saved with ".tvr"; the continue button's chooser starts at that file and
-# loads it; a fresh chooser offers only saved games. Skipped (exit 77) when
+# saved with ".tvr", and typed again it is not replaced without asking; the
+# continue button's chooser starts at that file and loads it; a fresh
+# chooser offers only saved games. Skipped (exit 77) when
 # Xvfb is not installed.
 source "$(dirname "$0")/lib.sh"
 if ! command -v Xvfb > /dev/null; then
@@ -63,20 +64,19 @@ find_window() {
     return 1
 }
 
-# answer ID: presses Enter in the window until it closes (GTK may still be
-# reading the folder when the first press arrives).
+# answer ID [KEY]: presses the key (Enter) in the window until the window
+# is gone (GTK may still be reading the folder when the first press arrives).
 answer() {
     local tries end
     for tries in $(seq 10); do
-        xdotool key --clearmodifiers Return
+        xdotool key --clearmodifiers "${2:-Return}"
         end=$((SECONDS + 3))
         while [ $SECONDS -lt $end ]; do
-            xdotool getwindowname "$1" > /dev/null 2>&1 || return 0
             xwininfo -id "$1" 2> /dev/null | grep -q "IsViewable" || return 0
             sleep 0.1
         done
     done
-    fail "the chooser did not take the answer"
+    fail "window $1 did not take the answer ${2:-Return}"
 }
 
 focus() {
@@ -117,14 +117,17 @@ start_game "2 mouse $START
 10 mouse $SAVE
 11 down
 12 up
-16 mouse $BACK
-17 down
-18 up
-22 mouse $CONTINUE
-23 down
-24 up
-30 dump $OUT/loaded.json
-31 quit" save.wav
+80 mouse $SAVE
+81 down
+82 up
+86 mouse $BACK
+87 down
+88 up
+92 mouse $CONTINUE
+93 down
+94 up
+94 dump $OUT/loaded.json
+95 quit" save.wav
 
 SAVER=$(find_window "Save Game") || fail "no save chooser appeared ($(cat "$OUT/run.log"))"
 GAME_WINDOW=$(find_window Tavorine) || fail "no game window"
@@ -168,6 +171,30 @@ focus "$SAVER"
 xdotool type --delay 30 "$NAME"
 import -window root "$OUT/chooser.png"
 answer "$SAVER"
+for _ in $(seq 100); do [ -f "$HOME/$NAME.tvr" ] && break; sleep 0.1; done
+[ -f "$HOME/$NAME.tvr" ] || fail "no $NAME.tvr was written: $(ls -a "$HOME")"
+[ ! -e "$HOME/$NAME" ] || fail "the file was saved without its extension"
+[ "$(stat -c %s "$HOME/$NAME.tvr")" = 1628 ] || fail "$NAME.tvr is $(stat -c %s "$HOME/$NAME.tvr") bytes"
+cp "$HOME/$NAME.tvr" "$OUT/first.tvr"
+
+# Saved again a second later under the name typed bare: that name with
+# ".tvr" is taken, so the game asks before replacing it. No keeps the file
+# and goes back to the chooser; yes replaces it.
+SAVER=$(find_window "Save Game") || fail "no second save chooser appeared"
+focus "$SAVER"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 30 "$NAME"
+answer "$SAVER"
+ASK=$(find_window "Replace Saved Game") || fail "no question before replacing $NAME.tvr"
+import -window root "$OUT/replace.png"
+answer "$ASK" Escape
+cmp -s "$HOME/$NAME.tvr" "$OUT/first.tvr" || fail "$NAME.tvr changed although the player said no"
+SAVER=$(find_window "Save Game") || fail "the chooser did not come back after the player said no"
+focus "$SAVER"
+answer "$SAVER"
+ASK=$(find_window "Replace Saved Game") || fail "no question the second time"
+focus "$ASK"
+answer "$ASK" alt+r
 
 OPENER=$(find_window "Open Saved Game") || fail "no open chooser appeared ($(cat "$OUT/run.log"))"
 import -window root "$OUT/open-chooser.png"
@@ -176,10 +203,12 @@ focus "$OPENER"
 answer "$OPENER"
 finish_game
 
-[ -f "$HOME/$NAME.tvr" ] || fail "no $NAME.tvr was written: $(ls -a "$HOME")"
-[ ! -e "$HOME/$NAME" ] || fail "the file was saved without its extension"
-[ "$(stat -c %s "$HOME/$NAME.tvr")" = 1628 ] || fail "$NAME.tvr is $(stat -c %s "$HOME/$NAME.tvr") bytes"
-[ "$(json "$OUT/loaded.json" 'd["scene"], d["phase"]')" = "(3, 0)" ] || fail "the saved game was not loaded"
+# The replaced file holds the game a second on.
+[ "$(od -An -t d4 -j 1616 -N 12 "$HOME/$NAME.tvr" | xargs)" = "1 0 0" ] ||
+    fail "$NAME.tvr was not replaced: clock $(od -An -t d4 -j 1616 -N 12 "$HOME/$NAME.tvr" | xargs)"
+[ ! -e "$HOME/$NAME" ] || fail "a file without the extension appeared"
+[ "$(json "$OUT/loaded.json" 'd["scene"], d["phase"], d["clock"]')" = "(3, 0, [0, 0, 1])" ] ||
+    fail "the saved game was not loaded: $(json "$OUT/loaded.json" 'd["scene"], d["phase"], d["clock"]')"
 # Colours only: the pointer may rest on a ball, which is then highlighted.
 colours='[c[0] for c in d["cells"]]'
 [ "$(json "$OUT/loaded.json" "$colours")" = "$(json "$OUT/board.json" "$colours")" ] ||

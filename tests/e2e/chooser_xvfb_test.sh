@@ -87,15 +87,7 @@ focus() {
 # mixed sound written to $OUT/WAVE.
 start_game() {
     printf '%s\n' "$1" > "$OUT/drive.txt"
-    cat > "$OUT/alsoft.conf" <<EOF
-[general]
-frequency = 44100
-channels = stereo
-sample-type = float32
-[wave]
-file = $OUT/$2
-EOF
-    (cd "$OUT" && exec env SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=wave ALSOFT_CONF="$OUT/alsoft.conf" \
+    (cd "$OUT" && exec env SDL_VIDEODRIVER=x11 $(wave_env "$2") \
         TAVORINE_DRIVE="$OUT/drive.txt" timeout -k 5 120 "$GAME_DIR/tavorine") > "$OUT/run.log" 2>&1 &
     GAME=$!
     PIDS+=("$GAME")

@@ -51,18 +51,6 @@ print(best if score[best] < 0.05 and score[other] > 3 * score[best] else "unclea
 PY
 }
 
-wave_env() {
-    cat > "$OUT/alsoft.conf" <<EOF
-[general]
-frequency = 44100
-channels = stereo
-sample-type = float32
-[wave]
-file = $OUT/$1
-EOF
-    echo "ALSOFT_DRIVERS=wave ALSOFT_CONF=$OUT/alsoft.conf"
-}
-
 # ---------------------------------------------------------------- a lost game
 
 python3 "$HERE/play.py" "$GAME_DIR" "$OUT" fill > "$OUT/play.txt" || fail "the player could not finish a game"

@@ -720,9 +720,19 @@ void Engine::EndModal()
         SDL_FlushEvent(type);
 }
 
+void Engine::RedrawWhileHeld()
+{
+    if (modalDepth_ > 0 && initiated_ && renderFunc_) renderFunc_();
+}
+
 namespace {
 std::deque<FileAnswer> g_fileAnswers;
 }  // namespace
+
+void RedrawHeldFrame()
+{
+    if (Engine::instance) Engine::instance->RedrawWhileHeld();
+}
 
 bool Driving() { return Engine::instance && Engine::instance->driving(); }
 

@@ -115,6 +115,7 @@ public:
     bool driving() const { return driving_; }
     void BeginModal();
     void EndModal();
+    void RedrawWhileHeld();
 
 private:
     // engine.cpp

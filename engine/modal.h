@@ -24,6 +24,11 @@ public:
     ModalStep& operator=(const ModalStep&) = delete;
 };
 
+// Draws the game again as it stands, without a frame (the render function
+// alone), for a game window that a dialog uncovered while a modal step holds
+// the loop. Does nothing outside a modal step or before the window exists.
+void RedrawHeldFrame();
+
 // An answer to a file dialog given ahead of it: by the drive script's
 // "choose" command, or by a test.
 struct FileAnswer {

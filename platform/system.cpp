@@ -7,6 +7,7 @@
 
 #include "engine/hge.h"
 #include "engine/modal.h"
+#include "platform/gtk_session.h"
 
 void ShowErrorMessage(const char* caption, const char* text)
 {
@@ -32,7 +33,14 @@ void ShowGameMessage(SDL_Window* owner, const char* caption, const char* text)
 
     if (engine::Driving() || !WindowOnDisplay(owner)) return;
     engine::ModalStep hold;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, owner);
+    // GTK's dialog looks like the file chooser's; SDL's plain box where GTK
+    // cannot run.
+    std::string why;
+    if (StartGtk(owner, why)) {
+        ShowGtkMessage(owner, caption, text);
+    } else {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, owner);
+    }
 }
 
 void PostQuitMessage(int)

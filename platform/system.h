@@ -16,8 +16,9 @@ void ShowErrorMessage(const char* caption, const char* text);
 bool WindowOnDisplay(SDL_Window* window, std::string* driver = nullptr);
 
 // Tells the player that something they asked for did not happen: a warning
-// box over the game window, holding the frame loop until it is closed
-// (engine::ModalStep). The text also goes to the log and to standard error.
+// over the game window (GTK's message dialog, SDL's box where GTK cannot
+// run), holding the frame loop until it is closed (engine::ModalStep). The
+// first paragraph of the text is its headline. The text also goes to the log and to standard error.
 // In drive runs and when the window is on no display (headless) only there:
 // nobody is there to close a box.
 void ShowGameMessage(SDL_Window* owner, const char* caption, const char* text);

@@ -372,7 +372,7 @@ bool LoadGameFile(const char* path)
         // A file the system would not give us may well be a saved game.
         const char* what = status == ReadStatus::CannotOpen ? "This file cannot be read.\n\n"
                                                             : "This file is not a saved game.\n\n";
-        const std::string text = what + std::string(path) + "\n" + why + "\n\nThe game goes on as it was.";
+        const std::string text = what + std::string(path) + "\n" + why + "\n\nNothing was loaded.";
         ShowGameMessage(GameWindow(), "Load Game", text.c_str());
         return false;
     }

@@ -99,34 +99,35 @@ bool RunGtkChooser(const FileDialogSetup& setup, FileDialogMode mode, std::strin
     gtk_file_filter_add_pattern(filter, setup.filterPattern.c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
 
-    OverGameWindow over(setup.owner);
-
     bool chosen = false;
-    std::string startAt = fileName;
-    for (;;) {
-        StartAt(chooser, mode, startAt);
-        const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
-        SettleGtk();
-        if (response != GTK_RESPONSE_ACCEPT) break;
-        gchar* picked = gtk_file_chooser_get_filename(chooser);
-        if (!picked) {
-            Log("File chooser: the chosen file is not a local file");
+    {
+        // Its hooks and handlers must be gone before the dialog is.
+        OverGameWindow over(setup.owner);
+        std::string startAt = fileName;
+        for (;;) {
+            StartAt(chooser, mode, startAt);
+            const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
+            SettleGtk();
+            if (response != GTK_RESPONSE_ACCEPT) break;
+            gchar* picked = gtk_file_chooser_get_filename(chooser);
+            if (!picked) {
+                Log("File chooser: the chosen file is not a local file");
+                break;
+            }
+            const std::string path = picked;
+            g_free(picked);
+            const std::string extended = WithDefaultExtension(path, setup.defaultExtension, mode);
+            // GTK asked before replacing the name as typed; the name it becomes
+            // needs the same question.
+            if (saving && extended != path && Exists(extended) && !ConfirmReplace(extended)) {
+                startAt = path;
+                continue;
+            }
+            fileName = extended;
+            chosen = true;
             break;
         }
-        const std::string path = picked;
-        g_free(picked);
-        const std::string extended = WithDefaultExtension(path, setup.defaultExtension, mode);
-        // GTK asked before replacing the name as typed; the name it becomes
-        // needs the same question.
-        if (saving && extended != path && Exists(extended) && !ConfirmReplace(extended)) {
-            startAt = path;
-            continue;
-        }
-        fileName = extended;
-        chosen = true;
-        break;
     }
-
     g_object_unref(native);
     SettleGtk();
     return chosen;

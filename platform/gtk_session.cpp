@@ -72,7 +72,7 @@ void Place(GtkWindow* window, const State& over)
 void ChooserSized(GtkWidget*, gpointer data)
 {
     const State* over = static_cast<const State*>(data);
-    if (over->chooser) Place(over->chooser, *over);
+    if (over->chooser && !gtk_widget_in_destruction(GTK_WIDGET(over->chooser))) Place(over->chooser, *over);
 }
 
 void FindChooserWidget(GtkWidget* widget, gpointer data)

@@ -117,6 +117,17 @@ DriveScript ParseDriveScript(const std::string& text)
         if (!NextWord(line, pos, name)) return fail("missing command");
 
         std::vector<std::string> args;
+        if (name == "choose") {
+            // A path may hold spaces: the rest of the line, as for text.
+            if (pos < line.size()) ++pos;
+            command.kind = DriveCommand::Kind::Choose;
+            command.text = line.substr(pos);
+            if (command.text.empty()) return fail("choose needs a path or \"cancel\"");
+            command.cancel = command.text == "cancel";
+            if (command.cancel) command.text.clear();
+            script.commands.push_back(command);
+            continue;
+        }
         if (name == "text" || name == "compose" || name == "clip") {
             // The rest of the line after one separating blank, spaces kept.
             if (pos < line.size()) ++pos;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -752,6 +753,67 @@ float Engine::Random_Float(float min, float max)
     return min + (max - min) * unit;
 }
 
+// ---------------------------------------------------------------- modal steps
+
+void Engine::BeginModal()
+{
+    if (modalDepth_++ == 0) modalStarted_ = Clock::now();
+}
+
+void Engine::EndModal()
+{
+    if (modalDepth_ == 0 || --modalDepth_ > 0) return;
+    // Shift the frame clock past the wait, as if the loop had not stopped.
+    const Clock::duration held = Clock::now() - modalStarted_;
+    lastFrame_ += held;
+    nextFrame_ += held;
+    fpsWindow_ += held;
+    if (!initiated_) return;
+    // What the player did to the game window while the step held the loop
+    // was not meant for the game. Releases stay, so nothing is left down.
+    SDL_PumpEvents();
+    for (Uint32 type : {SDL_KEYDOWN, SDL_TEXTEDITING, SDL_TEXTINPUT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL})
+        SDL_FlushEvent(type);
+}
+
+void Engine::RedrawWhileHeld()
+{
+    if (modalDepth_ > 0 && initiated_ && renderFunc_) renderFunc_();
+}
+
+namespace {
+std::deque<FileAnswer> g_fileAnswers;
+}  // namespace
+
+void RedrawHeldFrame()
+{
+    if (Engine::instance) Engine::instance->RedrawWhileHeld();
+}
+
+bool Driving() { return Engine::instance && Engine::instance->driving(); }
+
+ModalStep::ModalStep()
+{
+    if (Engine::instance) Engine::instance->BeginModal();
+}
+
+ModalStep::~ModalStep()
+{
+    if (Engine::instance) Engine::instance->EndModal();
+}
+
+void QueueFileAnswer(const FileAnswer& answer) { g_fileAnswers.push_back(answer); }
+
+FileAnswer TakeFileAnswer()
+{
+    if (g_fileAnswers.empty()) return {};
+    FileAnswer answer = g_fileAnswers.front();
+    g_fileAnswers.pop_front();
+    return answer;
+}
+
+void ClearFileAnswers() { g_fileAnswers.clear(); }
+
 // ---------------------------------------------------------------- drive script
 
 bool Engine::LoadDriveScript()
@@ -788,6 +850,7 @@ bool Engine::LoadDriveScript()
     const char* fast = std::getenv("TAVORINE_FAST");
     driveFast_ = fast && std::strcmp(fast, "1") == 0;
     driving_ = true;
+    ClearFileAnswers();
     // The script's input replaces the real state from the first frame on.
     std::memset(keys_, 0, sizeof keys_);
     std::memset(sideKeys_, 0, sizeof sideKeys_);
@@ -826,6 +889,13 @@ void Engine::ApplyInput(const DriveCommand& c)
         if (SDL_SetClipboardText(c.text.c_str()) != 0)
             Log(std::string("Drive script: can't set the clipboard: ") + SDL_GetError());
         break;
+    case DriveCommand::Kind::Choose: {
+        FileAnswer answer;
+        answer.kind = c.cancel ? FileAnswer::Kind::Cancel : FileAnswer::Kind::Path;
+        answer.path = c.text;
+        QueueFileAnswer(answer);
+        break;
+    }
     default: break;
     }
 }

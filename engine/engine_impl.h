@@ -13,6 +13,7 @@
 
 #include "engine/drive_script.h"
 #include "engine/hge.h"
+#include "engine/modal.h"
 #include "engine/window_messages.h"
 
 struct zip;
@@ -117,6 +118,12 @@ public:
 
     // For the test hooks: w or h 0 reads the whole output.
     std::vector<uint32_t> ReadPixels(int x, int y, int w, int h);
+
+    // engine::ModalStep: the loop is held from Begin to End.
+    bool driving() const { return driving_; }
+    void BeginModal();
+    void EndModal();
+    void RedrawWhileHeld();
 
 private:
     // engine.cpp
@@ -230,6 +237,10 @@ private:
     DriveScript drive_;
     size_t driveNext_ = 0;
     bool captureFrame_ = false;
+    // Modal steps.
+    int modalDepth_ = 0;
+    Clock::time_point modalStarted_;
+
     std::vector<uint32_t> capture_;
     int captureW_ = 0, captureH_ = 0;
 

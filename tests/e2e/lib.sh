@@ -36,6 +36,20 @@ run_drive() {
     (cd "$OUT" && env TAVORINE_DRIVE="$OUT/drive.txt" "$@" timeout 120 "$GAME_DIR/tavorine") > "$OUT/run.log" 2>&1
 }
 
+# wave_env FILE: the environment that has OpenAL Soft write what it mixes to
+# $OUT/FILE (44.1 kHz stereo float32).
+wave_env() {
+    cat > "$OUT/alsoft.conf" <<EOF
+[general]
+frequency = 44100
+channels = stereo
+sample-type = float32
+[wave]
+file = $OUT/$1
+EOF
+    echo "ALSOFT_DRIVERS=wave ALSOFT_CONF=$OUT/alsoft.conf"
+}
+
 # json FILE EXPR: evaluates a Python expression on the parsed JSON as `d`.
 json() {
     python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$1" "$2"
@@ -128,18 +142,4 @@ best = min(score, key=score.get)
 other = max(score, key=score.get)
 print(best if score[best] < 0.05 and score[other] > 3 * score[best] else "unclear %s" % score)
 PY
-}
-
-# wave_env FILE: the environment that records the game's sound into
-# $OUT/FILE through OpenAL Soft's wave back end.
-wave_env() {
-    cat > "$OUT/alsoft.conf" <<EOF
-[general]
-frequency = 44100
-channels = stereo
-sample-type = float32
-[wave]
-file = $OUT/$1
-EOF
-    echo "ALSOFT_DRIVERS=wave ALSOFT_CONF=$OUT/alsoft.conf"
 }

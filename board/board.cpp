@@ -59,9 +59,6 @@ bool FlightInProgress() {
 float CellCenterX(int32_t column) { return kCellOriginX + kCellWidth * column; }
 float CellCenterY(int32_t row) { return kCellOriginY + kCellHeight * row; }
 
-int32_t CenterToColumn(float x) { return static_cast<int32_t>(x - kCellOriginX) / 45; }
-int32_t CenterToRow(float y) { return static_cast<int32_t>(y - kCellOriginY) / 44; }
-
 namespace {
 // Truncates toward zero; points far off the board map to a cell far outside.
 int32_t TruncateOffset(float d) {
@@ -69,6 +66,11 @@ int32_t TruncateOffset(float d) {
     return static_cast<int32_t>(d);
 }
 }  // namespace
+
+// A loaded game's cells keep the positions stored in the file, which need
+// not be centres: those far off the board stay far outside it.
+int32_t CenterToColumn(float x) { return TruncateOffset(x - kCellOriginX) / 45; }
+int32_t CenterToRow(float y) { return TruncateOffset(y - kCellOriginY) / 44; }
 
 int32_t PointToColumn(float mx) { return TruncateOffset(mx - 55.0f) / 45; }
 int32_t PointToRow(float my) { return TruncateOffset(my - 73.0f) / 44; }
@@ -107,7 +109,7 @@ int32_t PlaceRandomBall(std::vector<int32_t>& freeCells) {
     return index;
 }
 
-void CreateBoard(int32_t columns, int32_t rows) {
+void AllocateBoard(int32_t columns, int32_t rows) {
     if (columns < 0) columns = 0;
     if (rows < 0) rows = 0;
     const int32_t count = columns * rows;
@@ -123,6 +125,13 @@ void CreateBoard(int32_t columns, int32_t rows) {
     board.rows = rows;
     board.selectedCell = nullptr;
     refillPending = false;
+}
+
+void CreateBoard(int32_t columns, int32_t rows) {
+    AllocateBoard(columns, rows);
+    columns = board.columns;
+    rows = board.rows;
+    const int32_t count = columns * rows;
 
     std::vector<int32_t> freeCells;
     freeCells.reserve(count);

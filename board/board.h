@@ -77,6 +77,12 @@ Animation* BallAnimation(int32_t color, BallState state);
 // own pictures).
 void SetBallAnimation(int32_t color, BallState state, Animation* animation);
 
+// Fresh storage for a board of this size, every cell empty at (0, 0). The
+// path search is bound to the new cells; the selection, the ball in flight
+// and a refill still waiting go with the old ones. Leaves score, clock and
+// phase alone.
+void AllocateBoard(int32_t columns, int32_t rows);
+
 // A new board with three random balls. Seeds the random generator from a
 // non-repeating source, or with TAVORINE_SEED when that is set to a non-zero
 // integer, so that every board created in such a run starts alike and the

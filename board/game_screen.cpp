@@ -15,6 +15,7 @@ extern "C" {
 #include "board/game_phase.h"
 #include "board/rules.h"
 #include "engine/hge.h"
+#include "scores/name_entry.h"
 #include "screens/game_over.h"
 #include "screens/in_game_menu.h"
 #include "screens/number_display.h"
@@ -137,7 +138,7 @@ void UpdateGameScreen(float dt) {
         if (gameOverActive) UpdateGameOverScreen();
         break;
     case GamePhase::NameEntry:
-        // The name-entry box's update goes here once it exists.
+        UpdateNameEntry();
         break;
     }
 
@@ -176,7 +177,7 @@ void RenderGameScreen() {
     case GamePhase::NameEntry:
         RenderBoardView();
         RenderGameClock();
-        // The name-entry box is drawn here, over everything, once it exists.
+        RenderNameEntry();
         break;
     }
 }

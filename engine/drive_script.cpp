@@ -117,13 +117,27 @@ DriveScript ParseDriveScript(const std::string& text)
         if (!NextWord(line, pos, name)) return fail("missing command");
 
         std::vector<std::string> args;
-        if (name == "text") {
+        if (name == "choose") {
+            // A path may hold spaces: the rest of the line, as for text.
+            if (pos < line.size()) ++pos;
+            command.kind = DriveCommand::Kind::Choose;
+            command.text = line.substr(pos);
+            if (command.text.empty()) return fail("choose needs a path or \"cancel\"");
+            command.cancel = command.text == "cancel";
+            if (command.cancel) command.text.clear();
+            script.commands.push_back(command);
+            continue;
+        }
+        if (name == "text" || name == "compose" || name == "clip") {
             // The rest of the line after one separating blank, spaces kept.
             if (pos < line.size()) ++pos;
-            command.kind = DriveCommand::Kind::Text;
+            command.kind = name == "text"      ? DriveCommand::Kind::Text
+                         : name == "compose"   ? DriveCommand::Kind::Compose
+                                               : DriveCommand::Kind::Clip;
             command.text = line.substr(pos);
-            if (command.text.empty()) return fail("text needs the text to type");
-            if (!IsValidUtf8(command.text)) return fail("text is not valid UTF-8");
+            // An empty composition ends it; an empty clipboard is a state too.
+            if (command.text.empty() && name == "text") return fail("text needs the text to type");
+            if (!IsValidUtf8(command.text)) return fail(name + " is not valid UTF-8");
             script.commands.push_back(command);
             continue;
         }

@@ -8,20 +8,28 @@
 //   mouse X Y        move the mouse to window pixel (X, Y)
 //   down | up        left mouse button
 //   key VK down|up   a key by its virtual-key code (1..255)
-//   text UTF-8...    typed text, the rest of the line, spaces included
+//   text UTF-8...    typed text, the rest of the line, spaces included, as
+//                    the input method commits it
+//   compose UTF-8... the text the input method is composing, not committed
+//                    yet (nothing after the command: the composition ends)
+//   clip UTF-8...    puts the text on the clipboard (nothing: empties it)
+//   choose PATH      answers the next file dialog with PATH, the rest of the
+//                    line (a save gets ".tvr" when PATH has no extension)
+//   choose cancel    cancels the next file dialog instead
 //   shot FILE        the frame as presented, written as PNG
 //   dump FILE        the game's state as JSON
 //   quit             end the loop after this frame
 //
-// Input commands take effect before that frame's frame function; shots,
-// dumps and quit after its render function, in script order.
+// Input commands and answers take effect before that frame's frame function;
+// shots, dumps and quit after its render function, in script order. Answers
+// queue up: each file dialog takes the oldest one left.
 #pragma once
 
 #include <string>
 #include <vector>
 
 struct DriveCommand {
-    enum class Kind { Mouse, Down, Up, Key, Text, Shot, Dump, Quit };
+    enum class Kind { Mouse, Down, Up, Key, Text, Compose, Clip, Choose, Shot, Dump, Quit };
 
     int line = 0;        // 1-based line in the script
     long frame = 0;
@@ -29,7 +37,8 @@ struct DriveCommand {
     float x = 0, y = 0;  // Mouse
     int key = 0;         // Key: virtual-key code
     bool keyDown = false;
-    std::string text;    // Text: the typed text; Shot, Dump: the file
+    bool cancel = false; // Choose: "choose cancel"
+    std::string text;    // Text, Compose, Clip: the text; Choose: the path; Shot, Dump: the file
 };
 
 struct DriveScript {

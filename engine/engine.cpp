@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -33,6 +34,14 @@ constexpr float kLongestFrame = 0.2f;  // seconds
 constexpr off_t kLogSizeLimit = 1 << 20;
 
 float Seconds(Clock::duration d) { return std::chrono::duration<float>(d).count(); }
+
+size_t Utf8Length(const std::string& s)
+{
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
 
 // Left/right modifier keys: Windows reports both the sided code and the
 // generic one.
@@ -366,6 +375,8 @@ bool Engine::System_Initiate()
 
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");  // closing goes by the exit function
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Compositions longer than one event's 32 bytes arrive whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         SetError(std::string("Can't initialize SDL video: ") + SDL_GetError());
         return false;
@@ -417,7 +428,13 @@ bool Engine::System_Initiate()
     SDL_ShowCursor(hideMouse_ ? SDL_DISABLE : SDL_ENABLE);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_ShowWindow(window_);
-    SDL_StartTextInput();  // so input methods deliver composed text
+    // Video start-up turns desktop text input on; a text field asks for it.
+    if (textInput_) {
+        SDL_SetTextInputRect(&textInputRect_);
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
 
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
@@ -486,8 +503,44 @@ void Engine::KeyEvent(int vk, bool down, bool repeat)
     Dispatch(TranslateKey(vk, down, repeat, keys_[HGEK_CTRL], keys_[HGEK_ALT]));
 }
 
+void Engine::Input_SetTextInput(bool on, int x, int y, int w, int h)
+{
+    if (!on) {
+        textInput_ = false;
+        composition_.clear();
+        compositionCursor_ = 0;
+        if (initiated_) SDL_StopTextInput();
+        return;
+    }
+    SDL_Rect rect = {x, y, w, h};
+    bool moved = rect.x != textInputRect_.x || rect.y != textInputRect_.y ||
+                 rect.w != textInputRect_.w || rect.h != textInputRect_.h;
+    textInputRect_ = rect;
+    if (initiated_ && (moved || !textInput_)) SDL_SetTextInputRect(&textInputRect_);
+    if (initiated_ && !textInput_) SDL_StartTextInput();
+    textInput_ = true;
+}
+
+bool Engine::Input_IsTextInput() { return textInput_; }
+
+const char* Engine::Input_GetComposition(int* cursor)
+{
+    if (cursor) *cursor = compositionCursor_;
+    return composition_.c_str();
+}
+
+void Engine::CompositionEvent(const std::string& utf8, int cursor)
+{
+    composition_ = utf8;
+    compositionCursor_ = cursor < 0 ? 0 : cursor;
+}
+
 void Engine::TextEvent(const std::string& utf8)
 {
+    // Committed text ends the composition it came from.
+    composition_.clear();
+    compositionCursor_ = 0;
+
     if (!text_) {
         text_ = std::make_unique<TextTranslator>(codepage_);
         if (!text_->valid()) Log("Unknown code page " + codepage_ + ": only ASCII text is typed");
@@ -541,6 +594,17 @@ void Engine::QueueSdlInput(const SDL_Event& e)
         in.kind = InputEvent::Kind::Text;
         in.text = e.text.text;
         break;
+    case SDL_TEXTEDITING:
+        in.kind = InputEvent::Kind::Composition;
+        in.text = e.edit.text;
+        in.code = e.edit.start;
+        break;
+    case SDL_TEXTEDITING_EXT:
+        in.kind = InputEvent::Kind::Composition;
+        in.text = e.editExt.text ? e.editExt.text : "";
+        in.code = e.editExt.start;
+        SDL_free(e.editExt.text);
+        break;
     case SDL_MOUSEMOTION:
         // With a logical size set, SDL has already mapped the window's
         // pixels to the game's.
@@ -592,7 +656,7 @@ bool Engine::ChangesAKeyAgain(const InputEvent& e) const
     }
 }
 
-void Engine::ApplyInput(const InputEvent& e)
+void Engine::ApplyInputEvent(const InputEvent& e)
 {
     switch (e.kind) {
     case InputEvent::Kind::Key: {
@@ -627,8 +691,10 @@ void Engine::ApplyInput(const InputEvent& e)
         break;
     }
     case InputEvent::Kind::Button:
-        mouseX_ = e.x;
-        mouseY_ = e.y;
+        if (e.positioned) {
+            mouseX_ = e.x;
+            mouseY_ = e.y;
+        }
         SetKey(e.code, e.down);
         break;
     case InputEvent::Kind::Motion:
@@ -638,6 +704,9 @@ void Engine::ApplyInput(const InputEvent& e)
     case InputEvent::Kind::Text:
         TextEvent(e.text);
         break;
+    case InputEvent::Kind::Composition:
+        CompositionEvent(e.text, e.code);
+        break;
     }
 }
 
@@ -645,13 +714,11 @@ void Engine::ApplyInput(const InputEvent& e)
 // arrived since the last one.
 void Engine::BeginFrameInput()
 {
-    std::memset(wentDown_, 0, sizeof wentDown_);
-    std::memset(wentUp_, 0, sizeof wentUp_);
-    std::memset(changed_, 0, sizeof changed_);
+    ClearInputEdges();
     while (!input_.empty() && !ChangesAKeyAgain(input_.front())) {
         InputEvent e = std::move(input_.front());
         input_.pop_front();
-        ApplyInput(e);
+        ApplyInputEvent(e);
     }
 }
 
@@ -824,6 +891,9 @@ bool Engine::System_Start()
         if (!liveDumpPath_.empty()) WriteLiveDump();
         if (driving_ && !RunAfterFrameCommands(frame)) break;
         ++frame;
+        // Asked to quit: no waiting for the next frame's turn.
+        SDL_Event quit;
+        if (SDL_PeepEvents(&quit, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) continue;
         Pace();
     }
     running_ = false;
@@ -873,6 +943,67 @@ float Engine::Random_Float(float min, float max)
     return min + (max - min) * unit;
 }
 
+// ---------------------------------------------------------------- modal steps
+
+void Engine::BeginModal()
+{
+    if (modalDepth_++ == 0) modalStarted_ = Clock::now();
+}
+
+void Engine::EndModal()
+{
+    if (modalDepth_ == 0 || --modalDepth_ > 0) return;
+    // Shift the frame clock past the wait, as if the loop had not stopped.
+    const Clock::duration held = Clock::now() - modalStarted_;
+    lastFrame_ += held;
+    nextFrame_ += held;
+    fpsWindow_ += held;
+    if (!initiated_) return;
+    // What the player did to the game window while the step held the loop
+    // was not meant for the game. Releases stay, so nothing is left down.
+    SDL_PumpEvents();
+    for (Uint32 type : {SDL_KEYDOWN, SDL_TEXTEDITING, SDL_TEXTINPUT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL})
+        SDL_FlushEvent(type);
+}
+
+void Engine::RedrawWhileHeld()
+{
+    if (modalDepth_ > 0 && initiated_ && renderFunc_) renderFunc_();
+}
+
+namespace {
+std::deque<FileAnswer> g_fileAnswers;
+}  // namespace
+
+void RedrawHeldFrame()
+{
+    if (Engine::instance) Engine::instance->RedrawWhileHeld();
+}
+
+bool Driving() { return Engine::instance && Engine::instance->driving(); }
+
+ModalStep::ModalStep()
+{
+    if (Engine::instance) Engine::instance->BeginModal();
+}
+
+ModalStep::~ModalStep()
+{
+    if (Engine::instance) Engine::instance->EndModal();
+}
+
+void QueueFileAnswer(const FileAnswer& answer) { g_fileAnswers.push_back(answer); }
+
+FileAnswer TakeFileAnswer()
+{
+    if (g_fileAnswers.empty()) return {};
+    FileAnswer answer = g_fileAnswers.front();
+    g_fileAnswers.pop_front();
+    return answer;
+}
+
+void ClearFileAnswers() { g_fileAnswers.clear(); }
+
 // ---------------------------------------------------------------- drive script
 
 bool Engine::LoadDriveScript()
@@ -909,6 +1040,7 @@ bool Engine::LoadDriveScript()
     const char* fast = std::getenv("TAVORINE_FAST");
     driveFast_ = fast && std::strcmp(fast, "1") == 0;
     driving_ = true;
+    ClearFileAnswers();
     // The script's input replaces the real state from the first frame on.
     input_.clear();
     std::memset(keys_, 0, sizeof keys_);
@@ -925,41 +1057,79 @@ void Engine::QueueDriveInput(long frame)
     for (size_t i = driveNext_; i < drive_.commands.size() && drive_.commands[i].frame <= frame; ++i) {
         const DriveCommand& c = drive_.commands[i];
         InputEvent in;
-        switch (c.kind) {
-        case DriveCommand::Kind::Mouse:
-            in.kind = InputEvent::Kind::Motion;
-            in.x = c.x;
-            in.y = c.y;
-            break;
-        case DriveCommand::Kind::Down:
-        case DriveCommand::Kind::Up:
-            in.kind = InputEvent::Kind::Button;
-            in.code = HGEK_LBUTTON;
-            in.down = c.kind == DriveCommand::Kind::Down;
-            in.x = mouseX_;
-            in.y = mouseY_;
-            // Where the mouse will be when the press is seen: after this
-            // frame's earlier moves.
-            for (auto it = input_.rbegin(); it != input_.rend(); ++it) {
-                if (it->kind == InputEvent::Kind::Motion || it->kind == InputEvent::Kind::Button) {
-                    in.x = it->x;
-                    in.y = it->y;
-                    break;
-                }
-            }
-            break;
-        case DriveCommand::Kind::Key:
-            in.kind = InputEvent::Kind::Key;
-            in.code = c.key;
-            in.down = c.keyDown;
-            break;
-        case DriveCommand::Kind::Text:
-            in.kind = InputEvent::Kind::Text;
-            in.text = c.text;
-            break;
-        default: continue;
-        }
-        QueueInput(std::move(in));
+        if (ToInputEvent(c, in))
+            QueueInput(std::move(in));
+        else
+            ApplyInput(c);
+    }
+}
+
+void Engine::ClearInputEdges()
+{
+    std::memset(wentDown_, 0, sizeof wentDown_);
+    std::memset(wentUp_, 0, sizeof wentUp_);
+    std::memset(changed_, 0, sizeof changed_);
+}
+
+// The drive commands that are keyboard or mouse input, as the input the
+// frames see; the others (clipboard, chooser answers) are not.
+bool Engine::ToInputEvent(const DriveCommand& c, InputEvent& in)
+{
+    switch (c.kind) {
+    case DriveCommand::Kind::Mouse:
+        in.kind = InputEvent::Kind::Motion;
+        in.x = c.x;
+        in.y = c.y;
+        return true;
+    case DriveCommand::Kind::Down:
+    case DriveCommand::Kind::Up:
+        // Where the mouse is when the press is seen.
+        in.kind = InputEvent::Kind::Button;
+        in.code = HGEK_LBUTTON;
+        in.down = c.kind == DriveCommand::Kind::Down;
+        in.positioned = false;
+        return true;
+    case DriveCommand::Kind::Key:
+        in.kind = InputEvent::Kind::Key;
+        in.code = c.key;
+        in.down = c.keyDown;
+        return true;
+    case DriveCommand::Kind::Text:
+        in.kind = InputEvent::Kind::Text;
+        in.text = c.text;
+        return true;
+    case DriveCommand::Kind::Compose:
+        in.kind = InputEvent::Kind::Composition;
+        in.text = c.text;
+        in.code = int(Utf8Length(c.text));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// At once, without waiting for a frame: the test hook FeedInput, and the
+// commands that are not input.
+void Engine::ApplyInput(const DriveCommand& c)
+{
+    InputEvent in;
+    if (ToInputEvent(c, in)) {
+        ApplyInputEvent(in);
+        return;
+    }
+    switch (c.kind) {
+    case DriveCommand::Kind::Clip:
+        if (SDL_SetClipboardText(c.text.c_str()) != 0)
+            Log(std::string("Drive script: can't set the clipboard: ") + SDL_GetError());
+        break;
+    case DriveCommand::Kind::Choose: {
+        FileAnswer answer;
+        answer.kind = c.cancel ? FileAnswer::Kind::Cancel : FileAnswer::Kind::Path;
+        answer.path = c.text;
+        QueueFileAnswer(answer);
+        break;
+    }
+    default: break;
     }
 }
 
@@ -1013,7 +1183,12 @@ void Engine::WriteLiveDump()
     std::string json = g_dumpFunction ? g_dumpFunction() : std::string("{}\n");
     if (json == liveDump_) return;
     liveDump_ = json;
-    if (!WriteFileAtomically(liveDumpPath_, json, 0644, false)) {
+    // Not flushed to the disk: it is rewritten many times a second.
+    const std::string fresh = liveDumpPath_ + ".new";
+    std::FILE* out = std::fopen(fresh.c_str(), "wb");
+    bool ok = out && std::fwrite(json.data(), 1, json.size(), out) == json.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok || std::rename(fresh.c_str(), liveDumpPath_.c_str()) != 0) {
         Log("Can't write the state to " + liveDumpPath_ + ": " + std::strerror(errno));
         liveDumpPath_.clear();
     }
@@ -1046,6 +1221,22 @@ void SetLogObserver(std::function<void(const std::string&)> observer)
 void SetDumpFunction(std::function<std::string()> dump) { engine::g_dumpFunction = std::move(dump); }
 
 int ReferenceCount() { return engine::Engine::instance ? engine::Engine::instance->references : 0; }
+
+bool FeedInput(const std::string& line)
+{
+    DriveScript script = ParseDriveScript("0 " + line);
+    if (!engine::Engine::instance || !script.error.empty()) return false;
+    for (const DriveCommand& c : script.commands) {
+        if (IsAfterFrameCommand(c)) return false;
+        engine::Engine::instance->ApplyInput(c);
+    }
+    return true;
+}
+
+void NewInputFrame()
+{
+    if (engine::Engine::instance) engine::Engine::instance->ClearInputEdges();
+}
 
 std::vector<uint32_t> ReadPixels(int x, int y, int w, int h)
 {

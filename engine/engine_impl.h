@@ -14,6 +14,7 @@
 
 #include "engine/drive_script.h"
 #include "engine/hge.h"
+#include "engine/modal.h"
 #include "engine/window_messages.h"
 
 struct zip;
@@ -43,13 +44,16 @@ using Clock = std::chrono::steady_clock;
 // One piece of keyboard or mouse input, from SDL or a drive script, waiting
 // for the frame that sees it.
 struct InputEvent {
-    enum class Kind { Key, SideKey, Button, Motion, Text };
+    enum class Kind { Key, SideKey, Button, Motion, Text, Composition };
     Kind kind = Kind::Key;
-    int code = 0;  // Key, Button: virtual-key code; SideKey: index into the side keys
+    // Key, Button: virtual-key code; SideKey: index into the side keys;
+    // Composition: the cursor, in characters
+    int code = 0;
     bool down = false;
     bool repeat = false;
-    float x = 0, y = 0;  // Button, Motion: game coordinates
-    std::string text;    // Text: UTF-8
+    bool positioned = true;  // Button: x, y say where; else where the mouse is
+    float x = 0, y = 0;      // Button, Motion: game coordinates
+    std::string text;        // Text, Composition: UTF-8
 };
 
 const std::function<void(const hgeQuad&)>& QuadObserver();
@@ -103,6 +107,9 @@ public:
     void Input_GetMousePos(float* x, float* y) override;
     bool Input_KeyDown(int key) override;
     bool Input_KeyUp(int key) override;
+    void Input_SetTextInput(bool on, int x, int y, int w, int h) override;
+    bool Input_IsTextInput() override;
+    const char* Input_GetComposition(int* cursor) override;
 
     bool Gfx_BeginScene(HTARGET target) override;
     void Gfx_EndScene() override;
@@ -120,8 +127,19 @@ public:
                         int height) override;
     void Texture_Unlock(HTEXTURE tex) override;
 
+    // For the test hooks: one input command as the drive script applies it,
+    // and the start of a frame for the input edges.
+    void ApplyInput(const DriveCommand& command);
+    void ClearInputEdges();
+
     // For the test hooks: w or h 0 reads the whole output.
     std::vector<uint32_t> ReadPixels(int x, int y, int w, int h);
+
+    // engine::ModalStep: the loop is held from Begin to End.
+    bool driving() const { return driving_; }
+    void BeginModal();
+    void EndModal();
+    void RedrawWhileHeld();
 
 private:
     // engine.cpp
@@ -138,11 +156,13 @@ private:
     void QueueInput(InputEvent e);
     void BeginFrameInput();
     bool ChangesAKeyAgain(const InputEvent& e) const;
-    void ApplyInput(const InputEvent& e);
+    void ApplyInputEvent(const InputEvent& e);
+    static bool ToInputEvent(const DriveCommand& c, InputEvent& in);
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void SetKey(int vk, bool down);
     void KeyEvent(int vk, bool down, bool repeat);
     void TextEvent(const std::string& utf8);
+    void CompositionEvent(const std::string& utf8, int cursor);
     void Dispatch(const std::vector<WindowMessage>& messages);
     bool LoadDriveScript();
     void QueueDriveInput(long frame);
@@ -211,6 +231,10 @@ private:
     // Window messages.
     WNDPROC windowProc_;
     std::unique_ptr<TextTranslator> text_;
+    bool textInput_ = false;
+    SDL_Rect textInputRect_ = {0, 0, 0, 0};
+    std::string composition_;  // UTF-8, not yet committed
+    int compositionCursor_ = 0;
 
     // Time.
     Clock::time_point created_;
@@ -242,6 +266,10 @@ private:
     DriveScript drive_;
     size_t driveNext_ = 0;
     bool captureFrame_ = false;
+    // Modal steps.
+    int modalDepth_ = 0;
+    Clock::time_point modalStarted_;
+
     std::vector<uint32_t> capture_;
     std::string liveDumpPath_;  // TAVORINE_DUMP: the state, kept current
     std::string liveDump_;      // what that file holds

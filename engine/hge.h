@@ -226,6 +226,17 @@ public:
     virtual void Input_GetMousePos(float* x, float* y) = 0;
     virtual bool Input_KeyDown(int key) = 0;  // went down during this frame
     virtual bool Input_KeyUp(int key) = 0;    // went up during this frame
+    // Desktop text input (typed characters and the input method): on while a
+    // text field has the keyboard, with the field's rectangle in window
+    // pixels so that the input method's candidate window opens beside it;
+    // off otherwise, the state at start, so that keys pressed elsewhere
+    // start no composition. Calling it again while on moves the rectangle.
+    virtual void Input_SetTextInput(bool on, int x = 0, int y = 0, int w = 0, int h = 0) = 0;
+    virtual bool Input_IsTextInput() = 0;
+    // The text the input method is composing and has not committed yet, as
+    // UTF-8; empty when nothing is being composed. cursor: the composing
+    // cursor, in characters from the start of that text.
+    virtual const char* Input_GetComposition(int* cursor = nullptr) = 0;
 
     virtual bool Gfx_BeginScene(HTARGET target = 0) = 0;
     virtual void Gfx_EndScene() = 0;
@@ -263,6 +274,13 @@ void SetQuadObserver(std::function<void(const hgeQuad&)> observer);
 void SetLogObserver(std::function<void(const std::string&)> observer);
 // Writes the game's state as JSON for the drive script's "dump" command.
 void SetDumpFunction(std::function<std::string()> dump);
+// Input between frames, one drive-script command without its frame number
+// ("key 65 down", "text 王", "mouse 10 20", "down", "compose wang", "clip
+// 文字"), applied as the drive script applies it: key states first, then
+// the window messages. False for a malformed or non-input command.
+bool FeedInput(const std::string& line);
+// Starts a new frame for Input_KeyDown / Input_KeyUp without running one.
+void NewInputFrame();
 // Current reference count of the engine object (0 when none exists).
 int ReferenceCount();
 // 0xAARRGGBB pixels of the frame being drawn (rows of w), read back from the

@@ -3,28 +3,125 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
+#include <system_error>
 
-std::string CodePageToUtf8(const std::string& text, const std::string& codepage)
+CodeConverter::CodeConverter(const char* to, const char* from, size_t sourceUnit)
+    : unit_(sourceUnit ? sourceUnit : 1)
 {
-    iconv_t cd = iconv_open("UTF-8", codepage.c_str());
-    if (cd == iconv_t(-1)) return text;
-    std::string out;
-    char buffer[256];
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
+    iconv_t cd = iconv_open(to, from);
+    cd_ = cd == iconv_t(-1) ? nullptr : cd;
+}
+
+CodeConverter::~CodeConverter()
+{
+    if (cd_) iconv_close(static_cast<iconv_t>(cd_));
+}
+
+void CodeConverter::convert(const char* text, size_t size, std::string& out, const std::string& replacement)
+{
+    if (!cd_) return;
+    iconv_t cd = static_cast<iconv_t>(cd_);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char buffer[512];
+    char* in = const_cast<char*>(text);
+    size_t inLeft = size;
     while (inLeft > 0) {
         char* outPtr = buffer;
         size_t outLeft = sizeof buffer;
-        size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<size_t>(outPtr - buffer));
+        const size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, size_t(outPtr - buffer));
         if (r == size_t(-1) && errno != E2BIG) {
-            // An invalid or cut-off character: mark it and go on after it.
-            out += "\xEF\xBF\xBD";
-            ++in;
-            --inLeft;
+            // An invalid, cut-off or unmappable character: mark it and go
+            // on after its first code unit.
+            out += replacement;
+            size_t skip = inLeft < unit_ ? inLeft : unit_;
+            if (unit_ == 2 && inLeft >= 4) {
+                // A surrogate pair is one character.
+                char16_t pair[2];
+                std::memcpy(pair, in, sizeof pair);
+                if (pair[0] >= 0xD800 && pair[0] < 0xDC00 && pair[1] >= 0xDC00 && pair[1] < 0xE000) skip = 4;
+            }
+            in += skip;
+            inLeft -= skip;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
-    iconv_close(cd);
+    char* outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    out.append(buffer, size_t(outPtr - buffer));
+}
+
+const char* NativeUtf16()
+{
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return "UTF-16BE";
+#else
+    return "UTF-16LE";
+#endif
+}
+
+std::string CodePageToUtf8(const std::string& text, const std::string& codepage)
+{
+    CodeConverter converter("UTF-8", codepage.c_str());
+    if (!converter.valid()) return text;
+    std::string out;
+    converter.convert(text.data(), text.size(), out, "\xEF\xBF\xBD");
     return out;
+}
+
+std::u16string CodePageToUtf16(const std::string& text, const std::string& codepage)
+{
+    CodeConverter converter(NativeUtf16(), codepage.c_str());
+    if (!converter.valid()) throw std::system_error(EINVAL, std::generic_category(), "code page " + codepage);
+    const char16_t mark = u'\uFFFD';
+    std::string bytes;
+    converter.convert(text.data(), text.size(), bytes, std::string(reinterpret_cast<const char*>(&mark), 2));
+    return std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+}
+
+std::string Utf16ToCodePage(const std::u16string& text, const std::string& codepage)
+{
+    CodeConverter converter(codepage.c_str(), NativeUtf16(), 2);
+    if (!converter.valid()) throw std::system_error(EINVAL, std::generic_category(), "code page " + codepage);
+    std::string out;
+    converter.convert(reinterpret_cast<const char*>(text.data()), text.size() * 2, out, "?");
+    return out;
+}
+
+size_t CodePagePrefix(const std::string& text, size_t maxBytes, const std::string& codepage)
+{
+    if (text.size() <= maxBytes) return text.size();
+    iconv_t cd = iconv_open(NativeUtf16(), codepage.c_str());
+    if (cd == iconv_t(-1)) {
+        size_t n = 0;
+        while (n < text.size()) {
+            const size_t width = static_cast<unsigned char>(text[n]) >= 0x81 && n + 1 < text.size() ? 2 : 1;
+            if (n + width > maxBytes) break;
+            n += width;
+        }
+        return n;
+    }
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = maxBytes;
+    size_t end = maxBytes;
+    while (inLeft > 0) {
+        char buffer[256];
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != size_t(-1)) continue;
+        if (errno == E2BIG) continue;
+        if (errno == EINVAL) {
+            // A character that the cut would split: end before it.
+            end = size_t(in - text.data());
+            break;
+        }
+        // An invalid byte is kept as it is; go on after it.
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return end;
 }

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/hge.h"
+#include "engine/modal.h"
+#include "platform/gtk_session.h"
+
 void ShowErrorMessage(const char* caption, const char* text)
 {
     std::fprintf(stderr, "%s: %s\n", caption, text ? text : "");
@@ -15,6 +19,33 @@ void ShowErrorMessage(const char* caption, const char* text)
     const char* drive = std::getenv("TAVORINE_DRIVE");
     if (drive && *drive) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text ? text : "", nullptr);
+}
+
+bool WindowOnDisplay(SDL_Window* window, std::string* driver)
+{
+    const char* name = SDL_GetCurrentVideoDriver();
+    if (driver) *driver = name ? name : "none";
+    return window && name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
+}
+
+void ShowGameMessage(SDL_Window* owner, const char* caption, const char* text)
+{
+    if (!text) text = "";
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    HGE* engine = hgeCreate(HGE_VERSION);
+    engine->System_Log("%s: %s", caption, text);
+    engine->Release();
+
+    if (engine::Driving() || !WindowOnDisplay(owner)) return;
+    engine::ModalStep hold;
+    // GTK's dialog looks like the file chooser's; SDL's plain box where GTK
+    // cannot run.
+    std::string why;
+    if (StartGtk(owner, why)) {
+        ShowGtkMessage(owner, caption, text);
+    } else {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, owner);
+    }
 }
 
 void PostQuitMessage(int)

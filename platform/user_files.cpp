@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -128,45 +127,4 @@ std::string UserFilePath(UserFileKind kind, const std::string& besideGame)
     if (folder.empty()) return {};
     size_t slash = besideGame.find_last_of('/');
     return folder + (slash == std::string::npos ? besideGame : besideGame.substr(slash + 1));
-}
-
-bool WriteFileAtomically(const std::string& path, const std::string& contents, unsigned mode,
-                         bool durable)
-{
-    std::string tmp = path + ".XXXXXX";
-    int fd = mkstemp(&tmp[0]);
-    if (fd < 0) return false;
-    // mkstemp makes the file 0600; an existing file keeps its own mode, a
-    // new one gets `mode` less the umask.
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        fchmod(fd, st.st_mode & 07777);
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, mode_t(mode) & ~mask & 07777);
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < contents.size()) {
-        ssize_t n = write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += size_t(n);
-    }
-    if (ok && durable && fsync(fd) != 0) ok = false;
-    int saved = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        unlink(tmp.c_str());
-        errno = saved;
-    }
-    return ok;
 }

@@ -33,11 +33,3 @@ std::string UserFileFolder(UserFileKind kind);
 // kind holds it under its own name ("score"). Config files are always
 // per-user. Empty when no folder can be made.
 std::string UserFilePath(UserFileKind kind, const std::string& besideGame);
-
-// Writes a whole file so that readers see the old or the new contents, never
-// a part: a temporary file in the same folder, flushed to disk (unless
-// `durable` is false: a file rewritten every frame for tests), renamed over
-// the old one. `mode` applies to a new file. False (with errno set) on
-// failure, leaving the old file as it was.
-bool WriteFileAtomically(const std::string& path, const std::string& contents, unsigned mode = 0644,
-                         bool durable = true);

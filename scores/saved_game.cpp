@@ -1,4 +1,382 @@
 #include "scores/saved_game.h"
 
-// Saved games are not written yet: the save button does nothing.
-void ChooseAndSaveGame() {}
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "board/board.h"
+#include "board/clock.h"
+#include "board/game_phase.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "screens/in_game_menu.h"
+#include "shell/app.h"
+#include "shell/scene.h"
+#include "toolkit/animation.h"
+
+std::string gameFileName;
+bool gameFileDialogReady = false;
+FileDialogSetup gameFileDialog;
+
+namespace {
+
+// The board every game is played on; files of other sizes are refused.
+constexpr int32_t kColumns = 10;
+constexpr int32_t kRows = 10;
+constexpr int32_t kCellBytes = 16;
+constexpr size_t kHeaderBytes = 12;
+constexpr size_t kCellsEnd = kHeaderBytes + kCellBytes * kColumns * kRows;  // 1612
+constexpr size_t kFlightStart = kCellsEnd + 4;                             // after inFlight
+constexpr size_t kFlightHeaderBytes = 28;                                  // through N
+constexpr size_t kClockBytes = 12;
+constexpr size_t kGameBytes = kFlightStart + kClockBytes;                  // 1628
+constexpr int32_t kMostWaypoints = 100;
+constexpr size_t kLargestGame = kGameBytes + kFlightHeaderBytes + 8 * kMostWaypoints;
+
+// ---------------------------------------------------------------- writing
+
+void PutInt(std::string& out, int32_t value)
+{
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((bits >> shift) & 0xFF);
+}
+
+void PutFloat(std::string& out, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutInt(out, static_cast<int32_t>(bits));
+}
+
+bool FlightInProgress() { return board.movingBall.animation != nullptr || !board.waypoints.empty(); }
+
+std::string GameBytes()
+{
+    std::string out;
+    out.reserve(kLargestGame);
+    PutInt(out, board.score);
+    PutInt(out, board.columns);
+    PutInt(out, board.rows);
+    for (const BoardCell& cell : board.cells) {
+        PutFloat(out, cell.x);
+        PutFloat(out, cell.y);
+        PutInt(out, static_cast<int32_t>(cell.state));
+        PutInt(out, cell.color);
+    }
+    // A flight whose ball has no picture is still a flight: it is saved too.
+    if (FlightInProgress()) {
+        const BoardCell& ball = board.movingBall;
+        PutInt(out, 1);
+        PutFloat(out, ball.x);
+        PutFloat(out, ball.y);
+        PutInt(out, ball.color);
+        PutInt(out, static_cast<int32_t>(ball.state));
+        PutFloat(out, board.moveVelocityX);
+        PutFloat(out, board.moveVelocityY);
+        PutInt(out, static_cast<int32_t>(board.waypoints.size()));
+        for (const Waypoint& w : board.waypoints) {
+            PutFloat(out, w.x);
+            PutFloat(out, w.y);
+        }
+    } else {
+        PutInt(out, 0);
+    }
+    PutInt(out, static_cast<int32_t>(clockSeconds));
+    PutInt(out, static_cast<int32_t>(clockMinutes));
+    PutInt(out, static_cast<int32_t>(clockHours));
+    return out;
+}
+
+// ---------------------------------------------------------------- reading
+
+struct SavedGame {
+    int32_t score = 0;
+    std::vector<BoardCell> cells;
+    bool inFlight = false;
+    BoardCell ball;
+    float velocityX = 0, velocityY = 0;
+    std::vector<Waypoint> waypoints;
+    int32_t seconds = 0, minutes = 0, hours = 0;
+};
+
+// Fields in file order; the size has been checked before the first read.
+class Reader {
+public:
+    explicit Reader(const std::string& bytes) : bytes_(bytes) {}
+    int32_t Int()
+    {
+        uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) bits |= uint32_t(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
+        pos_ += 4;
+        return static_cast<int32_t>(bits);
+    }
+    float Float()
+    {
+        const uint32_t bits = static_cast<uint32_t>(Int());
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    int32_t IntAt(size_t offset) const
+    {
+        Reader at(bytes_);
+        at.pos_ = offset;
+        return at.Int();
+    }
+
+private:
+    const std::string& bytes_;
+    size_t pos_ = 0;
+};
+
+std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+
+bool OnCellCentre(float x, float y)
+{
+    const int32_t column = CenterToColumn(x);
+    const int32_t row = CenterToRow(y);
+    return column >= 0 && column < kColumns && row >= 0 && row < kRows && x == CellCenterX(column) &&
+           y == CellCenterY(row);
+}
+
+bool IsState(int32_t state) { return state >= 0 && state <= static_cast<int32_t>(BallState::Select); }
+
+// The file's size against what its header says it holds.
+bool CheckSize(const std::string& bytes, std::string& why)
+{
+    const size_t size = bytes.size();
+    if (size == 0) {
+        why = "It is empty.";
+        return false;
+    }
+    if (size < kFlightStart) {
+        why = "It is only " + Count(size, "byte") + " long.";
+        return false;
+    }
+    const Reader reader(bytes);
+    const int32_t columns = reader.IntAt(4);
+    const int32_t rows = reader.IntAt(8);
+    if (columns != kColumns || rows != kRows) {
+        why = "Its board has " + std::to_string(columns) + " columns and " + std::to_string(rows) +
+              " rows; the game's board has 10 of each.";
+        return false;
+    }
+    size_t expected = kGameBytes;
+    if (reader.IntAt(kCellsEnd) == 1) {
+        if (size < kFlightStart + kFlightHeaderBytes) {
+            why = "It ends in the middle of the ball in flight.";
+            return false;
+        }
+        const int32_t waypoints = reader.IntAt(kFlightStart + kFlightHeaderBytes - 4);
+        if (waypoints < 0 || waypoints > kMostWaypoints) {
+            why = "Its ball in flight has " + std::to_string(waypoints) + " turns to make; a flight has at most " +
+                  std::to_string(kMostWaypoints) + ".";
+            return false;
+        }
+        expected = kGameBytes + kFlightHeaderBytes + 8 * static_cast<size_t>(waypoints);
+    }
+    if (size != expected) {
+        why = size < expected ? "It ends early: " + Count(size, "byte") + " of " + std::to_string(expected) + "."
+                              : "It is " + Count(size, "byte") + " long where a saved game of its kind has " +
+                                    std::to_string(expected) + ".";
+        return false;
+    }
+    return true;
+}
+
+// Reads and checks the whole file without touching the game: false with the
+// reason, for the player, when it is not a saved game.
+bool ReadSavedGame(const std::string& bytes, SavedGame& game, std::string& why)
+{
+    if (!CheckSize(bytes, why)) return false;
+    Reader in(bytes);
+    game.score = in.Int();
+    in.Int();  // columns and rows, checked with the size
+    in.Int();
+    game.cells.resize(kColumns * kRows);
+    for (int32_t i = 0; i < kColumns * kRows; ++i) {
+        BoardCell& cell = game.cells[i];
+        cell.x = in.Float();
+        cell.y = in.Float();
+        const int32_t state = in.Int();
+        cell.color = in.Int();
+        const std::string where =
+            "The cell in column " + std::to_string(i % kColumns) + ", row " + std::to_string(i / kColumns);
+        if (!std::isfinite(cell.x) || !std::isfinite(cell.y)) {
+            why = where + " has a position that is not a number.";
+            return false;
+        }
+        if (!IsState(state)) {
+            why = where + " is in state " + std::to_string(state) + ", which no ball can be in.";
+            return false;
+        }
+        if (cell.color < 0 || cell.color > kBallColors) {
+            why = where + " holds colour " + std::to_string(cell.color) + "; balls come in colours 1 to 7.";
+            return false;
+        }
+        cell.state = static_cast<BallState>(state);
+    }
+
+    // Any value but 1 is no flight.
+    game.inFlight = in.Int() == 1;
+    if (game.inFlight) {
+        BoardCell& ball = game.ball;
+        ball.x = in.Float();
+        ball.y = in.Float();
+        ball.color = in.Int();
+        const int32_t state = in.Int();
+        game.velocityX = in.Float();
+        game.velocityY = in.Float();
+        const int32_t count = in.Int();
+        if (!std::isfinite(ball.x) || !std::isfinite(ball.y) || !std::isfinite(game.velocityX) ||
+            !std::isfinite(game.velocityY)) {
+            why = "Its ball in flight has a position or a speed that is not a number.";
+            return false;
+        }
+        if (ball.color < 1 || ball.color > kBallColors) {
+            why = "Its ball in flight has colour " + std::to_string(ball.color) + "; balls come in colours 1 to 7.";
+            return false;
+        }
+        if (!IsState(state)) {
+            why = "Its ball in flight is in state " + std::to_string(state) + ", which no ball can be in.";
+            return false;
+        }
+        ball.state = static_cast<BallState>(state);
+        game.waypoints.resize(count);
+        for (int32_t k = 0; k < count; ++k) {
+            Waypoint& w = game.waypoints[k];
+            w.x = in.Float();
+            w.y = in.Float();
+            if (!OnCellCentre(w.x, w.y)) {
+                why = "Its ball in flight turns at a point (number " + std::to_string(k + 1) +
+                      ") that is not the middle of a cell.";
+                return false;
+            }
+        }
+    }
+
+    game.seconds = in.Int();
+    game.minutes = in.Int();
+    game.hours = in.Int();
+    if (game.seconds < 0 || game.seconds > 59 || game.minutes < 0 || game.minutes > 59 || game.hours < 0 ||
+        game.hours > 99) {
+        why = "Its clock reads " + std::to_string(game.hours) + " h " + std::to_string(game.minutes) + " min " +
+              std::to_string(game.seconds) + " s, which the clock never shows.";
+        return false;
+    }
+    return true;
+}
+
+// Makes a checked game the game in progress.
+void StartSavedGame(const SavedGame& game)
+{
+    AllocateBoard(kColumns, kRows);
+    board.score = game.score;
+    for (size_t i = 0; i < game.cells.size(); ++i) {
+        BoardCell& cell = board.cells[i];
+        const BoardCell& saved = game.cells[i];
+        cell.x = saved.x;
+        cell.y = saved.y;
+        cell.state = saved.state;
+        cell.color = saved.color;
+        cell.animation = BallAnimation(cell.color, cell.state);
+        // A ball caught vanishing vanishes again; its cell then empties.
+        if (cell.animation && cell.state == BallState::Remove) cell.animation->play();
+        // The file has no selection of its own: the selected ball is the
+        // one in state Select.
+        if (!board.selectedCell && cell.state == BallState::Select && cell.color != 0) board.selectedCell = &cell;
+    }
+
+    if (game.inFlight) {
+        BoardCell& ball = board.movingBall;
+        ball.x = game.ball.x;
+        ball.y = game.ball.y;
+        ball.color = game.ball.color;
+        ball.state = game.ball.state;
+        ball.animation = BallAnimation(ball.color, ball.state);
+        board.moveVelocityX = game.velocityX;
+        board.moveVelocityY = game.velocityY;
+        board.waypoints = game.waypoints;
+        gamePhase = GamePhase::Moving;
+    } else {
+        gamePhase = GamePhase::Idle;
+    }
+    // A pause from the game before has nothing to return to.
+    menuOpen = false;
+    menuReturnPhase = GamePhase::Idle;
+
+    currentScene = SceneId::Game;
+    clockSeconds = static_cast<float>(game.seconds);
+    clockMinutes = static_cast<float>(game.minutes);
+    clockHours = static_cast<float>(game.hours);
+}
+
+SDL_Window* GameWindow() { return hge ? hge->System_GetState(HGE_HWND) : nullptr; }
+
+void Log(const std::string& line)
+{
+    if (hge) hge->System_Log("%s", line.c_str());
+}
+
+// Filled in on the first use of either dialog.
+void SetUpFileDialog()
+{
+    if (gameFileDialogReady) return;
+    gameFileDialog.owner = GameWindow();
+    gameFileDialog.filterName = "Tavorine(*.tvr)";
+    gameFileDialog.filterPattern = "*.tvr";
+    gameFileDialog.defaultExtension = "tvr";
+    gameFileDialogReady = true;
+}
+
+}  // namespace
+
+void ChooseAndSaveGame()
+{
+    SetUpFileDialog();
+    if (ChooseFile(gameFileDialog, FileDialogMode::Save, gameFileName)) SaveGameFile(gameFileName.c_str());
+}
+
+void ChooseAndLoadGame()
+{
+    SetUpFileDialog();
+    if (ChooseFile(gameFileDialog, FileDialogMode::Open, gameFileName) && !gameFileName.empty())
+        LoadGameFile(gameFileName.c_str());
+}
+
+bool SaveGameFile(const char* path)
+{
+    std::string why;
+    if (ReplaceFile(path, GameBytes(), why)) {
+        Log(std::string("Game saved to ") + path);
+        return true;
+    }
+    Log(std::string("Game not saved to ") + path + ": " + why);
+    const std::string text = std::string("The game could not be saved.\n\n") + path + "\n" + why +
+                             ".\n\nNothing was written; a file already there is unchanged.";
+    ShowGameMessage(GameWindow(), "Save Game", text.c_str());
+    return false;
+}
+
+bool LoadGameFile(const char* path)
+{
+    std::string bytes, why;
+    SavedGame game;
+    const ReadStatus status = ReadSmallFile(path, kLargestGame, bytes, why);
+    if (status != ReadStatus::Read) why += ".";
+    bool refused = status != ReadStatus::Read;
+    if (!refused) refused = !ReadSavedGame(bytes, game, why);
+    if (refused) {
+        Log(std::string("Saved game ") + path + " not loaded: " + why);
+        // A file the system would not give us may well be a saved game.
+        const char* what = status == ReadStatus::CannotOpen ? "This file cannot be read.\n\n"
+                                                            : "This file is not a saved game.\n\n";
+        const std::string text = what + std::string(path) + "\n" + why + "\n\nNothing was loaded.";
+        ShowGameMessage(GameWindow(), "Load Game", text.c_str());
+        return false;
+    }
+    StartSavedGame(game);
+    Log(std::string("Game loaded from ") + path);
+    return true;
+}

@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/game_phase.h"
 #include "engine/hge.h"
+#include "scores/name_entry.h"
 #include "scores/score_table.h"
 #include "shell/app.h"
 #include "shell/input_state.h"
@@ -105,7 +106,10 @@ bool UpdateGameOverScreen()
         }
         // Without a place the save button is hidden and leads nowhere.
         const bool saveClicked = saveButton.release(mx, my);
-        if (scoreQualifies && saveClicked) gamePhase = GamePhase::NameEntry;
+        if (scoreQualifies && saveClicked) {
+            gamePhase = GamePhase::NameEntry;
+            EnterNameEntry();
+        }
     } else {
         backButton.hover(mx, my);
         saveButton.hover(mx, my);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/user_files.h"
 
 namespace {
@@ -73,8 +74,12 @@ bool LoadRememberedVolumes(Volumes& volumes)
     return true;
 }
 
-bool SaveRememberedVolumes(const Volumes& volumes)
+bool SaveRememberedVolumes(const Volumes& volumes, std::string& why)
 {
     std::string path = VolumesPath();
-    return !path.empty() && WriteFileAtomically(path, FormatVolumes(volumes));
+    if (path.empty()) {
+        why = "no folder for the player's settings";
+        return false;
+    }
+    return ReplaceFile(path, FormatVolumes(volumes), why);
 }

@@ -19,4 +19,5 @@ std::string VolumesPath();
 // False, leaving `volumes` alone, when there is no file or nothing in it.
 bool LoadRememberedVolumes(Volumes& volumes);
 // Written whole or not at all: a half-written file is never left behind.
-bool SaveRememberedVolumes(const Volumes& volumes);
+// False with the reason in why.
+bool SaveRememberedVolumes(const Volumes& volumes, std::string& why);

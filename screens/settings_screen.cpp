@@ -119,8 +119,9 @@ void CloseSettingsScreen()
     Volumes volumes;
     volumes.effects = SliderValue(effectsKnobX);
     volumes.music = SliderValue(musicKnobX);
-    if (!SaveRememberedVolumes(volumes))
-        hge->System_Log("Can't remember the volumes in %s", VolumesPath().c_str());
+    std::string why;
+    if (!SaveRememberedVolumes(volumes, why))
+        hge->System_Log("Can't remember the volumes in %s: %s", VolumesPath().c_str(), why.c_str());
     currentScene = settingsReturnScene;
     gamePhase = settingsReturnPhase;
     if (gamePhase == GamePhase::GameOver) EnterGameOver();

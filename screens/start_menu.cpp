@@ -11,6 +11,7 @@
 #include "board/game_phase.h"
 #include "platform/settings.h"
 #include "platform/system.h"
+#include "scores/saved_game.h"
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
 #include "shell/app.h"
@@ -46,7 +47,7 @@ void OnClick(Button* button)
     if (button == &startButton) {
         StartNewGame();
     } else if (button == &continueButton) {
-        // Saved games are not in the game yet; continue does nothing.
+        ChooseAndLoadGame();
     } else if (button == &setButton) {
         settingsReturnScene = currentScene;
         settingsReturnPhase = gamePhase;

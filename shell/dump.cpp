@@ -11,6 +11,8 @@
 #include "board/game_phase.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
+#include "platform/clipboard.h"
+#include "scores/name_entry.h"
 #include "scores/score_table.h"
 #include "shell/app.h"
 #include "shell/scene.h"
@@ -59,6 +61,26 @@ std::string WindowJson()
            ", \"fullscreen\": " + (fullscreen ? "true" : "false") + "}";
 }
 
+// The name box: its text as UTF-8, the caret, the selection (anchor, end)
+// and whether it has the keyboard.
+std::string NameBoxJson()
+{
+    if (!nameBox) return "null";
+    std::ostringstream json;
+    json << "{\"text\": " << JsonString(Utf16ToCodePage(nameBox->text(), "UTF-8"))
+         << ", \"caret\": " << nameBox->caret() << ", \"selection\": [" << nameBox->selectionAnchor()
+         << ", " << nameBox->selectionEnd() << "], \"focused\": " << (nameBox->focused() ? "true" : "false")
+         << "}";
+    return json.str();
+}
+
+std::string ClipboardJson()
+{
+    std::u16string text;
+    GetClipboardUnicode(text);
+    return JsonString(Utf16ToCodePage(text, "UTF-8"));
+}
+
 }  // namespace
 
 std::string DumpGameState()
@@ -69,6 +91,8 @@ std::string DumpGameState()
     json << "  \"phase\": " << static_cast<int>(gamePhase) << ",\n";
     json << DumpBoardJsonFields() << ",\n";
     json << "  \"scores\": " << ScoresJson() << ",\n";
+    json << "  \"nameBox\": " << NameBoxJson() << ",\n";
+    json << "  \"clipboard\": " << ClipboardJson() << ",\n";
     json << "  \"volumes\": {\"effects\": " << SoundBank::effectsVolume()
          << ", \"music\": " << SoundBank::musicVolume() << "},\n";
     json << "  \"cursor\": ";

@@ -2,6 +2,7 @@
 
 #include "audio/sound_bank.h"
 #include "board/game_phase.h"
+#include "scores/name_entry.h"
 #include "screens/in_game_menu.h"
 #include "screens/settings_screen.h"
 #include "shell/help_screen.h"
@@ -9,8 +10,6 @@
 #include "shell/scene.h"
 
 namespace {
-
-bool textBoxHasKeyboard = false;
 
 // In these phases the in-game buttons are live, so their keys are too.
 bool InGameMenuLive()
@@ -55,9 +54,11 @@ void OnHelpKey()
 
 }  // namespace
 
-bool TextBoxHasKeyboard() { return textBoxHasKeyboard; }
-
-void SetTextBoxHasKeyboard(bool has) { textBoxHasKeyboard = has; }
+bool TextBoxHasKeyboard()
+{
+    return currentScene == SceneId::Game && gamePhase == GamePhase::NameEntry && nameBox &&
+           nameBox->focused();
+}
 
 void UpdateShortcutKeys()
 {

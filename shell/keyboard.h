@@ -4,11 +4,9 @@
 // the cursor's (board/board_cursor.h).
 #pragma once
 
-// True while a text box has the keyboard (the name entry): then no key
-// reaches these shortcuts or the board. The text box sets it while it has
-// the focus.
+// True while a text box on screen has the keyboard (the name entry's box,
+// focused): then no key reaches these shortcuts or the board.
 bool TextBoxHasKeyboard();
-void SetTextBoxHasKeyboard(bool has);
 
 // Escape and F1 for the current scene and phase; called by the scene update
 // before the scene's own update.

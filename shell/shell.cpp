@@ -6,7 +6,9 @@
 #include "board/game_phase.h"
 #include "board/game_screen.h"
 #include "platform/settings.h"
+#include "scores/name_entry.h"
 #include "platform/system.h"
+#include "scores/high_score_screen.h"
 #include "shell/app.h"
 #include "shell/dump.h"
 #include "shell/help_screen.h"
@@ -65,8 +67,13 @@ bool UpdateScene(float dt)
         UpdateSettingsScreen();
         break;
     case SceneId::HighScores:
-        // A click anywhere closes the table.
-        if (inputState.pressed(HGEK_LBUTTON)) currentScene = SceneId::StartMenu;
+        // A click anywhere closes the table; its OK button only lights up.
+        if (inputState.pressed(HGEK_LBUTTON)) {
+            currentScene = SceneId::StartMenu;
+            highScoreOkButton.state = ButtonState::Normal;
+        } else {
+            highScoreOkButton.hover(inputState.mouseX, inputState.mouseY);
+        }
         break;
     }
     return false;
@@ -90,6 +97,7 @@ bool RenderScene()
         break;
     case SceneId::HighScores:
         RenderStartMenu();
+        RenderHighScoreScreen();
         break;
     }
     return false;
@@ -104,6 +112,9 @@ void InitialiseGame()
     LoadInGameMenu();
     LoadSettingsScreen();
     LoadGameClock();
+    LoadNameEntry();
+    // Last: it also reads the score file.
+    LoadHighScoreScreen();
     SoundBank::play(startMenuMusic, true);
     CreateBoard(10, 10);
 }
@@ -142,6 +153,8 @@ int RunGame()
     } else if (hge->System_Initiate()) {
         InitialiseGame();
         hge->System_Start();
+        // Quiet at once, while the window goes.
+        SoundBank::pauseAll();
     } else {
         ShowErrorMessage("Error", hge->System_GetErrorMessage());
     }

@@ -10,14 +10,10 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 export TAVORINE_SEED=7341
 
 # A private game folder, so that the engine's log is this test's own.
-SOURCE_GAME="$(cd "$GAME_DIR" && pwd)"
-GAME="$OUT/game"
-mkdir -p "$GAME"
-cp "$SOURCE_GAME/tavorine" "$GAME/"
-for item in image.dat res script sound image tavorine.conf; do ln -s "$SOURCE_GAME/$item" "$GAME/$item"; done
-GAME_DIR="$GAME"
+private_game
 LOG="$GAME/tavorine.log"
-game_overs() { grep -c "Game over: " "$LOG" || true; }
+# The log keeps every run's lines: count those of the last one.
+game_overs() { awk '/Tavorine engine log opened/ {n = 0} /Game over: / {n++} END {print n + 0}' "$LOG"; }
 pixels() { python3 "$HERE/pixels.py" "$@"; }
 
 # Button centres: the game-over panel's back and save, the start menu's
@@ -27,41 +23,6 @@ PANEL_SAVE="280 387"
 MENU_SETTINGS="400 410"
 MENU_HELP="304 475"
 SETTINGS_OK="320 471"
-
-# in_order LINES: drive lines sorted by frame, keeping the order of a frame's
-# own lines.
-in_order() { printf '%s\n' "$1" | sort -s -n -k1,1; }
-
-# click FRAME "X Y": drive lines pressing and releasing there.
-click() { printf '%s mouse %s\n%s down\n%s up' "$1" "$2" "$(($1 + 1))" "$(($1 + 2))"; }
-
-# music RECORDING: the music piece the recording ends with ("silent" when
-# none), after checking that it matches one piece clearly and not the other.
-music() {
-    python3 "$HERE/music.py" "$1" "$GAME_DIR/sound" > "$OUT/music.txt" || fail "music.py failed"
-    python3 - "$OUT/music.txt" <<'PY'
-import sys
-lines = open(sys.argv[1]).read().split()
-if lines == ["silent"]:
-    print("silent"); sys.exit()
-score = dict(zip(lines[0::2], map(float, lines[1::2])))
-best = min(score, key=score.get)
-other = max(score, key=score.get)
-print(best if score[best] < 0.05 and score[other] > 3 * score[best] else "unclear %s" % score)
-PY
-}
-
-wave_env() {
-    cat > "$OUT/alsoft.conf" <<EOF
-[general]
-frequency = 44100
-channels = stereo
-sample-type = float32
-[wave]
-file = $OUT/$1
-EOF
-    echo "ALSOFT_DRIVERS=wave ALSOFT_CONF=$OUT/alsoft.conf"
-}
 
 # ---------------------------------------------------------------- a lost game
 

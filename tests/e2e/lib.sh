@@ -9,7 +9,26 @@ export SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null TAVORINE_FAST=1
 # Each test has folders of its own for the player's files (volumes, log, ...).
 export XDG_CONFIG_HOME="$OUT/xdg/config" XDG_DATA_HOME="$OUT/xdg/data" XDG_STATE_HOME="$OUT/xdg/state"
 
+E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# private_game [ITEM...]: a game folder of this test's own in $OUT/game, so
+# that the engine's log (and the score file, when "script" is named) are its
+# own: the executable and the named items copied, the rest linked.
+private_game() {
+    local source item
+    source="$(cd "$GAME_DIR" && pwd)"
+    GAME="$OUT/game"
+    mkdir -p "$GAME"
+    cp "$source/tavorine" "$GAME/"
+    for item in image.dat res script sound image tavorine.conf; do
+        if [[ " $* " == *" $item "* ]]; then cp -r "$source/$item" "$GAME/$item"
+        else ln -s "$source/$item" "$GAME/$item"; fi
+    done
+    GAME_DIR="$GAME"
+}
+
 
 # run_drive SCRIPT [ENV=VALUE...]: runs the game on a drive script written
 # to $OUT/drive.txt; output in $OUT/run.log.
@@ -17,6 +36,20 @@ run_drive() {
     local script="$1"; shift
     printf '%s\n' "$script" > "$OUT/drive.txt"
     (cd "$OUT" && env TAVORINE_DRIVE="$OUT/drive.txt" "$@" timeout 120 "$GAME_DIR/tavorine") > "$OUT/run.log" 2>&1
+}
+
+# wave_env FILE: the environment that has OpenAL Soft write what it mixes to
+# $OUT/FILE (44.1 kHz stereo float32).
+wave_env() {
+    cat > "$OUT/alsoft.conf" <<EOF
+[general]
+frequency = 44100
+channels = stereo
+sample-type = float32
+[wave]
+file = $OUT/$1
+EOF
+    echo "ALSOFT_DRIVERS=wave ALSOFT_CONF=$OUT/alsoft.conf"
 }
 
 # json FILE EXPR: evaluates a Python expression on the parsed JSON as `d`.
@@ -87,5 +120,28 @@ target = max(reachable, key=lambda j: (dist[j], -j))
 other = balls[1] if len(balls) > 1 else None
 print(start % cols, start // cols, target % cols, target // cols, dist[target],
       other % cols if other is not None else -1, other // cols if other is not None else -1)
+PY
+}
+
+# in_order LINES: drive lines sorted by frame, keeping the order of a frame's
+# own lines.
+in_order() { printf '%s\n' "$1" | sort -s -n -k1,1; }
+
+# click FRAME "X Y": drive lines pressing and releasing there.
+click() { printf '%s mouse %s\n%s down\n%s up' "$1" "$2" "$(($1 + 1))" "$(($1 + 2))"; }
+
+# music RECORDING: the music piece the recording ends with ("silent" when
+# none), after checking that it matches one piece clearly and not the other.
+music() {
+    python3 "$E2E_DIR/music.py" "$1" "$GAME_DIR/sound" > "$OUT/music.txt" || fail "music.py failed"
+    python3 - "$OUT/music.txt" <<'PY'
+import sys
+lines = open(sys.argv[1]).read().split()
+if lines == ["silent"]:
+    print("silent"); sys.exit()
+score = dict(zip(lines[0::2], map(float, lines[1::2])))
+best = min(score, key=score.get)
+other = max(score, key=score.get)
+print(best if score[best] < 0.05 and score[other] > 3 * score[best] else "unclear %s" % score)
 PY
 }

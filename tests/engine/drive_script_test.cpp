@@ -56,6 +56,43 @@ TEST(DriveScript, ReadsEveryCommandWithItsFrameAndLine)
     EXPECT_EQ(s.commands[9].line, 12);
 }
 
+TEST(DriveScript, ComposeAndClipTakeTheRestOfTheLineEvenWhenEmpty)
+{
+    DriveScript s = ParseDriveScript("0 compose wang xiao\n"
+                                     "1 compose\n"
+                                     "2 clip  两个 空格\n"
+                                     "3 clip\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.commands.size(), 4u);
+    EXPECT_EQ(s.commands[0].kind, Kind::Compose);
+    EXPECT_EQ(s.commands[0].text, "wang xiao");
+    EXPECT_EQ(s.commands[1].kind, Kind::Compose);
+    EXPECT_EQ(s.commands[1].text, "") << "an empty composition ends it";
+    EXPECT_EQ(s.commands[2].kind, Kind::Clip);
+    EXPECT_EQ(s.commands[2].text, " 两个 空格");
+    EXPECT_EQ(s.commands[3].text, "");
+    for (const DriveCommand& c : s.commands) EXPECT_FALSE(IsAfterFrameCommand(c));
+}
+
+// A path is the rest of the line, spaces and all; "cancel" cancels.
+TEST(DriveScript, ChooseAnswersWithAPathOrCancels)
+{
+    DriveScript s = ParseDriveScript("4 choose /tmp/my games/first\n"
+                                     "5 choose cancel\n"
+                                     "5 choose cancelled.tvr\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.commands.size(), 3u);
+    EXPECT_EQ(s.commands[0].kind, Kind::Choose);
+    EXPECT_EQ(s.commands[0].frame, 4);
+    EXPECT_EQ(s.commands[0].text, "/tmp/my games/first");
+    EXPECT_FALSE(s.commands[0].cancel);
+    EXPECT_EQ(s.commands[1].kind, Kind::Choose);
+    EXPECT_TRUE(s.commands[1].cancel);
+    EXPECT_EQ(s.commands[2].text, "cancelled.tvr");
+    EXPECT_FALSE(s.commands[2].cancel);
+    EXPECT_FALSE(IsAfterFrameCommand(s.commands[0])) << "an answer must be there before the frame asks";
+}
+
 TEST(DriveScript, EmptyScriptHasNoCommands)
 {
     DriveScript s = ParseDriveScript("# nothing to do\n\n   \n");
@@ -125,8 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"0 shot a.png b.png", 1, "extra arguments"},
         BadLine{"0 dump", 1, "missing arguments"},
         BadLine{"0 text", 1, "needs the text"},
+        BadLine{"0 choose", 1, "choose needs a path or \"cancel\""},
         BadLine{"0 text \xff\xfe", 1, "not valid UTF-8"},
         BadLine{"0 text \xe4\xb8", 1, "not valid UTF-8"},
+        BadLine{"0 compose \xff", 1, "compose is not valid UTF-8"},
+        BadLine{"0 clip \xc3", 1, "clip is not valid UTF-8"},
         BadLine{"# header\n\n0 down\n1 mous 3 4\n2 quit", 4, "unknown command \"mous\""}));
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_fixture.h"
+#include "engine/modal.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ struct FrameSeen {
     float x, y;
     bool held, wentDown, wentUp, keyA;
     float dt;
+    std::string answer;  // what a file dialog in this frame would be told
 };
 
 HGE* g_engine = nullptr;
@@ -27,6 +29,9 @@ bool DriveFrame()
     f.wentUp = g_engine->Input_KeyUp(HGEK_LBUTTON);
     f.keyA = g_engine->Input_GetKeyState('A');
     f.dt = g_engine->Timer_GetDelta();
+    const engine::FileAnswer answer = engine::TakeFileAnswer();
+    if (answer.kind == engine::FileAnswer::Kind::Path) f.answer = answer.path;
+    if (answer.kind == engine::FileAnswer::Kind::Cancel) f.answer = "<cancel>";
     g_frames.push_back(f);
     return g_frames.size() > 200;  // a script that forgets to quit
 }
@@ -142,6 +147,39 @@ TEST_F(DriveTest, KeysAndTextGoThroughTheWindowProcedure)
     EXPECT_EQ(g_messages, expected);
 }
 
+std::string g_composition;
+std::string g_clipboard;
+
+bool RecordComposeAndClip()
+{
+    int cursor = 0;
+    std::string text = g_engine->Input_GetComposition(&cursor);
+    g_composition += text + "@" + std::to_string(cursor) + ";";
+    char* clip = SDL_GetClipboardText();
+    g_clipboard += std::string(clip ? clip : "") + ";";
+    SDL_free(clip);
+    return DriveFrame();
+}
+
+TEST_F(DriveTest, ComposeShowsUntilTextCommitsItAndClipSetsTheClipboard)
+{
+    g_composition.clear();
+    g_clipboard.clear();
+    hge->System_SetState(HGE_FRAMEFUNC, RecordComposeAndClip);
+    ASSERT_TRUE(Run("1 compose wang\n"
+                    "1 clip 剪贴 板\n"
+                    "2 compose 王\n"
+                    "3 text 王\n"
+                    "4 compose x\n"
+                    "5 compose\n"
+                    "5 clip\n"
+                    "5 quit\n"));
+    EXPECT_EQ(g_composition, "@0;wang@4;王@1;@0;x@1;@0;");
+    EXPECT_EQ(g_clipboard.substr(g_clipboard.find(';') + 1), "剪贴 板;剪贴 板;剪贴 板;剪贴 板;;");
+    std::vector<std::pair<unsigned, WPARAM>> expected = {{WM_IME_CHAR, 0xCDF5}};
+    EXPECT_EQ(g_messages, expected) << "only committed text is typed";
+}
+
 TEST_F(DriveTest, ScriptInputReplacesTheRealMouse)
 {
     SDL_Event e{};
@@ -157,6 +195,20 @@ TEST_F(DriveTest, ScriptInputReplacesTheRealMouse)
     EXPECT_FLOAT_EQ(g_frames[1].x, 3);
     EXPECT_FALSE(g_frames[0].held);
     EXPECT_FALSE(g_frames[1].held);
+}
+
+// Answers wait for a dialog to take them, oldest first; each is taken once.
+TEST_F(DriveTest, ChooseQueuesAnswersForTheFileDialogs)
+{
+    engine::QueueFileAnswer({engine::FileAnswer::Kind::Path, "left over from before the run"});
+    ASSERT_TRUE(Run("1 choose /tmp/a b.tvr\n"
+                    "1 choose cancel\n"
+                    "3 quit\n"));
+    ASSERT_EQ(g_frames.size(), 4u);
+    EXPECT_EQ(g_frames[0].answer, "");
+    EXPECT_EQ(g_frames[1].answer, "/tmp/a b.tvr");
+    EXPECT_EQ(g_frames[2].answer, "<cancel>");
+    EXPECT_EQ(g_frames[3].answer, "");
 }
 
 TEST_F(DriveTest, FramesGetTheFixedDelta)

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <sstream>
 #include <set>
 
 #include "engine/engine_fixture.h"
+#include "engine/modal.h"
 
 namespace {
 
@@ -566,6 +568,45 @@ TEST_F(LoopTest, DeltaIsTheTimeBetweenFrames)
     EXPECT_LE(sum, elapsed + 0.001f) << "deltas add up to no more than the time passed";
     // Five frames capped at 100 per second take at least 40 ms between the first and last.
     EXPECT_GE(sum, 0.04f);
+}
+
+// A modal step (a file dialog) holds the loop without its time counting:
+// the next frame gets only the time outside it. A press on the game window
+// meanwhile was meant for nobody; a release still lets the button go.
+TEST_F(LoopTest, AModalStepIsNotFrameTime)
+{
+    using Clock = std::chrono::steady_clock;
+    struct Seen {
+        float delta;
+        bool held, wentDown, wentUp;
+        Clock::time_point at;
+    };
+    std::vector<Seen> seen;
+    Clock::duration held{};
+    g_loop.stopAt = 2;
+    g_loop.onFrame = [&](int n) {
+        seen.push_back({hge->Timer_GetDelta(), hge->Input_GetKeyState(HGEK_LBUTTON),
+                        hge->Input_KeyDown(HGEK_LBUTTON), hge->Input_KeyUp(HGEK_LBUTTON), Clock::now()});
+        if (n == 0) PushButton(SDL_MOUSEBUTTONDOWN, 5, 5);
+        if (n == 1) {
+            engine::ModalStep dialog;
+            const Clock::time_point opened = Clock::now();
+            PushButton(SDL_MOUSEBUTTONUP, 5, 5);
+            PushButton(SDL_MOUSEBUTTONDOWN, 6, 6);
+            SDL_Delay(150);  // the player reading the dialog
+            held = Clock::now() - opened;
+        }
+    };
+    hge->System_Start();
+    ASSERT_EQ(seen.size(), 3u);
+    const float outside = std::chrono::duration<float>(seen[2].at - seen[1].at - held).count();
+    EXPECT_GE(std::chrono::duration<float>(held).count(), 0.15f);
+    EXPECT_GE(seen[2].delta, 0);
+    EXPECT_LE(seen[2].delta, outside + 0.01f) << "the dialog's time counted as frame time";
+    EXPECT_TRUE(seen[1].held);
+    EXPECT_FALSE(seen[2].held) << "the release was lost";
+    EXPECT_TRUE(seen[2].wentUp);
+    EXPECT_FALSE(seen[2].wentDown) << "a press made while the dialog was open reached the game";
 }
 
 TEST_F(LoopTest, AStalledFrameCountsAsOneOrdinaryFrame)

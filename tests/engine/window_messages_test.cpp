@@ -225,4 +225,61 @@ TEST_F(WindowProcTest, CodePageStateChoosesTheConversion)
     hge->System_SetWindowProc(g_previous);
 }
 
+TEST_F(WindowProcTest, DesktopTextInputIsOnOnlyWhileAFieldAsksForIt)
+{
+    EXPECT_FALSE(hge->Input_IsTextInput());
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "keys on the board must start no composition";
+    hge->Input_SetTextInput(true, 200, 281, 160, 16);
+    EXPECT_TRUE(hge->Input_IsTextInput());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    hge->Input_SetTextInput(true, 210, 281, 160, 16);  // moved: stays on
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    hge->Input_SetTextInput(false);
+    EXPECT_FALSE(hge->Input_IsTextInput());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+void PushEditing(const char* utf8, int start)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    SDL_strlcpy(e.edit.text, utf8, sizeof e.edit.text);
+    e.edit.start = start;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+std::string g_composed;
+bool RecordCompositionAndStop()
+{
+    int cursor = -1;
+    std::string text = g_engine->Input_GetComposition(&cursor);
+    g_composed = text + "@" + std::to_string(cursor);
+    return true;
+}
+
+TEST_F(WindowProcTest, CompositionShowsUntilItIsCommittedOrTextInputEnds)
+{
+    g_engine = hge;
+    g_seen.clear();
+    g_previous = hge->System_SetWindowProc(RecordingProc);
+    hge->Input_SetTextInput(true, 0, 0, 160, 16);
+    hge->System_SetState(HGE_FRAMEFUNC, RecordCompositionAndStop);
+
+    PushEditing("xiao ming", 4);
+    ASSERT_TRUE(hge->System_Start());
+    EXPECT_EQ(g_composed, "xiao ming@4");
+    EXPECT_TRUE(g_seen.empty()) << "nothing is typed while it is composed";
+
+    PushText("小明");
+    ASSERT_TRUE(hge->System_Start());
+    EXPECT_EQ(g_composed, "@0");
+    EXPECT_EQ(g_seen.size(), 2u);
+
+    PushEditing("wang", 2);
+    ASSERT_TRUE(hge->System_Start());
+    hge->Input_SetTextInput(false);
+    EXPECT_STREQ(hge->Input_GetComposition(), "") << "a field that lets go drops the composition";
+    hge->System_SetWindowProc(g_previous);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The in-game menu: its five loaders, the actions of back, help, settings
 // and save, and the pause button, with which the board and the clock stand
 // still until it is pressed again.
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,7 +12,9 @@
 #include "board/clock.h"
 #include "board/game_phase.h"
 #include "board/game_screen.h"
+#include "engine/modal.h"
 #include "overlays_fixture.h"
+#include "scores/saved_game.h"
 #include "screens/game_over.h"
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
@@ -206,9 +210,36 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"HelpInFlight", &menuHelpButton, GamePhase::Moving, SceneId::Game, GamePhase::HelpOpen, true, false, false},
         ActionCase{"SettingsFromIdle", &menuSettingsButton, GamePhase::Idle, SceneId::Game, GamePhase::SettingsOpen, false, true, false},
         ActionCase{"SettingsInFlight", &menuSettingsButton, GamePhase::Moving, SceneId::Game, GamePhase::SettingsOpen, false, true, false},
-        // Saved games cannot be written yet: nothing changes.
-        ActionCase{"Save", &menuSaveButton, GamePhase::Idle, SceneId::Game, GamePhase::Idle, false, false, false}),
+        // No chooser without a display: nothing is saved and nothing changes.
+        ActionCase{"Save", &menuSaveButton, GamePhase::Idle, SceneId::Game, GamePhase::Idle, false, false, false},
+        ActionCase{"SaveInFlight", &menuSaveButton, GamePhase::Moving, SceneId::Game, GamePhase::Moving, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The save button saves the game to the file chosen, and the game goes on
+// as it was: same scene, phase and music.
+TEST_F(InGameMenuTest, SaveWritesTheChosenFile)
+{
+    EmptyBoard();
+    PutBall(3, 3, 5);
+    board.score = 77;
+    SoundBank::play(backMusic, true);
+    gameMusicStream->events.clear();
+    const std::string path = dir + "/saved";
+    engine::QueueFileAnswer({engine::FileAnswer::Kind::Path, path});
+
+    Click(&menuSaveButton);
+
+    std::ifstream in(path + ".tvr", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 1628u);
+    EXPECT_EQ(bytes[0], 77);
+    EXPECT_EQ(bytes[12 + 16 * 33 + 12], 5) << "the ball at 3,3";
+    EXPECT_EQ(currentScene, SceneId::Game);
+    EXPECT_EQ(gamePhase, GamePhase::Idle);
+    EXPECT_TRUE(gameMusicStream->events.empty());
+    EXPECT_TRUE(backMusic.playing);
+    gameFileName.clear();
+}
 
 // Press on a button, release beside it: nothing, and it looks normal. Press
 // beside, release on it: nothing, and it looks hovered.

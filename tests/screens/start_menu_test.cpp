@@ -8,6 +8,8 @@
 #include "board/board.h"
 #include "board/clock.h"
 #include "board/game_phase.h"
+#include "engine/modal.h"
+#include "scores/saved_game.h"
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
 #include "screens/start_menu.h"
@@ -233,9 +235,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SceneCase{"Settings", &setButton, SceneId::Settings, true, false},
                       SceneCase{"Help", &helpButton, SceneId::Help, false, true},
                       SceneCase{"HighScores", &topButton, SceneId::HighScores, false, false},
-                      // No saved games yet: the menu stays as it was.
+                      // No chooser without a display: nothing is loaded.
                       SceneCase{"Continue", &continueButton, SceneId::StartMenu, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Continue loads the game chosen: it becomes the game in progress, and the
+// menu's music plays on.
+TEST_F(StartMenuTest, ContinueLoadsTheChosenGame)
+{
+    Load(FullScript());
+    for (BoardCell& cell : board.cells) cell.color = 0;
+    board.cells[42].color = 6;
+    board.score = 1234;
+    clockMinutes = 7;
+    const std::string path = dir + "/continued.tvr";
+    ASSERT_TRUE(SaveGameFile(path.c_str()));
+
+    CreateBoard(10, 10);
+    board.score = 0;
+    clockMinutes = 0;
+    SoundBank::play(startMenuMusic, true);
+    menuMusicStream->events.clear();
+    engine::QueueFileAnswer({engine::FileAnswer::Kind::Path, path});
+
+    Click(&continueButton);
+
+    EXPECT_EQ(currentScene, SceneId::Game);
+    EXPECT_EQ(gamePhase, GamePhase::Idle);
+    EXPECT_EQ(board.score, 1234);
+    EXPECT_EQ(board.cells[42].color, 6);
+    EXPECT_EQ(clockMinutes, 7);
+    EXPECT_TRUE(startMenuMusic.playing);
+    EXPECT_FALSE(backMusic.playing);
+    EXPECT_TRUE(menuMusicStream->events.empty());
+    EXPECT_TRUE(gameMusicStream->events.empty());
+    gameFileName.clear();
+}
 
 TEST_F(StartMenuTest, ExitPostsTheQuitMessage)
 {

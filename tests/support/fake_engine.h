@@ -11,6 +11,8 @@
 class FakeEngine : public HGE {
 public:
     bool keyState[256] = {};
+    bool keyWentDown[256] = {};  // this frame's edges, as the test sets them
+    bool keyWentUp[256] = {};
     float mouseX = 0.0f;
     float mouseY = 0.0f;
     std::vector<std::string> log;
@@ -19,6 +21,11 @@ public:
     std::map<int, int> intStates;
     std::map<int, std::string> stringStates;
     std::vector<int> nullStrings;
+    // Desktop text input as last set, and the composition to report.
+    bool textInput = false;
+    struct { int x, y, w, h; } textInputRect = {0, 0, 0, 0};
+    std::string composition;
+    int compositionCursor = 0;
 
     void Release() override {}
     bool System_Initiate() override { return true; }
@@ -64,8 +71,19 @@ public:
 
     bool Input_GetKeyState(int key) override { return key >= 0 && key < 256 && keyState[key]; }
     void Input_GetMousePos(float* x, float* y) override { *x = mouseX; *y = mouseY; }
-    bool Input_KeyDown(int) override { return false; }
-    bool Input_KeyUp(int) override { return false; }
+    bool Input_KeyDown(int key) override { return key >= 0 && key < 256 && keyWentDown[key]; }
+    bool Input_KeyUp(int key) override { return key >= 0 && key < 256 && keyWentUp[key]; }
+    void Input_SetTextInput(bool on, int x, int y, int w, int h) override
+    {
+        textInput = on;
+        if (on) textInputRect = {x, y, w, h};
+    }
+    bool Input_IsTextInput() override { return textInput; }
+    const char* Input_GetComposition(int* cursor) override
+    {
+        if (cursor) *cursor = compositionCursor;
+        return composition.c_str();
+    }
 
     bool Gfx_BeginScene(HTARGET) override { return true; }
     void Gfx_EndScene() override {}

@@ -41,9 +41,14 @@ constexpr int kEffectsRowY = 292, kMusicRowY = 360;  // track centre lines
 constexpr int kInputX0 = 80, kInputY0 = 160, kInputX1 = 480, kInputY1 = 420;
 constexpr int kInputX = 200, kInputY = 281, kNameFont = 16;
 
-// High-score card and its table.
-constexpr int kTopX0 = 210, kTopY0 = 56, kTopX1 = 590, kTopY1 = 544;
-constexpr int kTopRowY0 = 146, kTopRowPitch = 34, kTopRowH = 30;
-constexpr int kTopNameX = 272, kTopScoreRight = 562, kTopFont = 16;
+// High-score card and its table. The card covers the start menu's logo; the
+// game prints names from kTopNameX and scores ("%10d" at kTopFont / 2 a
+// cell) ending at kTopScoreRight, kTopFont pixels high, 7 pixels into each
+// row. The OK button's body sits at the bottom right.
+constexpr int kTopX0 = 196, kTopY0 = 36, kTopX1 = 604, kTopY1 = 558;
+constexpr int kTopRowX0 = 214, kTopRowX1 = 586;
+constexpr int kTopRowY0 = 130, kTopRowPitch = 36, kTopRowH = 30;
+constexpr int kTopNameX = 262, kTopScoreRight = 570, kTopFont = 16;
+constexpr int kTopOkW = 120, kTopOkH = 40, kTopOkX = 466, kTopOkY = 500;
 
 }  // namespace art::layout

@@ -529,34 +529,39 @@ Framed TopBack()
     Image page(kScreenW, kScreenH);
     DrawCard(page, kTopX0, kTopY0, kTopX1, kTopY1, FloatingCard());
     const float cx = (kTopX0 + kTopX1) / 2.0f;
-    CardTitle(page, "排行榜", "HIGH SCORES", cx, 92, Icon::Trophy);
-    // Column heads.
-    const int headY = 131;
-    DrawTextCentred(page, "名次", Zh(12), 246, headY, Ink(kMuted, 0.3f));
+    CardTitle(page, "排行榜", "HIGH SCORES", cx, kTopY0 + 36.0f, Icon::Trophy);
+    // Column heads over the rows.
+    const float headY = kTopRowY0 - 16.0f;
+    const float badgeX = kTopRowX0 + 22.0f;
+    DrawTextCentred(page, "名次", Zh(12), badgeX, headY, Ink(kMuted, 0.3f));
     DrawTextCentred(page, "名字  NAME", Zh(12), kTopNameX, headY, Ink(kMuted, 0.3f), Align::Left);
     DrawTextCentred(page, "得分  SCORE", Zh(12), kTopScoreRight, headY, Ink(kMuted, 0.3f), Align::Right);
-    // Rows with a rank badge; the game prints name and score in white.
+    // Ten recessed rows with a rank badge: medals for the first three. The
+    // game prints name and score in white on them.
+    const Color medal[3] = {Rgb(0xF7C948), Rgb(0xC9D3E3), Rgb(0xD68A4C)};
     for (int i = 0; i < 10; ++i) {
-        float y0 = kTopRowY0 + i * kTopRowPitch, y1 = y0 + kTopRowH;
-        Mask row = RoundRectMask(kScreenW, kScreenH, 228, y0, 572, y1, 9);
-        page.fillMask(row, i % 2 ? Rgb(0x0B1330, 0.55f) : Rgb(0x0B1330, 0.8f));
-        Mask rim = row;
-        rim.subtract(row, 0, -1);
-        page.fillMask(rim, Rgb(0xFFFFFF, 0.06f));
-        const float bx = 246, by = (y0 + y1) / 2;
-        Color medal[3] = {Rgb(0xF7C948), Rgb(0xC9D3E3), Rgb(0xD68A4C)};
+        const float y0 = float(kTopRowY0 + i * kTopRowPitch), y1 = y0 + kTopRowH;
+        DrawWell(page, kTopRowX0, y0, kTopRowX1, y1, 9, i % 2 ? Rgb(0x0D1634) : Rgb(0x0A1129), 0.8f);
+        const float by = (y0 + y1) / 2;
         if (i < 3) {
-            Mask disc = CircleMask(kScreenW, kScreenH, bx, by, 11);
+            Mask disc = CircleMask(kScreenW, kScreenH, badgeX, by, 11);
             Mask sh = disc;
             sh.blur(1.2f);
             page.fillMask(sh, Rgb(0x000000, 0.5f), 0, 1);
-            page.fillMask(disc, LinearGradient({0, by - 11}, {0, by + 11}, {{0, Lighten(medal[i], 0.35f)}, {1, Darken(medal[i], 0.15f)}}));
-            DrawTextCentred(page, std::to_string(i + 1), En(12, true), bx, by, Ink(Darken(medal[i], 0.7f), 0.0f));
+            page.fillMask(disc, LinearGradient({0, by - 11}, {0, by + 11},
+                                               {{0, Lighten(medal[i], 0.35f)}, {1, Darken(medal[i], 0.15f)}}));
+            Mask rim = disc;
+            rim.subtract(disc, 0, 1);
+            page.fillMask(rim, Rgb(0xFFFFFF, 0.5f));
+            DrawTextCentred(page, std::to_string(i + 1), En(12, true), badgeX, by, Ink(Darken(medal[i], 0.7f), 0.0f));
         } else {
-            DrawTextCentred(page, std::to_string(i + 1), En(12, true), bx, by, Ink(kMuted, 0.3f));
+            DrawTextCentred(page, std::to_string(i + 1), En(12, true), badgeX, by, Ink(kMuted, 0.3f));
         }
     }
-    DrawTextCentred(page, "点击任意处返回 · Click anywhere to return", Zh(12), 232, 512, Ink(kMuted, 0.3f), Align::Left);
+    const float footY = kTopOkY + kTopOkH / 2.0f;
+    DrawDivider(page, kTopRowX0 + 4, kTopRowX1 - 4, kTopOkY - 9.0f);
+    DrawLabelPair(page, "点击任意处返回", "Click anywhere to return", float(kTopRowX0 + 4), footY, 13, 10,
+                  Ink(kSoft, 0.4f), Ink(kMuted, 0.3f), 3, Align::Left);
     return CutCard(page, kTopX0, kTopY0, kTopX1, kTopY1);
 }
 
@@ -707,20 +712,48 @@ Image HelpPicture()
 
 // ------------------------------------------------------------ icon
 
-Image WindowIcon()
+}  // namespace
+
+// A corner of the dark board with three balls on its diagonal: a line in the
+// making. Drawn at each size rather than scaled, so small icons stay crisp.
+Image AppIcon(int size)
 {
-    Image img(64, 64);
-    BallDraw d;
-    d.cx = 32;
-    d.cy = 30;
-    d.r = 27;
-    d.look = BallLookFor(2);
-    d.floorY = 58;
-    DrawBall(img, d);
+    const float s = float(size);
+    Image img(size, size);
+    const float m = std::round(s * 0.06f);
+    const float r = s * 0.2f;
+    Mask tile = RoundRectMask(size, size, m, m, s - m, s - m * 1.3f, r);
+    img.shadow(tile, Rgb(0x000000, 0.45f), std::max(1.0f, s * 0.025f), 0, int(std::round(s * 0.02f)));
+    img.fillMask(tile, LinearGradient({0, m}, {0, s - m}, {{0, Rgb(0x2E4588)}, {1, Rgb(0x0F1A3C)}}));
+    // A lighter rim along the top, as on the game's panels.
+    Mask rim = tile;
+    rim.subtract(RoundRectMask(size, size, m + s * 0.012f, m + s * 0.016f, s - m - s * 0.012f,
+                               s - m * 1.3f - s * 0.01f, r * 0.95f));
+    img.fillMask(rim, LinearGradient({0, m}, {0, s * 0.5f}, {{0, Rgb(0x8FA8F0, 0.8f)}, {1, Rgb(0x8FA8F0, 0)}}));
+
+    // Three by three cells, the balls on the rising diagonal.
+    const float inner0 = m + s * 0.06f, inner1 = s - m * 1.3f - s * 0.06f;
+    const float cell = (inner1 - inner0) / 3;
+    const float gap = std::max(1.0f, s * 0.018f);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            float x0 = inner0 + col * cell + gap, y0 = inner0 + row * cell + gap;
+            Mask c = RoundRectMask(size, size, x0, y0, x0 + cell - 2 * gap, y0 + cell - 2 * gap, cell * 0.18f);
+            img.fillMask(c, LinearGradient({0, y0}, {0, y0 + cell}, {{0, Rgb(0x22356E)}, {1, Rgb(0x1A2A5A)}}));
+        }
+    }
+    const int colours[3] = {1, 2, 4};  // red, yellow, blue: bottom-left to top-right
+    for (int i = 2; i >= 0; --i) {
+        BallDraw d;
+        d.cx = inner0 + (i + 0.5f) * cell;
+        d.cy = inner0 + (2 - i + 0.5f) * cell;
+        d.r = cell * 0.47f;
+        d.look = BallLookFor(colours[i]);
+        d.markOpacity = size >= 64 ? 1.0f : 0.8f;
+        DrawBall(img, d);
+    }
     return img;
 }
-
-}  // namespace
 
 std::vector<Picture> DrawAllPictures()
 {
@@ -776,15 +809,15 @@ std::vector<Picture> DrawAllPictures()
 
     add("image/top-back.png", TopBack().img);
     {
-        ButtonSpec ok = DialogButton("确定", "OK", ButtonStyle::Primary, Icon::None, 96);
-        ok.h = 36;
-        ok.zhSize = 14;
+        ButtonSpec ok = DialogButton("确定", "OK", ButtonStyle::Primary, Icon::Check, kTopOkW);
+        ok.h = kTopOkH;
+        ok.zhSize = 15;
         ok.enSize = 9;
         add("image/top-ok.png", ButtonStrip(ok));
     }
 
     add("image/help.png", HelpPicture());
-    add("image/icon101.png", WindowIcon());
+    add("image/icon101.png", AppIcon(64));
     return out;
 }
 

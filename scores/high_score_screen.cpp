@@ -1,0 +1,70 @@
+#include "scores/high_score_screen.h"
+
+#include <cstdio>
+#include <string>
+
+#include "scores/score_table.h"
+#include "shell/app.h"
+
+ScreenResources highScoreResources;
+std::unique_ptr<GfxFont> scoreFont;
+Button highScoreOkButton;
+int32_t highScoreBackX = 0, highScoreBackY = 0;
+int32_t highScoreNameX = 0, highScoreScoreX = 0, highScoreFirstRowY = 0, highScoreRowPitch = 0;
+
+namespace {
+
+int32_t Whole(lua_State* L, const char* key) { return static_cast<int32_t>(LayoutNumber(L, key)); }
+
+}  // namespace
+
+void LoadHighScoreScreen(const char* resourceScriptPath, const char* layoutScriptPath,
+                         const char* scoreFilePath)
+{
+    highScoreResources.loadResources(resourceScriptPath);
+    const std::string scores = scoreFilePath ? scoreFilePath : "";
+    RunLayoutScript(layoutScriptPath, {}, [&scores](lua_State* L) {
+        scoreFont = std::make_unique<GfxFont>(Whole(L, "font_size"));
+
+        highScoreBackX = Whole(L, "back_posx");
+        highScoreBackY = Whole(L, "back_posy");
+        highScoreResources.background.load(highScoreResources.animation(LayoutString(L, "back")),
+                                           static_cast<float>(highScoreBackX),
+                                           static_cast<float>(highScoreBackY));
+
+        highScoreOkButton.load(highScoreResources.animation(LayoutString(L, "ok")), Whole(L, "ok_num"),
+                               LayoutNumber(L, "ok_posx"), LayoutNumber(L, "ok_posy"));
+
+        highScoreNameX = Whole(L, "font_posx1");
+        highScoreScoreX = Whole(L, "font_posx2");
+        highScoreFirstRowY = Whole(L, "font_posy");
+        highScoreRowPitch = Whole(L, "font_dify");
+
+        ReadScoreFile(scores);
+    });
+}
+
+void LoadHighScoreScreen()
+{
+    // The engine hands out one path buffer; keep each path apart.
+    std::string resources = hge->Resource_MakePath("res/top.pak");
+    std::string layout = hge->Resource_MakePath("script/top.luac");
+    LoadHighScoreScreen(resources.c_str(), layout.c_str(), ScoreFilePath().c_str());
+}
+
+bool RenderHighScoreScreen()
+{
+    highScoreResources.background.render();
+    if (scoreFont) {
+        for (int i = 0; i < scoreTable.count && i < ScoreTable::kPlaces; ++i) {
+            const float y = static_cast<float>(highScoreBackY + highScoreFirstRowY + i * highScoreRowPitch);
+            const ScoreEntry& e = scoreTable.entries[i];
+            scoreFont->printFormatted(static_cast<float>(highScoreBackX + highScoreNameX), y, "%s", e.name);
+            char score[16];
+            std::snprintf(score, sizeof score, "%10d", static_cast<int>(e.score));
+            scoreFont->printFormatted(static_cast<float>(highScoreBackX + highScoreScoreX), y, "%s", score);
+        }
+    }
+    highScoreOkButton.render();
+    return false;
+}

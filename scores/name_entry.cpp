@@ -1,0 +1,136 @@
+#include "scores/name_entry.h"
+
+#include <cstring>
+#include <string>
+
+#include "audio/sound_bank.h"
+#include "platform/codepage.h"
+#include "scores/score_table.h"
+#include "shell/app.h"
+#include "shell/scene.h"
+
+ScreenResources nameEntryResources;
+int32_t nameBackX = 0, nameBackY = 0;
+int32_t nameInputX = 0, nameInputY = 0;
+std::unique_ptr<TextInputBox> nameBox;
+Button nameOkButton;
+Button nameCancelButton;
+bool leftButtonLatch = false;
+
+namespace {
+
+// The screen's own copy of the mouse, read each update.
+float nameMouseX = 0, nameMouseY = 0;
+
+int32_t Whole(lua_State* L, const char* key) { return static_cast<int32_t>(LayoutNumber(L, key)); }
+
+// White space an input method or a paste can bring: the ASCII blanks and
+// the wide ones of Unicode.
+bool IsWhiteSpace(char16_t c)
+{
+    return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+const char* EngineCodepage()
+{
+    const char* cp = hge->System_GetState(HGE_CODEPAGE);
+    return cp && *cp ? cp : "GBK";
+}
+
+void BackToStartMenu()
+{
+    currentScene = SceneId::StartMenu;
+    SoundBank::play(startMenuMusic, true);
+    SoundBank::stop(backMusic);
+}
+
+}  // namespace
+
+void SetPlayerName(const char* name, const char* codepage)
+{
+    std::u16string wide = CodePageToUtf16(name ? name : "", codepage);
+    for (char16_t& c : wide)
+        if (IsWhiteSpace(c)) c = u'_';
+    const std::string narrow = Utf16ToCodePage(wide, codepage);
+    const size_t n = CodePagePrefix(narrow, sizeof playerName - 1, codepage);
+    std::memset(playerName, 0, sizeof playerName);
+    std::memcpy(playerName, narrow.data(), n);
+}
+
+void LoadNameEntry(const char* resourceScriptPath, const char* layoutScriptPath)
+{
+    nameEntryResources.loadResources(resourceScriptPath);
+    RunLayoutScript(layoutScriptPath, {}, [](lua_State* L) {
+        nameBackX = Whole(L, "back_posx");
+        nameBackY = Whole(L, "back_posy");
+        nameEntryResources.background.load(nameEntryResources.animation(LayoutString(L, "back")),
+                                           static_cast<float>(nameBackX), static_cast<float>(nameBackY));
+        nameInputX = Whole(L, "input_posx");
+        nameInputY = Whole(L, "input_posy");
+        nameOkButton.load(nameEntryResources.animation(LayoutString(L, "ok_name")), Whole(L, "ok_num"),
+                          LayoutNumber(L, "ok_posx"), LayoutNumber(L, "ok_posy"));
+        nameCancelButton.load(nameEntryResources.animation(LayoutString(L, "cancel_name")),
+                              Whole(L, "cancel_num"), LayoutNumber(L, "cancel_posx"),
+                              LayoutNumber(L, "cancel_posy"));
+        nameBox = std::make_unique<TextInputBox>(Whole(L, "font_size"));
+        nameBox->showBorder = false;
+        nameBox->fillDefaultText();
+    });
+    leftButtonLatch = false;
+}
+
+void LoadNameEntry()
+{
+    // The engine hands out one path buffer; keep each path apart.
+    std::string resources = hge->Resource_MakePath("res/input.pak");
+    std::string layout = hge->Resource_MakePath("script/input.luac");
+    LoadNameEntry(resources.c_str(), layout.c_str());
+}
+
+void EnterNameEntry()
+{
+    if (nameBox) nameBox->focus();
+}
+
+bool UpdateNameEntry()
+{
+    const float dt = hge->Timer_GetDelta();
+    hge->Input_GetMousePos(&nameMouseX, &nameMouseY);
+    nameOkButton.hover(nameMouseX, nameMouseY);
+    nameCancelButton.hover(nameMouseX, nameMouseY);
+    if (nameBox) nameBox->update(dt);
+
+    if (hge->Input_GetKeyState(HGEK_LBUTTON)) {
+        if (!leftButtonLatch) {
+            leftButtonLatch = true;
+            nameOkButton.press(nameMouseX, nameMouseY);
+            nameCancelButton.press(nameMouseX, nameMouseY);
+        }
+    } else if (leftButtonLatch) {
+        if (nameOkButton.release(nameMouseX, nameMouseY) && nameBox) {
+            const char* name = nameBox->getText();
+            // An empty box records nothing and the screen stays.
+            if (*name) {
+                SetPlayerName(name, EngineCodepage());
+                WriteScoreFile();
+                BackToStartMenu();
+            }
+        }
+        if (nameCancelButton.release(nameMouseX, nameMouseY)) BackToStartMenu();
+        leftButtonLatch = false;
+    }
+
+    if (Animation* back = nameEntryResources.background.animation.get()) back->update(dt);
+    return false;
+}
+
+bool RenderNameEntry()
+{
+    nameEntryResources.background.render();
+    if (nameBox) nameBox->render(static_cast<float>(nameInputX), static_cast<float>(nameInputY));
+    nameOkButton.render();
+    nameCancelButton.render();
+    return false;
+}

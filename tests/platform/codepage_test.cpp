@@ -1,0 +1,46 @@
+// Conversion between the system code page and UTF-16, as the text code uses it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <system_error>
+
+#include "platform/codepage.h"
+
+namespace {
+
+TEST(CodePageUtf16, GbkRoundTrip)
+{
+    struct Case {
+        std::string gbk;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"", u""},
+        {"Tavorine 5000", u"Tavorine 5000"},
+        {"Zelk\xD0\xA1\xD3\xCE\xCF\xB7" "9", u"Zelk小游戏9"},
+        {"\xD5\xC5\xC8\xFD_\xC0\xEE\xCB\xC4", u"张三_李四"},
+        {"\xA1\xA3\xA3\xA1", u"。！"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CodePageToUtf16(c.gbk, "GBK"), c.utf16) << c.gbk;
+        EXPECT_EQ(Utf16ToCodePage(c.utf16, "GBK"), c.gbk) << c.gbk;
+    }
+}
+
+TEST(CodePageUtf16, BrokenTextIsMarkedNotRefused)
+{
+    EXPECT_EQ(CodePageToUtf16("a\xD5", "GBK"), u"a\uFFFD");               // cut off
+    EXPECT_EQ(CodePageToUtf16("\xFF" "b", "GBK"), u"\uFFFD" "b");          // not GBK
+    EXPECT_EQ(Utf16ToCodePage(u"a\u00E9\U0001F600b", "GBK"), "a\xA8\xA6?" "b") << "é is in GBK, the emoji not";
+    const char16_t lone[] = {u'x', 0xD800, u'y', 0};
+    EXPECT_EQ(Utf16ToCodePage(lone, "GBK"), "x?y");
+}
+
+TEST(CodePageUtf16, AnUnknownCodePageThrows)
+{
+    EXPECT_THROW(CodePageToUtf16("abc", "NO-SUCH-CODEPAGE"), std::system_error);
+    EXPECT_THROW(Utf16ToCodePage(u"abc", "NO-SUCH-CODEPAGE"), std::system_error);
+    EXPECT_EQ(CodePageToUtf16("caf\xE9", "CP1252"), u"café");
+}
+
+}  // namespace

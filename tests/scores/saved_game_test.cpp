@@ -1,0 +1,595 @@
+// Saved games: the bytes of the file, a game read back (flight, vanishing
+// balls, selection, clock), files that are refused whole, the dialogs'
+// answers and cancels, and saving that never destroys the file already there.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "board/board.h"
+#include "board/board_fixture.h"
+#include "board/clock.h"
+#include "board/game_dump.h"
+#include "board/game_phase.h"
+#include "board/rules.h"
+#include "engine/modal.h"
+#include "scores/saved_game.h"
+#include "screens/in_game_menu.h"
+#include "screens/return_points.h"
+#include "shell/app.h"
+#include "shell/scene.h"
+
+namespace {
+
+constexpr size_t kPlainSize = 1628;
+constexpr size_t kFlightOffset = 1612;  // inFlight
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+int32_t IntAt(const std::string& bytes, size_t offset)
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= uint32_t(static_cast<unsigned char>(bytes.at(offset + i))) << (8 * i);
+    return static_cast<int32_t>(bits);
+}
+
+float FloatAt(const std::string& bytes, size_t offset)
+{
+    const uint32_t bits = static_cast<uint32_t>(IntAt(bytes, offset));
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void SetInt(std::string& bytes, size_t offset, int32_t value)
+{
+    for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<char>((uint32_t(value) >> (8 * i)) & 0xFF);
+}
+
+void SetFloat(std::string& bytes, size_t offset, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    SetInt(bytes, offset, static_cast<int32_t>(bits));
+}
+
+size_t CellOffset(int column, int row) { return 12 + 16 * (row * 10 + column); }
+
+class SavedGameTest : public BoardFixture {
+protected:
+    void SetUp() override
+    {
+        BoardFixture::SetUp();
+        dir = ::testing::TempDir() + "savedgameXXXXXX";
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        gameFileName.clear();
+        engine::ClearFileAnswers();
+        currentScene = SceneId::StartMenu;
+        menuOpen = false;
+        menuReturnPhase = GamePhase::Idle;
+        ResetGameClock();
+        hgetest::SetLogObserver([this](const std::string& line) { log += line + "\n"; });
+    }
+
+    void TearDown() override
+    {
+        hgetest::SetLogObserver({});
+        engine::ClearFileAnswers();
+        gameFileName.clear();
+        currentScene = SceneId::StartMenu;
+        menuOpen = false;
+        ResetGameClock();
+        std::error_code ignored;
+        std::filesystem::permissions(dir, std::filesystem::perms::all, ignored);
+        std::filesystem::remove_all(dir, ignored);
+        BoardFixture::TearDown();
+    }
+
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+    // A game in progress worth keeping: points, a few balls, one selected,
+    // some time on the clock.
+    void SomeGame()
+    {
+        ClearBoard();
+        Put(0, 0, 1);
+        Put(4, 4, 2);
+        Put(9, 9, 7);
+        Put(3, 7, 5, BallState::Select);
+        board.score = 321;
+        clockSeconds = 17.25f;
+        clockMinutes = 42;
+        clockHours = 1;
+        gamePhase = GamePhase::Idle;
+    }
+
+    // Sends the selected ball at (3, 7) to (8, 1) and lets it fly a few
+    // frames: a flight with turns still under way.
+    void FlightUnderWay()
+    {
+        BoardClick(CellCenterX(8), CellCenterY(1));
+        ASSERT_EQ(gamePhase, GamePhase::Moving);
+        for (int i = 0; i < 3; ++i) MoveStep(1.0f / 60);
+        ASSERT_FALSE(board.waypoints.empty());
+    }
+
+    // Everything a load could change, as text.
+    std::string Snapshot() const
+    {
+        std::ostringstream s;
+        s << DumpBoardJsonFields() << "\nscene " << int(currentScene) << " phase " << int(gamePhase)
+          << " selected " << board.selectedCell << " search " << board.pathFinder.cells << " cells "
+          << board.cells.data() << " pause " << menuOpen << " music " << startMenuMusic.playing
+          << backMusic.playing << " velocity " << board.moveVelocityX << "," << board.moveVelocityY;
+        return s.str();
+    }
+
+    bool Save(const std::string& path) { return SaveGameFile(path.c_str()); }
+    bool Load(const std::string& path) { return LoadGameFile(path.c_str()); }
+
+    std::string dir;
+    std::string log;
+};
+
+TEST_F(SavedGameTest, NewGameIsSavedInTheFileLayout)
+{
+    setenv("TAVORINE_SEED", "4242", 1);
+    CreateBoard(10, 10);
+    Put(0, 0, 1);
+    board.score = 0;
+    const std::string path = Path("new.tvr");
+    ASSERT_TRUE(Save(path));
+
+    const std::string bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), kPlainSize);
+    EXPECT_EQ(IntAt(bytes, 0), 0);
+    EXPECT_EQ(IntAt(bytes, 4), 10);
+    EXPECT_EQ(IntAt(bytes, 8), 10);
+    // Column 0, row 0: x, y, state, colour.
+    EXPECT_EQ(FloatAt(bytes, 12), 77.5f);
+    EXPECT_EQ(FloatAt(bytes, 16), 95.0f);
+    EXPECT_EQ(IntAt(bytes, 20), 0);
+    EXPECT_EQ(IntAt(bytes, 24), 1);
+    // Every cell, row 0 first, column 0 first within a row.
+    for (int row = 0; row < 10; ++row) {
+        for (int column = 0; column < 10; ++column) {
+            SCOPED_TRACE(std::to_string(column) + "," + std::to_string(row));
+            const size_t at = CellOffset(column, row);
+            EXPECT_EQ(FloatAt(bytes, at), CellCenterX(column));
+            EXPECT_EQ(FloatAt(bytes, at + 4), CellCenterY(row));
+            EXPECT_EQ(IntAt(bytes, at + 8), int(At(column, row).state));
+            EXPECT_EQ(IntAt(bytes, at + 12), At(column, row).color);
+        }
+    }
+    EXPECT_EQ(IntAt(bytes, kFlightOffset), 0);
+    // The clock of a game just begun.
+    EXPECT_EQ(bytes.substr(kPlainSize - 12), std::string(12, '\0'));
+}
+
+// Only whole seconds are kept: 0 h 3 min 59.9 s is saved as 59, 3, 0.
+TEST_F(SavedGameTest, ClockIsSavedInWholeSeconds)
+{
+    SomeGame();
+    clockSeconds = 59.9f;
+    clockMinutes = 3;
+    clockHours = 0;
+    const std::string path = Path("clock.tvr");
+    ASSERT_TRUE(Save(path));
+    const std::string bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), kPlainSize);
+    EXPECT_EQ(IntAt(bytes, kPlainSize - 12), 59);
+    EXPECT_EQ(IntAt(bytes, kPlainSize - 8), 3);
+    EXPECT_EQ(IntAt(bytes, kPlainSize - 4), 0);
+
+    ResetGameClock();
+    ASSERT_TRUE(Load(path));
+    EXPECT_EQ(clockSeconds, 59.0f);
+    EXPECT_EQ(clockMinutes, 3.0f);
+    EXPECT_EQ(clockHours, 0.0f);
+}
+
+TEST_F(SavedGameTest, FlightIsSavedWithItsWaypointsAndLandsAfterLoading)
+{
+    SomeGame();
+    FlightUnderWay();
+    const BoardCell ball = board.movingBall;
+    const std::vector<Waypoint> waypoints = board.waypoints;
+    const float vx = board.moveVelocityX, vy = board.moveVelocityY;
+    const size_t n = waypoints.size();
+    const std::string path = Path("flight.tvr");
+    ASSERT_TRUE(Save(path));
+
+    const std::string bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), 1656 + 8 * n);
+    EXPECT_EQ(IntAt(bytes, kFlightOffset), 1);
+    EXPECT_EQ(FloatAt(bytes, kFlightOffset + 4), ball.x);
+    EXPECT_EQ(FloatAt(bytes, kFlightOffset + 8), ball.y);
+    EXPECT_EQ(IntAt(bytes, kFlightOffset + 12), 5);
+    EXPECT_EQ(IntAt(bytes, kFlightOffset + 16), 0);
+    EXPECT_EQ(FloatAt(bytes, kFlightOffset + 20), vx);
+    EXPECT_EQ(FloatAt(bytes, kFlightOffset + 24), vy);
+    EXPECT_EQ(IntAt(bytes, kFlightOffset + 28), int32_t(n));
+    for (size_t k = 0; k < n; ++k) {
+        EXPECT_EQ(FloatAt(bytes, kFlightOffset + 32 + 8 * k), waypoints[k].x) << k;
+        EXPECT_EQ(FloatAt(bytes, kFlightOffset + 36 + 8 * k), waypoints[k].y) << k;
+    }
+    EXPECT_EQ(IntAt(bytes, bytes.size() - 12), 17);
+    EXPECT_EQ(IntAt(bytes, bytes.size() - 8), 42);
+    EXPECT_EQ(IntAt(bytes, bytes.size() - 4), 1);
+
+    // Another game, then the saved one again.
+    ClearBoard();
+    gamePhase = GamePhase::Idle;
+    ASSERT_TRUE(Load(path));
+    EXPECT_EQ(currentScene, SceneId::Game);
+    EXPECT_EQ(gamePhase, GamePhase::Moving);
+    EXPECT_EQ(board.movingBall.x, ball.x);
+    EXPECT_EQ(board.movingBall.y, ball.y);
+    EXPECT_EQ(board.movingBall.color, 5);
+    EXPECT_EQ(board.movingBall.animation, Anim(5, BallState::Normal));
+    EXPECT_EQ(board.moveVelocityX, vx);
+    EXPECT_EQ(board.moveVelocityY, vy);
+    ASSERT_EQ(board.waypoints.size(), n);
+    EXPECT_EQ(At(3, 7).color, 0);
+
+    ASSERT_TRUE(FlyToLanding());
+    EXPECT_EQ(At(8, 1).color, 5);
+    EXPECT_EQ(board.movingBall.animation, nullptr);
+    EXPECT_NE(gamePhase, GamePhase::Moving);
+}
+
+// The vanish animation runs again from its start and the cell empties.
+TEST_F(SavedGameTest, BallSavedVanishingVanishesAgain)
+{
+    SomeGame();
+    Put(6, 2, 4, BallState::Remove);
+    // Its animation is not running when the game is saved.
+    ASSERT_FALSE(Anim(4, BallState::Remove)->isPlaying());
+    const std::string path = Path("remove.tvr");
+    ASSERT_TRUE(Save(path));
+    EXPECT_EQ(IntAt(ReadBytes(path), CellOffset(6, 2) + 8), 2);
+
+    ClearBoard();
+    ASSERT_TRUE(Load(path));
+    EXPECT_EQ(At(6, 2).color, 4);
+    ASSERT_EQ(At(6, 2).animation, Anim(4, BallState::Remove));
+    EXPECT_TRUE(At(6, 2).animation->isPlaying());
+    // Four frames at ten a second.
+    for (int i = 0; i < 30 && At(6, 2).color != 0; ++i) UpdateBallAnimations(0.05f);
+    EXPECT_EQ(At(6, 2).color, 0);
+    EXPECT_EQ(At(6, 2).animation, nullptr);
+    EXPECT_EQ(At(4, 4).color, 2);
+}
+
+// Any inFlight but 1 is no flight: the game is idle with its board.
+TEST_F(SavedGameTest, InFlightOtherThanOneLoadsIdle)
+{
+    SomeGame();
+    const std::string path = Path("two.tvr");
+    ASSERT_TRUE(Save(path));
+    std::string bytes = ReadBytes(path);
+    SetInt(bytes, kFlightOffset, 2);
+    WriteBytes(path, bytes);
+
+    FlightUnderWay();
+    ASSERT_TRUE(Load(path));
+    EXPECT_EQ(gamePhase, GamePhase::Idle);
+    EXPECT_EQ(board.movingBall.animation, nullptr);
+    EXPECT_TRUE(board.waypoints.empty());
+    EXPECT_EQ(At(3, 7).color, 5);
+}
+
+// The ball saved in state Select is the selection after loading: it flies
+// when an empty cell is clicked, and another ball can be selected instead.
+TEST_F(SavedGameTest, SavedSelectionIsSelectableAndMovable)
+{
+    SomeGame();
+    const std::string path = Path("selected.tvr");
+    ASSERT_TRUE(Save(path));
+    ClearBoard();
+    ASSERT_TRUE(Load(path));
+    ASSERT_EQ(board.selectedCell, &At(3, 7));
+    EXPECT_EQ(At(3, 7).animation, Anim(5, BallState::Select));
+    EXPECT_EQ(board.pathFinder.cells, board.cells.data());
+
+    BoardClick(CellCenterX(3), CellCenterY(2));
+    ASSERT_EQ(gamePhase, GamePhase::Moving);
+    ASSERT_TRUE(FlyToLanding());
+    EXPECT_EQ(At(3, 2).color, 5);
+    EXPECT_EQ(At(3, 7).color, 0);
+
+    ASSERT_TRUE(Load(path));
+    BoardClick(CellCenterX(4), CellCenterY(4));
+    EXPECT_EQ(board.selectedCell, &At(4, 4));
+    EXPECT_EQ(At(3, 7).state, BallState::Normal);
+}
+
+// Loading makes the file the game in progress and leaves alone what the
+// file does not hold: the music, the return slots.
+TEST_F(SavedGameTest, LoadSwitchesToTheGameAndEndsThePause)
+{
+    SomeGame();
+    const std::string path = Path("whole.tvr");
+    ASSERT_TRUE(Save(path));
+
+    ClearBoard();
+    board.score = 5;
+    menuOpen = true;
+    menuReturnPhase = GamePhase::Moving;
+    gamePhase = GamePhase::MenuOpen;
+    startMenuMusic.playing = true;
+    backMusic.playing = false;
+    settingsReturnScene = SceneId::StartMenu;
+    settingsReturnPhase = GamePhase::GameOver;
+
+    ASSERT_TRUE(Load(path));
+    EXPECT_EQ(currentScene, SceneId::Game);
+    EXPECT_EQ(gamePhase, GamePhase::Idle);
+    EXPECT_FALSE(menuOpen);
+    EXPECT_EQ(menuReturnPhase, GamePhase::Idle);
+    EXPECT_EQ(board.score, 321);
+    EXPECT_EQ(board.columns, 10);
+    EXPECT_EQ(board.rows, 10);
+    EXPECT_EQ(BallCount(), 4);
+    EXPECT_EQ(board.pathFinder.cells, board.cells.data());
+    EXPECT_TRUE(startMenuMusic.playing);
+    EXPECT_FALSE(backMusic.playing);
+    EXPECT_EQ(settingsReturnScene, SceneId::StartMenu);
+    EXPECT_EQ(settingsReturnPhase, GamePhase::GameOver);
+    EXPECT_NE(log.find("Game loaded from " + path), std::string::npos) << log;
+    startMenuMusic.playing = false;
+}
+
+// Save, load, save: the same bytes, flight, selection and vanishing ball
+// included.
+TEST_F(SavedGameTest, SaveLoadSaveGivesTheSameBytes)
+{
+    SomeGame();
+    Put(1, 1, 6, BallState::Remove);
+    Put(2, 1, 3, BallState::Hit);
+    board.score = -7;
+    FlightUnderWay();
+    const std::string first = Path("first.tvr");
+    const std::string second = Path("second.tvr");
+    ASSERT_TRUE(Save(first));
+    ClearBoard();
+    ResetGameClock();
+    ASSERT_TRUE(Load(first));
+    ASSERT_TRUE(Save(second));
+    EXPECT_EQ(ReadBytes(first), ReadBytes(second));
+    EXPECT_GT(ReadBytes(first).size(), kPlainSize);
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(std::string&)> damage;  // applied to a saved game in flight
+    const char* told;                          // what the player reads
+};
+
+class Refusals : public SavedGameTest, public ::testing::WithParamInterface<Damage> {};
+
+// A damaged file is refused whole: the game in progress, its scene, board
+// and music stay as they were, and the player is told.
+TEST_P(Refusals, LeaveTheGameInProgressAsItWas)
+{
+    SomeGame();
+    FlightUnderWay();
+    const std::string path = Path("damaged.tvr");
+    ASSERT_TRUE(Save(path));
+    std::string bytes = ReadBytes(path);
+    GetParam().damage(bytes);
+    WriteBytes(path, bytes);
+
+    // The player is back at the start menu with another game going.
+    SomeGame();
+    Put(5, 5, 3, BallState::Remove);
+    currentScene = SceneId::StartMenu;
+    startMenuMusic.playing = true;
+    const std::string before = Snapshot();
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(Load(path));
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_NE(told.find(GetParam().told), std::string::npos) << told;
+    EXPECT_NE(told.find(path), std::string::npos) << told;
+    EXPECT_NE(log.find("not loaded"), std::string::npos) << log;
+    startMenuMusic.playing = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedGame, Refusals,
+    ::testing::Values(
+        Damage{"Empty", [](std::string& b) { b.clear(); }, "It is empty."},
+        Damage{"TruncatedByOneByte", [](std::string& b) { b.pop_back(); }, "It ends early"},
+        Damage{"TruncatedInTheCells", [](std::string& b) { b.resize(900); }, "It is only 900 bytes long."},
+        Damage{"TruncatedInTheFlight", [](std::string& b) { b.resize(kFlightOffset + 12); }, "in the middle of the ball"},
+        Damage{"OneByteTooMany", [](std::string& b) { b += 'x'; }, "where a saved game of its kind has"},
+        Damage{"ElevenColumns", [](std::string& b) { SetInt(b, 4, 11); }, "11 columns and 10 rows"},
+        Damage{"NoRows", [](std::string& b) { SetInt(b, 8, 0); }, "10 columns and 0 rows"},
+        Damage{"ColourNine", [](std::string& b) { SetInt(b, CellOffset(4, 4) + 12, 9); }, "column 4, row 4 holds colour 9"},
+        Damage{"NegativeColour", [](std::string& b) { SetInt(b, CellOffset(9, 9) + 12, -1); }, "holds colour -1"},
+        Damage{"StateSeven", [](std::string& b) { SetInt(b, CellOffset(0, 0) + 8, 7); }, "is in state 7"},
+        Damage{"NaNCoordinate", [](std::string& b) { SetFloat(b, CellOffset(2, 3), std::nanf("")); }, "not a number"},
+        Damage{"InfiniteCoordinate",
+               [](std::string& b) { SetFloat(b, CellOffset(2, 3) + 4, std::numeric_limits<float>::infinity()); },
+               "not a number"},
+        Damage{"HundredThousandWaypoints", [](std::string& b) { SetInt(b, kFlightOffset + 28, 100000); }, "100000 turns"},
+        Damage{"NegativeWaypoints", [](std::string& b) { SetInt(b, kFlightOffset + 28, -1); }, "-1 turns"},
+        Damage{"FlightNaN", [](std::string& b) { SetFloat(b, kFlightOffset + 4, std::nanf("")); }, "not a number"},
+        Damage{"InfiniteSpeed",
+               [](std::string& b) { SetFloat(b, kFlightOffset + 20, -std::numeric_limits<float>::infinity()); },
+               "not a number"},
+        Damage{"FlightColourZero", [](std::string& b) { SetInt(b, kFlightOffset + 12, 0); }, "has colour 0"},
+        Damage{"FlightStateNine", [](std::string& b) { SetInt(b, kFlightOffset + 16, 9); }, "in state 9"},
+        Damage{"WaypointBetweenCells", [](std::string& b) { SetFloat(b, kFlightOffset + 32, 80.0f); }, "not the middle of a cell"},
+        Damage{"WaypointOffTheBoard", [](std::string& b) { SetFloat(b, kFlightOffset + 36, CellCenterY(10)); }, "not the middle of a cell"},
+        Damage{"SixtyMinutes", [](std::string& b) { SetInt(b, b.size() - 8, 60); }, "1 h 60 min 17 s"},
+        Damage{"NegativeSeconds", [](std::string& b) { SetInt(b, b.size() - 12, -1); }, "never shows"},
+        Damage{"HundredHours", [](std::string& b) { SetInt(b, b.size() - 4, 100); }, "never shows"},
+        Damage{"LargerThanAnySavedGame", [](std::string& b) { b.append(4000, '\0'); }, "It is larger than"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SavedGameTest, FolderAndMissingFileAreRefused)
+{
+    SomeGame();
+    const std::string before = Snapshot();
+    const struct {
+        std::string path;
+        const char* told;
+    } cases[] = {
+        {dir, "This file is not a saved game."},
+        {Path("missing.tvr"), "This file cannot be read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(Load(c.path));
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+// The dialogs answered ahead, as a drive script's "choose" does: a name
+// without an extension gets ".tvr", both ways.
+TEST_F(SavedGameTest, ChosenNameGetsTheExtension)
+{
+    SomeGame();
+    engine::QueueFileAnswer({engine::FileAnswer::Kind::Path, Path("typed")});
+    ChooseAndSaveGame();
+    EXPECT_EQ(gameFileName, Path("typed.tvr"));
+    EXPECT_EQ(ReadBytes(Path("typed.tvr")).size(), kPlainSize);
+    EXPECT_FALSE(std::filesystem::exists(Path("typed")));
+
+    ClearBoard();
+    gameFileName.clear();
+    engine::QueueFileAnswer({engine::FileAnswer::Kind::Path, Path("typed")});
+    ChooseAndLoadGame();
+    EXPECT_EQ(gameFileName, Path("typed.tvr"));
+    EXPECT_EQ(currentScene, SceneId::Game);
+    EXPECT_EQ(board.score, 321);
+}
+
+// Cancelling either dialog after a save changes nothing, although the last
+// path is still there to start from.
+TEST_F(SavedGameTest, CancelChangesNothingAfterAnEarlierSave)
+{
+    SomeGame();
+    engine::QueueFileAnswer({engine::FileAnswer::Kind::Path, Path("kept.tvr")});
+    ChooseAndSaveGame();
+    const std::string saved = ReadBytes(Path("kept.tvr"));
+    ASSERT_EQ(saved.size(), kPlainSize);
+
+    Put(8, 8, 2);
+    board.score = 999;
+    engine::QueueFileAnswer({engine::FileAnswer::Kind::Cancel, ""});
+    ChooseAndSaveGame();
+    EXPECT_EQ(ReadBytes(Path("kept.tvr")), saved);
+    EXPECT_EQ(gameFileName, Path("kept.tvr"));
+
+    const std::string before = Snapshot();
+    engine::QueueFileAnswer({engine::FileAnswer::Kind::Cancel, ""});
+    ChooseAndLoadGame();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(currentScene, SceneId::StartMenu);
+    EXPECT_EQ(gameFileName, Path("kept.tvr"));
+}
+
+// No answer and no display (the test's windowless engine): no chooser, it
+// says so in the log, and nothing is saved or loaded.
+TEST_F(SavedGameTest, WithoutADisplayThereIsNoChooser)
+{
+    SomeGame();
+    gameFileName = Path("earlier.tvr");
+    const std::string before = Snapshot();
+    ChooseAndSaveGame();
+    ChooseAndLoadGame();
+    EXPECT_FALSE(std::filesystem::exists(Path("earlier.tvr")));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(gameFileName, Path("earlier.tvr"));
+    EXPECT_NE(log.find("No file chooser"), std::string::npos) << log;
+}
+
+// Saving where nothing may be written: the old file stays whole, nothing is
+// left beside it, and the player is told. Root may write anywhere, so the
+// save runs in a child that gives up root first.
+TEST_F(SavedGameTest, SaveIntoReadOnlyFolderKeepsTheOldFile)
+{
+    const std::string folder = Path("locked");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string path = folder + "/game.tvr";
+    SomeGame();
+    ASSERT_TRUE(Save(path));
+    const std::string old = ReadBytes(path);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+
+    Put(8, 8, 2);
+    board.score = 999;
+    const std::string messages = Path("told.txt");
+    const int out = open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ASSERT_GE(out, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        dup2(out, 2);
+        _exit(SaveGameFile(path.c_str()) ? 1 : 0);
+    }
+    close(out);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail";
+
+    EXPECT_EQ(ReadBytes(path), old);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.exists();
+    EXPECT_EQ(files, 1) << "something was left beside the saved game";
+    const std::string told = ReadBytes(messages);
+    EXPECT_NE(told.find("The game could not be saved."), std::string::npos) << told;
+    EXPECT_NE(told.find("Permission denied"), std::string::npos) << told;
+    EXPECT_NE(told.find(path), std::string::npos) << told;
+}
+
+// A save over an earlier one replaces it whole.
+TEST_F(SavedGameTest, SaveReplacesTheEarlierFile)
+{
+    SomeGame();
+    FlightUnderWay();
+    const std::string path = Path("again.tvr");
+    ASSERT_TRUE(Save(path));
+    ASSERT_GT(ReadBytes(path).size(), kPlainSize);
+    ASSERT_TRUE(FlyToLanding());
+    ASSERT_TRUE(Save(path));
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.size(), kPlainSize);
+    EXPECT_EQ(IntAt(bytes, kFlightOffset), 0);
+}
+
+}  // namespace

@@ -65,10 +65,12 @@ bool UpdateScene(float dt)
         break;
     case SceneId::HighScores:
         // A click anywhere closes the table; its OK button only lights up.
-        if (inputState.pressed(HGEK_LBUTTON))
+        if (inputState.pressed(HGEK_LBUTTON)) {
             currentScene = SceneId::StartMenu;
-        else
+            highScoreOkButton.state = ButtonState::Normal;
+        } else {
             highScoreOkButton.hover(inputState.mouseX, inputState.mouseY);
+        }
         break;
     }
     return false;

@@ -200,6 +200,7 @@ TEST_F(HighScoreScreenTest, TheSceneOpensOverTheStartMenuAndAnyPressCloses)
     inputState.keys[HGEK_LBUTTON] = true;
     UpdateScene(1.0f / 60);
     EXPECT_EQ(currentScene, SceneId::StartMenu);
+    EXPECT_EQ(highScoreOkButton.state, ButtonState::Normal) << "unlit when the table opens again";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ extern "C" {
 #include <string>
 
 #include "board/board.h"
+#include "board/board_cursor.h"
 #include "board/clock.h"
 #include "board/game_phase.h"
 #include "board/rules.h"
@@ -112,12 +113,14 @@ void UpdateGameScreen(float dt) {
     switch (gamePhase) {
     case GamePhase::Idle:
         if (inputState.pressed(HGEK_LBUTTON)) BoardClick(inputState.mouseX, inputState.mouseY);
+        UpdateBoardCursor(dt);
         UpdateInGameButtons();
         AdvanceClock(dt);
         break;
     case GamePhase::Moving:
         // The board takes no clicks while a ball flies; the buttons still work.
         MoveStep(dt);
+        UpdateBoardCursor(dt);
         UpdateInGameButtons();
         AdvanceClock(dt);
         break;
@@ -139,18 +142,22 @@ void UpdateGameScreen(float dt) {
         break;
     }
 
-    // The highlight follows the mouse whatever is open on top.
-    UpdateHover(inputState.mouseX, inputState.mouseY);
+    // The highlight follows the mouse (or the keyboard's cursor) whatever is
+    // open on top.
+    float x, y;
+    BoardPointer(x, y);
+    UpdateHover(x, y);
 }
 
 void RenderGameScreen() {
     switch (gamePhase) {
     case GamePhase::Idle:
-    case GamePhase::MenuOpen:
+    case GamePhase::Moving:
         RenderBoardView();
+        RenderBoardCursor();
         RenderGameClock();
         break;
-    case GamePhase::Moving:
+    case GamePhase::MenuOpen:
         RenderBoardView();
         RenderGameClock();
         break;

@@ -1,7 +1,12 @@
 #include "engine/engine_impl.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "platform/user_files.h"
 
 namespace engine {
 
@@ -24,6 +31,7 @@ std::function<std::string()> g_dumpFunction;
 LRESULT DefaultWindowProc(HWND, unsigned, WPARAM, LPARAM) { return 0; }
 
 constexpr float kLongestFrame = 0.2f;  // seconds
+constexpr off_t kLogSizeLimit = 1 << 20;
 
 float Seconds(Clock::duration d) { return std::chrono::duration<float>(d).count(); }
 
@@ -73,7 +81,7 @@ Engine::~Engine()
     Resource_RemoveAllPacks();
     for (Texture* t : textures_) delete t;
     textures_.clear();
-    if (log_) std::fclose(log_);
+    if (logFd_ >= 0) close(logFd_);
 }
 
 void Engine::Release()
@@ -87,15 +95,33 @@ void Engine::Release()
 
 void Engine::Log(const std::string& line)
 {
-    if (log_) {
-        std::fprintf(log_, "%s\n", line.c_str());
-        std::fflush(log_);
-    } else if (!initiated_ && earlyLog_.size() < 1000) {
+    if (logFd_ >= 0) {
+        WriteLogLine(line);
+    } else if (earlyLog_.size() < 1000) {
         // The log file is named by the start-up script, after the pack has
         // been attached: keep early lines for it.
         earlyLog_.push_back(line);
     }
     if (g_logObserver) g_logObserver(line);
+}
+
+// Each line is one write to a file opened for appending, so the lines of two
+// instances sharing the file interleave whole; the process number tells
+// them apart.
+void Engine::WriteLogLine(const std::string& line)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local;
+    char when[32] = "";
+    if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+    std::string text = std::string(when) + " [" + std::to_string(getpid()) + "] " + line + "\n";
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(logFd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
 }
 
 void Engine::System_Log(const char* format, ...)
@@ -125,20 +151,32 @@ void Engine::System_Log(const char* format, ...)
 
 void Engine::OpenLog()
 {
-    if (log_) {
-        std::fclose(log_);
-        log_ = nullptr;
+    if (logFd_ >= 0) {
+        close(logFd_);
+        logFd_ = -1;
     }
     if (!hasLogFile_ || logFile_.empty()) return;
-    std::string path = Resource_MakePath(logFile_.c_str());
-    log_ = std::fopen(path.c_str(), "w");
-    if (!log_) return;
-    std::time_t now = std::time(nullptr);
-    char when[64];
-    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-    std::fprintf(log_, "Tavorine engine log, started %s\n", when);
-    for (const std::string& line : earlyLog_) std::fprintf(log_, "%s\n", line.c_str());
-    std::fflush(log_);
+    // A bare name is a per-user file: beside a game that may write there,
+    // else in the player's state folder.
+    std::string path = logFile_[0] == '/' ? logFile_ : UserFilePath(UserFileKind::State, logFile_);
+    if (path.empty()) {
+        std::fprintf(stderr, "Tavorine: no folder for the log file %s\n", logFile_.c_str());
+        return;
+    }
+    // Past a megabyte the old lines move aside, so the log never grows
+    // without end.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && st.st_size > kLogSizeLimit)
+        std::rename(path.c_str(), (path + ".old").c_str());
+    logFd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (logFd_ < 0) {
+        std::fprintf(stderr, "Tavorine: can't open the log file %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return;
+    }
+    WriteLogLine("Tavorine engine log opened: " + path);
+    for (const std::string& line : earlyLog_) WriteLogLine(line);
+    earlyLog_.clear();
 }
 
 void Engine::SetError(const std::string& message)
@@ -154,10 +192,7 @@ const char* Engine::System_GetErrorMessage() { return error_.c_str(); }
 void Engine::System_SetState(hgeBoolState state, bool value)
 {
     switch (state) {
-    case HGE_WINDOWED:
-        windowed_ = value;
-        if (window_) SDL_SetWindowFullscreen(window_, value ? 0 : SDL_WINDOW_FULLSCREEN);
-        break;
+    case HGE_WINDOWED: SetFullscreen(!value); break;
     case HGE_ZBUFFER: zbuffer_ = value; break;
     case HGE_TEXTUREFILTER: textureFilter_ = value; break;
     case HGE_USESOUND: useSound_ = value; break;
@@ -227,7 +262,7 @@ void Engine::System_SetState(hgeStringState state, const char* value)
     case HGE_LOGFILE:
         hasLogFile_ = value != nullptr;
         logFile_ = value ? value : "";
-        if (initiated_) OpenLog();
+        OpenLog();
         break;
     case HGE_CODEPAGE:
         codepage_ = value && *value ? value : "GBK";
@@ -239,7 +274,7 @@ void Engine::System_SetState(hgeStringState state, const char* value)
 bool Engine::System_GetState(hgeBoolState state)
 {
     switch (state) {
-    case HGE_WINDOWED: return windowed_;
+    case HGE_WINDOWED: return !IsFullscreen();
     case HGE_ZBUFFER: return zbuffer_;
     case HGE_TEXTUREFILTER: return textureFilter_;
     case HGE_USESOUND: return useSound_;
@@ -308,7 +343,9 @@ const char* Engine::System_GetState(hgeStringState state)
 void Engine::ApplyWindowSize()
 {
     if (!window_) return;
-    SDL_SetWindowSize(window_, width_, height_);
+    SDL_RenderSetLogicalSize(renderer_, width_, height_);
+    SDL_SetWindowMinimumSize(window_, std::max(1, width_ / 2), std::max(1, height_ / 2));
+    if (!IsFullscreen()) SDL_SetWindowSize(window_, width_, height_);
 }
 
 void Engine::ApplyIcon()
@@ -345,8 +382,10 @@ bool Engine::System_Initiate()
         return false;
     }
 
-    Uint32 flags = SDL_WINDOW_HIDDEN;
-    if (!windowed_) flags |= SDL_WINDOW_FULLSCREEN;
+    // Any size the player likes: the picture keeps its size in game
+    // coordinates and is scaled to fit, drawn at the screen's own resolution.
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!windowed_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width_, height_, flags);
     if (!window_) {
@@ -376,8 +415,9 @@ bool Engine::System_Initiate()
         return false;
     }
     initiated_ = true;
-    OpenLog();
-    earlyLog_.clear();
+    // Scaled with its aspect kept, bars around it; SDL maps the mouse back.
+    SDL_RenderSetLogicalSize(renderer_, width_, height_);
+    SDL_SetWindowMinimumSize(window_, std::max(1, width_ / 2), std::max(1, height_ / 2));
 
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -398,8 +438,8 @@ bool Engine::System_Initiate()
 
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
-    mouseX_ = float(mx);
-    mouseY_ = float(my);
+    SDL_RenderWindowToLogical(renderer_, mx, my, &mouseX_, &mouseY_);
+    input_.clear();
     hasFocus_ = true;
     suspended_ = false;
     return true;
@@ -408,7 +448,10 @@ bool Engine::System_Initiate()
 void Engine::System_Shutdown()
 {
     if (!initiated_) return;
+    // Gone from the screen at once; the rest of the teardown is unseen.
+    SDL_HideWindow(window_);
     SDL_StopTextInput();
+    input_.clear();
     DropGpuTextures();
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -444,7 +487,10 @@ void Engine::Dispatch(const std::vector<WindowMessage>& messages)
 void Engine::SetKey(int vk, bool down)
 {
     if (vk <= 0 || vk > 255) return;
-    if (keys_[vk] != down) (down ? wentDown_ : wentUp_)[vk] = true;
+    if (keys_[vk] != down) {
+        (down ? wentDown_ : wentUp_)[vk] = true;
+        changed_[vk] = true;
+    }
     keys_[vk] = down;
 }
 
@@ -514,6 +560,186 @@ bool Engine::Input_KeyDown(int key) { return key > 0 && key < 256 && wentDown_[k
 
 bool Engine::Input_KeyUp(int key) { return key > 0 && key < 256 && wentUp_[key]; }
 
+void Engine::QueueInput(InputEvent e)
+{
+    // Only the last of a run of movements matters.
+    if (e.kind == InputEvent::Kind::Motion && !input_.empty() &&
+        input_.back().kind == InputEvent::Kind::Motion) {
+        input_.back() = e;
+        return;
+    }
+    input_.push_back(std::move(e));
+}
+
+void Engine::QueueSdlInput(const SDL_Event& e)
+{
+    InputEvent in;
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        in.down = e.type == SDL_KEYDOWN;
+        in.repeat = e.key.repeat != 0;
+        int side = SideIndex(e.key.keysym.sym);
+        if (side >= 0) {
+            in.kind = InputEvent::Kind::SideKey;
+            in.code = side;
+        } else {
+            in.kind = InputEvent::Kind::Key;
+            in.code = VirtualKeyFromSdl(e.key.keysym.sym, e.key.keysym.scancode);
+            if (in.code == 0) return;
+        }
+        break;
+    }
+    case SDL_TEXTINPUT:
+        in.kind = InputEvent::Kind::Text;
+        in.text = e.text.text;
+        break;
+    case SDL_TEXTEDITING:
+        in.kind = InputEvent::Kind::Composition;
+        in.text = e.edit.text;
+        in.code = e.edit.start;
+        break;
+    case SDL_TEXTEDITING_EXT:
+        in.kind = InputEvent::Kind::Composition;
+        in.text = e.editExt.text ? e.editExt.text : "";
+        in.code = e.editExt.start;
+        SDL_free(e.editExt.text);
+        break;
+    case SDL_MOUSEMOTION:
+        // With a logical size set, SDL has already mapped the window's
+        // pixels to the game's.
+        in.kind = InputEvent::Kind::Motion;
+        in.x = float(e.motion.x);
+        in.y = float(e.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        in.kind = InputEvent::Kind::Button;
+        switch (e.button.button) {
+        case SDL_BUTTON_LEFT: in.code = HGEK_LBUTTON; break;
+        case SDL_BUTTON_RIGHT: in.code = HGEK_RBUTTON; break;
+        case SDL_BUTTON_MIDDLE: in.code = HGEK_MBUTTON; break;
+        case SDL_BUTTON_X1: in.code = 0x05; break;
+        case SDL_BUTTON_X2: in.code = 0x06; break;
+        default: return;
+        }
+        in.down = e.type == SDL_MOUSEBUTTONDOWN;
+        in.x = float(e.button.x);
+        in.y = float(e.button.y);
+        break;
+    default: return;
+    }
+    QueueInput(std::move(in));
+}
+
+// Whether applying the event now would change a key or button that already
+// changed in this frame: then it waits, with everything after it, for the
+// next frame, so that each frame sees each key change once.
+bool Engine::ChangesAKeyAgain(const InputEvent& e) const
+{
+    auto again = [&](int vk, bool down) {
+        return vk > 0 && vk < 256 && keys_[vk] != down && changed_[vk];
+    };
+    switch (e.kind) {
+    case InputEvent::Kind::Key:
+        return !e.repeat && again(e.code, e.down);
+    case InputEvent::Kind::Button:
+        return again(e.code, e.down);
+    case InputEvent::Kind::SideKey: {
+        if (e.repeat) return false;
+        int other = e.code ^ 1;
+        bool either = e.down || sideKeys_[other];
+        return again(kSideKeys[e.code].sided, e.down) || again(kSideKeys[e.code].generic, either);
+    }
+    default:
+        return false;
+    }
+}
+
+void Engine::ApplyInputEvent(const InputEvent& e)
+{
+    switch (e.kind) {
+    case InputEvent::Kind::Key: {
+        int vk = e.code;
+        if (vk <= 0 || vk > 255) break;
+        // F11 and Alt+Enter switch fullscreen; the game never sees them.
+        if (e.down && !e.repeat && (vk == HGEK_F11 || (vk == HGEK_ENTER && keys_[HGEK_ALT]))) {
+            swallowed_[vk] = true;
+            SetFullscreen(!IsFullscreen());
+            break;
+        }
+        if (swallowed_[vk]) {
+            if (!e.down) swallowed_[vk] = false;
+            break;
+        }
+        KeyEvent(vk, e.down, e.repeat);
+        break;
+    }
+    case InputEvent::Kind::SideKey: {
+        // Windows keeps both the sided code and the generic one, which is
+        // down while either side is.
+        int side = e.code;
+        int generic = kSideKeys[side].generic;
+        if (e.repeat) {
+            KeyEvent(generic, true, true);
+            break;
+        }
+        sideKeys_[side] = e.down;
+        SetKey(kSideKeys[side].sided, e.down);
+        bool either = sideKeys_[side & ~1] || sideKeys_[side | 1];
+        if (either != keys_[generic]) KeyEvent(generic, either, false);
+        break;
+    }
+    case InputEvent::Kind::Button:
+        if (e.positioned) {
+            mouseX_ = e.x;
+            mouseY_ = e.y;
+        }
+        SetKey(e.code, e.down);
+        break;
+    case InputEvent::Kind::Motion:
+        mouseX_ = e.x;
+        mouseY_ = e.y;
+        break;
+    case InputEvent::Kind::Text:
+        TextEvent(e.text);
+        break;
+    case InputEvent::Kind::Composition:
+        CompositionEvent(e.text, e.code);
+        break;
+    }
+}
+
+// Right before the frame function: this frame's edges, from the input that
+// arrived since the last one.
+void Engine::BeginFrameInput()
+{
+    ClearInputEdges();
+    while (!input_.empty() && !ChangesAKeyAgain(input_.front())) {
+        InputEvent e = std::move(input_.front());
+        input_.pop_front();
+        ApplyInputEvent(e);
+    }
+}
+
+// ---------------------------------------------------------------- window
+
+bool Engine::IsFullscreen() const
+{
+    if (!window_) return !windowed_;
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// Fullscreen is the desktop's own mode: no mode switch, the picture is
+// scaled like in any other window size.
+void Engine::SetFullscreen(bool fullscreen)
+{
+    windowed_ = !fullscreen;
+    if (!window_) return;
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log(std::string("Can't switch fullscreen: ") + SDL_GetError());
+}
+
 void Engine::HandleWindowEvent(const SDL_WindowEvent& e)
 {
     switch (e.event) {
@@ -527,6 +753,13 @@ void Engine::HandleWindowEvent(const SDL_WindowEvent& e)
         hasFocus_ = true;
         if (focusGainFunc_) focusGainFunc_();
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_EXPOSED:
+        // A running game redraws within a frame; a suspended one must not
+        // leave a resized or uncovered window unpainted until its next
+        // redraw.
+        if (suspended_ && renderFunc_) renderFunc_();
+        break;
     default: break;
     }
 }
@@ -534,7 +767,6 @@ void Engine::HandleWindowEvent(const SDL_WindowEvent& e)
 // Returns false when the loop should end.
 bool Engine::PumpEvents()
 {
-    ClearInputEdges();
     bool keepRunning = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -558,60 +790,10 @@ bool Engine::PumpEvents()
         case SDL_RENDER_TARGETS_RESET:
             if (gfxRestoreFunc_) gfxRestoreFunc_();
             break;
-        default: break;
-        }
-        if (driving_) continue;  // the script owns mouse and keyboard
-
-        switch (e.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            bool down = e.type == SDL_KEYDOWN;
-            int side = SideIndex(e.key.keysym.sym);
-            if (side >= 0) {
-                // Windows keeps both the sided code and the generic one,
-                // which is down while either side is.
-                int generic = kSideKeys[side].generic;
-                if (e.key.repeat) {
-                    KeyEvent(generic, true, true);
-                    break;
-                }
-                sideKeys_[side] = down;
-                SetKey(kSideKeys[side].sided, down);
-                bool either = sideKeys_[side & ~1] || sideKeys_[side | 1];
-                if (either != keys_[generic]) KeyEvent(generic, either, false);
-                break;
-            }
-            KeyEvent(VirtualKeyFromSdl(e.key.keysym.sym, e.key.keysym.scancode), down,
-                     e.key.repeat != 0);
+        default:
+            // The drive script owns mouse and keyboard.
+            if (!driving_) QueueSdlInput(e);
             break;
-        }
-        case SDL_TEXTINPUT: TextEvent(e.text.text); break;
-        case SDL_TEXTEDITING: CompositionEvent(e.edit.text, e.edit.start); break;
-        case SDL_TEXTEDITING_EXT:
-            CompositionEvent(e.editExt.text ? e.editExt.text : "", e.editExt.start);
-            SDL_free(e.editExt.text);
-            break;
-        case SDL_MOUSEMOTION:
-            mouseX_ = float(e.motion.x);
-            mouseY_ = float(e.motion.y);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            int vk = 0;
-            switch (e.button.button) {
-            case SDL_BUTTON_LEFT: vk = HGEK_LBUTTON; break;
-            case SDL_BUTTON_RIGHT: vk = HGEK_RBUTTON; break;
-            case SDL_BUTTON_MIDDLE: vk = HGEK_MBUTTON; break;
-            case SDL_BUTTON_X1: vk = 0x05; break;
-            case SDL_BUTTON_X2: vk = 0x06; break;
-            default: break;
-            }
-            mouseX_ = float(e.button.x);
-            mouseY_ = float(e.button.y);
-            SetKey(vk, e.type == SDL_MOUSEBUTTONDOWN);
-            break;
-        }
-        default: break;
         }
     }
     return keepRunning;
@@ -650,6 +832,9 @@ bool Engine::System_Start()
         std::exit(2);
     }
 
+    const char* liveDump = std::getenv("TAVORINE_DUMP");
+    liveDumpPath_ = liveDump ? liveDump : "";
+    liveDump_.clear();
     running_ = true;
     long frame = 0;
     Clock::time_point now = Clock::now();
@@ -676,7 +861,8 @@ bool Engine::System_Start()
             nextFrame_ = lastFrame_;
         }
 
-        if (driving_) ApplyDriveInput(frame);
+        if (driving_) QueueDriveInput(frame);
+        BeginFrameInput();
 
         now = Clock::now();
         delta_ = driving_ ? driveDt_ : Seconds(now - lastFrame_);
@@ -702,8 +888,12 @@ bool Engine::System_Start()
         // A render function that draws without presenting: take it as it is.
         if (captureFrame_ && capture_.empty()) CaptureFrame();
         captureFrame_ = false;
+        if (!liveDumpPath_.empty()) WriteLiveDump();
         if (driving_ && !RunAfterFrameCommands(frame)) break;
         ++frame;
+        // Asked to quit: no waiting for the next frame's turn.
+        SDL_Event quit;
+        if (SDL_PeepEvents(&quit, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) continue;
         Pace();
     }
     running_ = false;
@@ -852,6 +1042,7 @@ bool Engine::LoadDriveScript()
     driving_ = true;
     ClearFileAnswers();
     // The script's input replaces the real state from the first frame on.
+    input_.clear();
     std::memset(keys_, 0, sizeof keys_);
     std::memset(sideKeys_, 0, sizeof sideKeys_);
     mouseX_ = mouseY_ = 0;
@@ -860,31 +1051,73 @@ bool Engine::LoadDriveScript()
     return true;
 }
 
-void Engine::ApplyDriveInput(long frame)
+void Engine::QueueDriveInput(long frame)
 {
     // Input commands of this frame, in order; after-frame ones stay queued.
-    for (size_t i = driveNext_; i < drive_.commands.size() && drive_.commands[i].frame <= frame; ++i)
-        ApplyInput(drive_.commands[i]);
+    for (size_t i = driveNext_; i < drive_.commands.size() && drive_.commands[i].frame <= frame; ++i) {
+        const DriveCommand& c = drive_.commands[i];
+        InputEvent in;
+        if (ToInputEvent(c, in))
+            QueueInput(std::move(in));
+        else
+            ApplyInput(c);
+    }
 }
 
 void Engine::ClearInputEdges()
 {
     std::memset(wentDown_, 0, sizeof wentDown_);
     std::memset(wentUp_, 0, sizeof wentUp_);
+    std::memset(changed_, 0, sizeof changed_);
 }
 
-void Engine::ApplyInput(const DriveCommand& c)
+// The drive commands that are keyboard or mouse input, as the input the
+// frames see; the others (clipboard, chooser answers) are not.
+bool Engine::ToInputEvent(const DriveCommand& c, InputEvent& in)
 {
     switch (c.kind) {
     case DriveCommand::Kind::Mouse:
-        mouseX_ = c.x;
-        mouseY_ = c.y;
-        break;
-    case DriveCommand::Kind::Down: SetKey(HGEK_LBUTTON, true); break;
-    case DriveCommand::Kind::Up: SetKey(HGEK_LBUTTON, false); break;
-    case DriveCommand::Kind::Key: KeyEvent(c.key, c.keyDown, false); break;
-    case DriveCommand::Kind::Text: TextEvent(c.text); break;
-    case DriveCommand::Kind::Compose: CompositionEvent(c.text, int(Utf8Length(c.text))); break;
+        in.kind = InputEvent::Kind::Motion;
+        in.x = c.x;
+        in.y = c.y;
+        return true;
+    case DriveCommand::Kind::Down:
+    case DriveCommand::Kind::Up:
+        // Where the mouse is when the press is seen.
+        in.kind = InputEvent::Kind::Button;
+        in.code = HGEK_LBUTTON;
+        in.down = c.kind == DriveCommand::Kind::Down;
+        in.positioned = false;
+        return true;
+    case DriveCommand::Kind::Key:
+        in.kind = InputEvent::Kind::Key;
+        in.code = c.key;
+        in.down = c.keyDown;
+        return true;
+    case DriveCommand::Kind::Text:
+        in.kind = InputEvent::Kind::Text;
+        in.text = c.text;
+        return true;
+    case DriveCommand::Kind::Compose:
+        in.kind = InputEvent::Kind::Composition;
+        in.text = c.text;
+        in.code = int(Utf8Length(c.text));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// At once, without waiting for a frame: the test hook FeedInput, and the
+// commands that are not input.
+void Engine::ApplyInput(const DriveCommand& c)
+{
+    InputEvent in;
+    if (ToInputEvent(c, in)) {
+        ApplyInputEvent(in);
+        return;
+    }
+    switch (c.kind) {
     case DriveCommand::Kind::Clip:
         if (SDL_SetClipboardText(c.text.c_str()) != 0)
             Log(std::string("Drive script: can't set the clipboard: ") + SDL_GetError());
@@ -940,6 +1173,24 @@ void Engine::WriteDump(const std::string& path)
     if (!out) {
         std::fprintf(stderr, "Drive script: can't write %s\n", path.c_str());
         Log("Drive script: can't write " + path);
+    }
+}
+
+// The state as it changes, for tests that play the real game with real input
+// and poll the file: replaced whole, so a reader never sees half of it.
+void Engine::WriteLiveDump()
+{
+    std::string json = g_dumpFunction ? g_dumpFunction() : std::string("{}\n");
+    if (json == liveDump_) return;
+    liveDump_ = json;
+    // Not flushed to the disk: it is rewritten many times a second.
+    const std::string fresh = liveDumpPath_ + ".new";
+    std::FILE* out = std::fopen(fresh.c_str(), "wb");
+    bool ok = out && std::fwrite(json.data(), 1, json.size(), out) == json.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok || std::rename(fresh.c_str(), liveDumpPath_.c_str()) != 0) {
+        Log("Can't write the state to " + liveDumpPath_ + ": " + std::strerror(errno));
+        liveDumpPath_.clear();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <random>
 #include <string>
@@ -39,6 +40,21 @@ struct Pack {
 };
 
 using Clock = std::chrono::steady_clock;
+
+// One piece of keyboard or mouse input, from SDL or a drive script, waiting
+// for the frame that sees it.
+struct InputEvent {
+    enum class Kind { Key, SideKey, Button, Motion, Text, Composition };
+    Kind kind = Kind::Key;
+    // Key, Button: virtual-key code; SideKey: index into the side keys;
+    // Composition: the cursor, in characters
+    int code = 0;
+    bool down = false;
+    bool repeat = false;
+    bool positioned = true;  // Button: x, y say where; else where the mouse is
+    float x = 0, y = 0;      // Button, Motion: game coordinates
+    std::string text;        // Text, Composition: UTF-8
+};
 
 const std::function<void(const hgeQuad&)>& QuadObserver();
 
@@ -128,11 +144,20 @@ public:
 private:
     // engine.cpp
     void Log(const std::string& line);
+    void WriteLogLine(const std::string& line);
     void OpenLog();
     void SetError(const std::string& message);
     void ApplyIcon();
     void ApplyWindowSize();
+    void SetFullscreen(bool fullscreen);
+    bool IsFullscreen() const;
     bool PumpEvents();
+    void QueueSdlInput(const SDL_Event& e);
+    void QueueInput(InputEvent e);
+    void BeginFrameInput();
+    bool ChangesAKeyAgain(const InputEvent& e) const;
+    void ApplyInputEvent(const InputEvent& e);
+    static bool ToInputEvent(const DriveCommand& c, InputEvent& in);
     void HandleWindowEvent(const SDL_WindowEvent& e);
     void SetKey(int vk, bool down);
     void KeyEvent(int vk, bool down, bool repeat);
@@ -140,14 +165,14 @@ private:
     void CompositionEvent(const std::string& utf8, int cursor);
     void Dispatch(const std::vector<WindowMessage>& messages);
     bool LoadDriveScript();
-    void ApplyDriveInput(long frame);
+    void QueueDriveInput(long frame);
     bool RunAfterFrameCommands(long frame);
     void WriteShot(const std::string& path);
     void WriteDump(const std::string& path);
+    void WriteLiveDump();
     void Pace();
 
     // resources.cpp
-    const std::string& ExeDir();
     std::string PackEntryName(const std::string& name);
     bool ReadPackEntry(Pack& pack, const std::string& entry, void*& data, DWORD& size);
 
@@ -195,7 +220,7 @@ private:
     bool initiated_ = false;
     bool running_ = false;
     std::string error_;
-    std::FILE* log_ = nullptr;
+    int logFd_ = -1;
     std::vector<std::string> earlyLog_;  // lines logged before the log opens
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -223,10 +248,14 @@ private:
 
     std::mt19937 rng_;
 
-    // Input.
+    // Input. A key or button changes at most once a frame: a press and a
+    // release between two frames read as down for one frame, up the next.
+    std::deque<InputEvent> input_;  // not yet seen by a frame, oldest first
     bool keys_[256] = {};
     bool wentDown_[256] = {};
     bool wentUp_[256] = {};
+    bool changed_[256] = {};     // changed in this frame
+    bool swallowed_[256] = {};   // down went to the engine (fullscreen keys): so does up
     bool sideKeys_[6] = {};  // left/right Shift, Ctrl, Alt
     float mouseX_ = 0, mouseY_ = 0;
 
@@ -242,10 +271,11 @@ private:
     Clock::time_point modalStarted_;
 
     std::vector<uint32_t> capture_;
+    std::string liveDumpPath_;  // TAVORINE_DUMP: the state, kept current
+    std::string liveDump_;      // what that file holds
     int captureW_ = 0, captureH_ = 0;
 
     // Resources.
-    std::string exeDir_;
     std::string pathBuffer_;
     std::vector<Pack> packs_;
 
@@ -253,6 +283,7 @@ private:
     std::unordered_set<Texture*> textures_;
     std::unordered_set<std::string> reportedTextures_;  // load failures already logged
     SDL_Texture* white_ = nullptr;
+    bool integralScale_ = true;  // the picture is scaled by a whole number
 };
 
 }  // namespace engine

@@ -229,7 +229,14 @@ bool Engine::Gfx_BeginScene(HTARGET target)
         LogOnce(kLoggedTarget, "Render targets are not supported; drawing to the screen");
         return false;
     }
-    return renderer_ != nullptr;
+    if (!renderer_) return false;
+    // Texels shown one to one stay crisp with nearest sampling only while
+    // the picture is scaled by a whole number; otherwise they are filtered,
+    // so that no texel comes out wider than its neighbour.
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    integralScale_ = sx == std::floor(sx) && sy == std::floor(sy) && sx >= 1 && sy >= 1;
+    return true;
 }
 
 void Engine::CaptureFrame()
@@ -250,12 +257,35 @@ void Engine::Gfx_EndScene()
     SDL_RenderPresent(renderer_);
 }
 
+// The whole window: the bars around a scaled picture in black, the picture
+// in the colour asked for.
 void Engine::Gfx_Clear(DWORD color)
 {
     if (!renderer_) return;
     SDL_Color c = ToSdlColor(color);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(renderer_, &viewport);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    bool bars = std::lround(viewport.w * sx) < outW || std::lround(viewport.h * sy) < outH;
+    if (!bars) {
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(renderer_);
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    SDL_Rect clip;
+    bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRect(renderer_, nullptr);  // the viewport: the picture
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
 }
 
 void Engine::Gfx_RenderLine(float x1, float y1, float x2, float y2, DWORD color, float)
@@ -293,8 +323,8 @@ void Engine::Gfx_RenderQuad(const hgeQuad* quad)
         if (tex) SDL_SetTextureBlendMode(tex, blend);
         SDL_SetRenderDrawBlendMode(renderer_, blend);
     } else {
-        SDL_ScaleMode scale = textureFilter_ && !IsPixelExact(*quad, *t) ? SDL_ScaleModeLinear
-                                                                          : SDL_ScaleModeNearest;
+        bool exact = integralScale_ && IsPixelExact(*quad, *t);
+        SDL_ScaleMode scale = textureFilter_ && !exact ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
         if (scale != t->scale) {
             // The mode is read when queued draws run: finish those first.
             SDL_RenderFlush(renderer_);
@@ -331,14 +361,23 @@ void Engine::Gfx_SetClipping(int x, int y, int w, int h)
 std::vector<uint32_t> Engine::ReadPixels(int x, int y, int w, int h)
 {
     if (!renderer_) return {};
+    // The window's own pixels, bars included: SDL reads only inside the
+    // scaled picture's viewport, so the scaling steps aside meanwhile.
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
+    if (logicalW > 0) SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    std::vector<uint32_t> pixels;
     if (w <= 0 || h <= 0) {
         x = y = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return {};
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
     }
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
-    SDL_Rect r{x, y, w, h};
-    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
-        return {};
+    if (w > 0 && h > 0) {
+        pixels.resize(size_t(w) * size_t(h));
+        SDL_Rect r{x, y, w, h};
+        if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
+            pixels.clear();
+    }
+    if (logicalW > 0) SDL_RenderSetLogicalSize(renderer_, logicalW, logicalH);
     return pixels;
 }
 

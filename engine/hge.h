@@ -69,7 +69,7 @@ enum hgeIntState {
     HGE_FPS,  // frame-rate cap, kept by sleeping; 0 or less: uncapped
     HGE_POWERSTATUS,
     // Icon resource number; resource n is the picture "image/icon<n>.png"
-    // below the executable's folder.
+    // below the game folder.
     HGE_ICON,
 };
 
@@ -117,6 +117,8 @@ enum {
     HGEK_DELETE = 0x2E,
     HGEK_0 = 0x30,  // '0'..'9' follow
     HGEK_A = 0x41,  // 'A'..'Z' follow
+    HGEK_F1 = 0x70,  // F1..F12 follow
+    HGEK_F11 = 0x7A,
 };
 
 struct hgeVertex {
@@ -189,12 +191,14 @@ public:
                                    WPARAM wParam, LPARAM lParam) = 0;
 
     // Files: the attached pack is searched first, then the disk below the
-    // executable's folder. Resource_Load's memory is freed with
-    // Resource_Free. Resource_MakePath returns a buffer that stays valid until
-    // the next call; without a name it is the executable's folder, ending in
-    // a slash. Absolute names stay as they are, backslashes become slashes.
-    // A pack is a zip archive; a name below the executable's folder is looked
-    // up in it by its part below that folder.
+    // game folder: the executable's folder, or the data folder of an
+    // installed game (platform/user_files.h). Resource_Load's memory is freed
+    // with Resource_Free. Resource_MakePath returns a buffer that stays valid
+    // until the next call; without a name it is the game folder, ending in a
+    // slash. Absolute names stay as they are, backslashes become slashes.
+    // A pack is a zip archive; a name below the game folder is looked up in
+    // it by its part below that folder. A pack that cannot be attached leaves
+    // the reason in System_GetErrorMessage.
     virtual bool Resource_AttachPack(const char* filename,
                                      const char* password = nullptr) = 0;
     virtual void Resource_RemoveAllPacks() = 0;
@@ -213,6 +217,11 @@ public:
     virtual int Random_Int(int min, int max) = 0;  // inclusive
     virtual float Random_Float(float min, float max) = 0;
 
+    // Input as each frame sees it. A key or mouse button changes at most
+    // once a frame: one pressed and released between two frames is down in
+    // the next frame and up in the one after, so no quick tap is lost.
+    // F11 and Alt+Enter switch fullscreen and never reach the game. The
+    // mouse is in game coordinates (the picture is scaled to the window).
     virtual bool Input_GetKeyState(int key) = 0;
     virtual void Input_GetMousePos(float* x, float* y) = 0;
     virtual bool Input_KeyDown(int key) = 0;  // went down during this frame
@@ -275,7 +284,9 @@ void NewInputFrame();
 // Current reference count of the engine object (0 when none exists).
 int ReferenceCount();
 // 0xAARRGGBB pixels of the frame being drawn (rows of w), read back from the
-// renderer; call it before Gfx_EndScene. A zero w or h reads the whole frame.
+// renderer in the window's own pixels (the same as the game's while the
+// window has the game's size; a scaled picture with its bars otherwise);
+// call it before Gfx_EndScene. A zero w or h reads the whole frame.
 // Empty when there is no renderer or the rectangle cannot be read.
 std::vector<uint32_t> ReadPixels(int x, int y, int w, int h);
 }  // namespace hgetest

@@ -5,11 +5,12 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include <climits>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/engine_impl.h"
+#include "platform/user_files.h"
 
 namespace engine {
 
@@ -92,30 +93,13 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, void*& data, DWORD& size, std
 
 }  // namespace
 
-const std::string& Engine::ExeDir()
-{
-    if (exeDir_.empty()) {
-        char buf[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n > 0) {
-            buf[n] = '\0';
-            exeDir_ = buf;
-            exeDir_.erase(exeDir_.rfind('/') + 1);
-        } else {
-            char* cwd = getcwd(buf, sizeof buf);
-            exeDir_ = cwd ? std::string(cwd) + "/" : "./";
-        }
-    }
-    return exeDir_;
-}
-
 char* Engine::Resource_MakePath(const char* filename)
 {
     if (!filename) {
-        pathBuffer_ = ExeDir();
+        pathBuffer_ = GameFolder();
     } else {
         std::string name = Normalize(filename);  // copy first: it may be our buffer
-        pathBuffer_ = !name.empty() && name[0] == '/' ? name : ExeDir() + name;
+        pathBuffer_ = !name.empty() && name[0] == '/' ? name : GameFolder() + name;
     }
     return &pathBuffer_[0];
 }
@@ -125,7 +109,7 @@ char* Engine::Resource_MakePath(const char* filename)
 std::string Engine::PackEntryName(const std::string& name)
 {
     if (name.empty() || name[0] != '/') return name;
-    const std::string& dir = ExeDir();
+    const std::string& dir = GameFolder();
     if (name.size() > dir.size() && name.compare(0, dir.size(), dir) == 0) {
         std::string rest = name.substr(dir.size());
         while (rest.compare(0, 2, "./") == 0) rest.erase(0, 2);
@@ -141,12 +125,20 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
     for (const Pack& p : packs_)
         if (p.path == path) return true;
 
+    // libzip's own message for a file it cannot open names no cause: ask
+    // the system first.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetError("Resource pack " + path + " not attached: " + std::strerror(errno));
+        return false;
+    }
+    close(fd);
     int code = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        Log("Resource pack " + path + " not attached: " + zip_error_strerror(&error));
+        SetError("Resource pack " + path + " not attached: " + zip_error_strerror(&error));
         zip_error_fini(&error);
         return false;
     }
@@ -170,8 +162,10 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
         DWORD size = 0;
         std::string error;
         if (!ReadEntry(archive, zip_uint64_t(probe), data, size, error)) {
-            Log("Resource pack " + path + " not attached: " +
-                (password && *password ? "wrong password" : "no password") + " (" + error + ")");
+            // libzip's own words add nothing to a wrong password.
+            std::string detail = error.find("assword") == std::string::npos ? " (" + error + ")" : "";
+            SetError("Resource pack " + path + " not attached: " +
+                     (password && *password ? "wrong password" : "no password given") + detail);
             zip_discard(archive);
             return false;
         }
@@ -215,7 +209,7 @@ void* Engine::Resource_Load(const char* filename, DWORD* size)
             }
         }
     }
-    std::string path = name[0] == '/' ? name : ExeDir() + name;
+    std::string path = name[0] == '/' ? name : GameFolder() + name;
     if (!ReadWholeFile(path, data, length)) return nullptr;
     if (size) *size = length;
     return data;

@@ -1,9 +1,13 @@
 #include "platform/settings.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
-#include "engine/hge.h"
+#include "platform/user_files.h"
 
 namespace {
 
@@ -39,20 +43,35 @@ Settings ParseSettings(const std::string& text)
 
 Settings LoadSettings(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Settings{};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseSettings(text.str());
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Settings settings;
+        settings.problem = std::strerror(errno);
+        return settings;
+    }
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int error = errno;
+            close(fd);
+            Settings settings;
+            settings.problem = std::strerror(error);
+            return settings;
+        }
+        if (n == 0) break;
+        text.append(buffer, size_t(n));
+    }
+    close(fd);
+    return ParseSettings(text);
 }
+
+std::string GameSettingsPath() { return GameFolder() + "tavorine.conf"; }
 
 const Settings& GameSettings()
 {
-    static const Settings settings = [] {
-        HGE* engine = hgeCreate(HGE_VERSION);
-        std::string path = engine->Resource_MakePath("tavorine.conf");
-        engine->Release();
-        return LoadSettings(path);
-    }();
+    static const Settings settings = LoadSettings(GameSettingsPath());
     return settings;
 }

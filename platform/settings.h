@@ -8,15 +8,21 @@ struct Settings {
     std::string packPassword;  // pack_password: the resource pack's password
     std::string homepage;      // homepage: the maker's web page
     std::string codepage = "GBK";  // codepage: the system code page
+    // Why the file could not be read ("No such file or directory",
+    // "Permission denied", ...); empty when it was.
+    std::string problem;
 };
 
 // Parses settings text; unknown keys and malformed lines are ignored, missing
 // keys keep their defaults.
 Settings ParseSettings(const std::string& text);
 
-// Reads the file at path; a missing file gives the defaults.
+// Reads the file at path; a file that cannot be read gives the defaults and
+// says why in `problem`.
 Settings LoadSettings(const std::string& path);
 
-// The settings of this run, read from "tavorine.conf" below the executable's
-// folder on first use.
+// Where the settings of this run come from: "tavorine.conf" in the game
+// folder.
+std::string GameSettingsPath();
+// The settings of this run, read on first use.
 const Settings& GameSettings();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/hge.h"
@@ -12,7 +13,11 @@
 void ShowErrorMessage(const char* caption, const char* text)
 {
     std::fprintf(stderr, "%s: %s\n", caption, text ? text : "");
-    // Headless there is nobody to click OK; SDL reports the failure at once.
+    std::fflush(stderr);
+    // A driven run has nobody to click OK: standard error and the log say it.
+    // Headless (no display) SDL reports the failure at once.
+    const char* drive = std::getenv("TAVORINE_DRIVE");
+    if (drive && *drive) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text ? text : "", nullptr);
 }
 

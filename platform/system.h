@@ -7,7 +7,8 @@
 struct SDL_Window;
 
 // A modal error box with an OK button and no owner window; the text also
-// goes to standard error, so headless runs show it too.
+// goes to standard error, so headless runs show it too. Runs under a drive
+// script (TAVORINE_DRIVE) show no box, so that they never wait for a click.
 void ShowErrorMessage(const char* caption, const char* text);
 
 // Whether the window is on a display that a dialog can open on (an X11 or

@@ -14,6 +14,7 @@
 #include "engine/hge.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
+#include "platform/user_files.h"
 
 namespace {
 
@@ -186,10 +187,8 @@ std::string FolderOf(const std::string& path)
 
 std::string ScoreFilePath()
 {
-    HGE* engine = hgeCreate(HGE_VERSION);
-    std::string path = engine->Resource_MakePath("script/score");
-    engine->Release();
-    return path;
+    // Beside the game where it may write there, else the player's own.
+    return UserFilePath(UserFileKind::Data, "script/score");
 }
 
 void ReadScoreFile() { ReadScoreFile(ScoreFilePath()); }

@@ -40,7 +40,9 @@ extern ScoreTable scoreTable;
 // 20 bytes; the recording steps read it together with the board's score.
 extern char playerName[ScoreTable::kNameSize];
 
-// Where the score file lives: "script/score" below the game folder.
+// Where the score file lives: "script/score" below the game folder when the
+// game runs from a folder it may write to, else "score" in the player's data
+// folder ($XDG_DATA_HOME/tavorine).
 std::string ScoreFilePath();
 
 // Fills scoreTable from the score file, or with the defaults when it cannot

@@ -12,6 +12,7 @@
 #include "screens/game_over.h"
 #include "screens/return_points.h"
 #include "shell/app.h"
+#include "shell/help_screen.h"
 #include "shell/input_state.h"
 #include "shell/scene.h"
 #include "toolkit/animation.h"
@@ -50,9 +51,7 @@ void OnClick(Button* button)
         SoundBank::play(startMenuMusic, true);
         SoundBank::stop(backMusic);
     } else if (button == &menuHelpButton) {
-        helpReturnScene = currentScene;
-        helpReturnPhase = gamePhase;
-        gamePhase = GamePhase::HelpOpen;
+        OpenHelpScreen();
     } else if (button == &menuSettingsButton) {
         settingsReturnScene = currentScene;
         settingsReturnPhase = gamePhase;

@@ -9,6 +9,7 @@
 #include "board/game_phase.h"
 #include "engine/hge.h"
 #include "screens/game_over.h"
+#include "screens/remembered_volumes.h"
 #include "screens/return_points.h"
 #include "shell/app.h"
 #include "shell/input_state.h"
@@ -52,17 +53,10 @@ void LoadMusicKnob(const char* name, float x, float y, int frames)
     musicKnobY = y;
 }
 
-void Close()
+// Puts a knob at x, held on the track, and carries its hit area along.
+void PlaceKnob(Button& knob, float& knobX, float knobY, float x)
 {
-    currentScene = settingsReturnScene;
-    gamePhase = settingsReturnPhase;
-    if (gamePhase == GamePhase::GameOver) EnterGameOver();
-}
-
-// Moves a knob by dx, held on the track, and carries its hit area along.
-void Drag(Button& knob, float& knobX, float knobY, float dx)
-{
-    knobX += dx;
+    knobX = x;
     if (knobX >= sliderMaxX)
         knobX = sliderMaxX;
     else if (knobX < sliderMinX)
@@ -100,6 +94,37 @@ void LoadSettingsScreen()
     std::string resources = hge->Resource_MakePath("res/set.pak");
     std::string layout = hge->Resource_MakePath("script/set.luac");
     LoadSettingsScreen(resources.c_str(), layout.c_str());
+    RestoreRememberedVolumes();
+}
+
+void RestoreRememberedVolumes()
+{
+    Volumes volumes;
+    if (!LoadRememberedVolumes(volumes)) return;
+    SoundBank::setEffectsVolume(volumes.effects);
+    SoundBank::setMusicVolume(volumes.music);
+    const float range = sliderMaxX - sliderMinX;
+    PlaceKnob(effectsKnob, effectsKnobX, effectsKnobY, sliderMinX + volumes.effects * range);
+    PlaceKnob(musicKnob, musicKnobX, musicKnobY, sliderMinX + volumes.music * range);
+}
+
+void CloseSettingsScreen()
+{
+    draggingEffects = false;
+    draggingMusic = false;
+    for (Button* b : kButtons) {
+        b->armed = false;
+        b->state = ButtonState::Normal;
+    }
+    Volumes volumes;
+    volumes.effects = SliderValue(effectsKnobX);
+    volumes.music = SliderValue(musicKnobX);
+    std::string why;
+    if (!SaveRememberedVolumes(volumes, why))
+        hge->System_Log("Can't remember the volumes in %s: %s", VolumesPath().c_str(), why.c_str());
+    currentScene = settingsReturnScene;
+    gamePhase = settingsReturnPhase;
+    if (gamePhase == GamePhase::GameOver) EnterGameOver();
 }
 
 float SliderValue(float x)
@@ -123,17 +148,17 @@ bool UpdateSettingsScreen()
         effectsKnob.release(mx, my);
         musicKnob.release(mx, my);
         // OK and Cancel close alike: the volumes already took effect.
-        if (settingsOkButton.release(mx, my)) Close();
-        if (settingsCancelButton.release(mx, my)) Close();
+        if (settingsOkButton.release(mx, my)) CloseSettingsScreen();
+        if (settingsCancelButton.release(mx, my)) CloseSettingsScreen();
         draggingEffects = false;
         draggingMusic = false;
     } else {
         for (Button* b : kButtons) b->hover(mx, my);
         if (draggingEffects) {
-            Drag(effectsKnob, effectsKnobX, effectsKnobY, inputState.mouseDX);
+            PlaceKnob(effectsKnob, effectsKnobX, effectsKnobY, effectsKnobX + inputState.mouseDX);
             SoundBank::setEffectsVolume(SliderValue(effectsKnobX));
         } else if (draggingMusic) {
-            Drag(musicKnob, musicKnobX, musicKnobY, inputState.mouseDX);
+            PlaceKnob(musicKnob, musicKnobX, musicKnobY, musicKnobX + inputState.mouseDX);
             SoundBank::setMusicVolume(SliderValue(musicKnobX));
         }
     }

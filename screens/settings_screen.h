@@ -26,7 +26,8 @@ extern bool draggingEffects, draggingMusic;
 
 // Reads "res/set.pak", then runs "script/set.luac" with Init(min, max),
 // LoadBack(name, x, y) and the knob and button loaders LoadBtnSound,
-// LoadBtnBacksound, LoadBtnOk and LoadBtnCancel (name, x, y, frames).
+// LoadBtnBacksound, LoadBtnOk and LoadBtnCancel (name, x, y, frames); then
+// restores the volumes remembered from the last run.
 void LoadSettingsScreen();
 // The same with both paths given (already absolute).
 void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScriptPath);
@@ -37,6 +38,14 @@ void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScript
 bool UpdateSettingsScreen();
 // The background, then both knobs, OK and Cancel.
 bool RenderSettingsScreen();
+
+// OK, Cancel and Escape: remembers the volumes for the next run, then goes
+// back to the stored scene and phase (running the game-over entry step again
+// when that phase is GameOver).
+void CloseSettingsScreen();
+// The volumes of the last run, when there are any: set on the sound bank,
+// the knobs placed to match.
+void RestoreRememberedVolumes();
 
 // A slider's value for a knob at x: 0 at sliderMinX, 1 at sliderMaxX; 0
 // when the track has no length.

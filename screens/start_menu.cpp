@@ -15,6 +15,7 @@
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
 #include "shell/app.h"
+#include "shell/help_screen.h"
 #include "shell/input_state.h"
 #include "shell/scene.h"
 
@@ -52,9 +53,7 @@ void OnClick(Button* button)
         settingsReturnPhase = gamePhase;
         currentScene = SceneId::Settings;
     } else if (button == &helpButton) {
-        helpReturnScene = currentScene;
-        helpReturnPhase = gamePhase;
-        currentScene = SceneId::Help;
+        OpenHelpScreen();
     } else if (button == &moreButton) {
         OpenUrl(GameSettings().homepage.c_str());
     } else if (button == &exitButton) {

@@ -1,9 +1,12 @@
 #include "shell/dump.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <sstream>
 
 #include "audio/sound_bank.h"
+#include "board/board_cursor.h"
 #include "board/game_dump.h"
 #include "board/game_phase.h"
 #include "platform/codepage.h"
@@ -11,6 +14,7 @@
 #include "platform/clipboard.h"
 #include "scores/name_entry.h"
 #include "scores/score_table.h"
+#include "shell/app.h"
 #include "shell/scene.h"
 
 namespace {
@@ -43,6 +47,18 @@ std::string ScoresJson()
         json += "[" + JsonString(name) + ", " + std::to_string(scoreTable.entries[i].score) + "]";
     }
     return json + "]";
+}
+
+// The window's size in screen pixels and whether it fills the screen.
+std::string WindowJson()
+{
+    SDL_Window* window = hge ? hge->System_GetState(HGE_HWND) : nullptr;
+    if (!window) return "null";
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    return "{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) +
+           ", \"fullscreen\": " + (fullscreen ? "true" : "false") + "}";
 }
 
 // The name box: its text as UTF-8, the caret, the selection (anchor, end)
@@ -78,7 +94,14 @@ std::string DumpGameState()
     json << "  \"nameBox\": " << NameBoxJson() << ",\n";
     json << "  \"clipboard\": " << ClipboardJson() << ",\n";
     json << "  \"volumes\": {\"effects\": " << SoundBank::effectsVolume()
-         << ", \"music\": " << SoundBank::musicVolume() << "}\n";
+         << ", \"music\": " << SoundBank::musicVolume() << "},\n";
+    json << "  \"cursor\": ";
+    if (boardCursor.visible)
+        json << "[" << boardCursor.column << ", " << boardCursor.row << "]";
+    else
+        json << "null";
+    json << ",\n";
+    json << "  \"window\": " << WindowJson() << "\n";
     json << "}\n";
     return json.str();
 }

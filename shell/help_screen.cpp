@@ -21,12 +21,26 @@ bool pictureTried = false;
 
 }  // namespace
 
-bool UpdateHelpScreen()
+void OpenHelpScreen()
 {
-    if (!inputState.pressed(HGEK_LBUTTON)) return false;
+    helpReturnScene = currentScene;
+    helpReturnPhase = gamePhase;
+    if (currentScene == SceneId::Game)
+        gamePhase = GamePhase::HelpOpen;
+    else
+        currentScene = SceneId::Help;
+}
+
+void CloseHelpScreen()
+{
     gamePhase = helpReturnPhase;
     if (gamePhase == GamePhase::GameOver) EnterGameOver();
     currentScene = helpReturnScene;
+}
+
+bool UpdateHelpScreen()
+{
+    if (inputState.pressed(HGEK_LBUTTON)) CloseHelpScreen();
     return false;
 }
 

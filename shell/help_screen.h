@@ -4,9 +4,14 @@
 // helpReturnPhase.
 #pragma once
 
-// On a press of the left mouse button, anywhere: back to the stored scene
-// and phase, running the game-over entry step again when that phase is
-// GameOver.
+// Opens the picture over what is showing: stores the scene and phase to
+// return to, then switches to the help scene, or to the phase HelpOpen
+// inside a game.
+void OpenHelpScreen();
+// Back to the stored scene and phase, running the game-over entry step again
+// when that phase is GameOver.
+void CloseHelpScreen();
+// On a press of the left mouse button, anywhere: CloseHelpScreen.
 bool UpdateHelpScreen();
 // Draws the picture at the window's top-left corner. The picture is loaded
 // on the first call, which draws nothing; when it is missing nothing is

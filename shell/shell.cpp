@@ -13,7 +13,9 @@
 #include "shell/dump.h"
 #include "shell/help_screen.h"
 #include "shell/input_state.h"
+#include "shell/keyboard.h"
 #include "shell/scene.h"
+#include "shell/startup_problem.h"
 #include "shell/startup_script.h"
 #include "screens/in_game_menu.h"
 #include "screens/settings_screen.h"
@@ -50,6 +52,7 @@ bool FocusGainFunc()
 
 bool UpdateScene(float dt)
 {
+    UpdateShortcutKeys();
     switch (currentScene) {
     case SceneId::Game:
         UpdateGameScreen(dt);
@@ -119,7 +122,11 @@ void InitialiseGame()
 int RunGame()
 {
     hge = hgeCreate(HGE_VERSION);
-    hge->Resource_AttachPack("image.dat", GameSettings().packPassword.c_str());
+    const Settings& settings = GameSettings();
+    // A pack that does not open leaves the game without pictures: that is
+    // reported below, once the log is named.
+    const bool packAttached = hge->Resource_AttachPack("image.dat", settings.packPassword.c_str());
+    const std::string packError = packAttached ? "" : hge->System_GetErrorMessage();
 
     hge->System_SetState(HGE_FRAMEFUNC, FrameFunc);
     hge->System_SetState(HGE_RENDERFUNC, RenderFunc);
@@ -132,14 +139,22 @@ int RunGame()
     hge->System_SetState(HGE_SHOWSPLASH, false);
     hge->System_SetState(HGE_ICON, 101);
     hge->System_SetState(HGE_SCREENBPP, 32);
-    hge->System_SetState(HGE_CODEPAGE, GameSettings().codepage.c_str());
+    hge->System_SetState(HGE_CODEPAGE, settings.codepage.c_str());
 
     RunStartupScript();
     hgetest::SetDumpFunction(DumpGameState);
 
-    if (hge->System_Initiate()) {
+    int exitCode = 0;
+    const std::string problem =
+        StartupProblem(hge->Resource_MakePath(), settings, GameSettingsPath(), packError);
+    if (!problem.empty()) {
+        ReportStartupProblem(problem);
+        exitCode = 1;
+    } else if (hge->System_Initiate()) {
         InitialiseGame();
         hge->System_Start();
+        // Quiet at once, while the window goes.
+        SoundBank::pauseAll();
     } else {
         ShowErrorMessage("Error", hge->System_GetErrorMessage());
     }
@@ -147,5 +162,5 @@ int RunGame()
     hge->System_Shutdown();
     hge->Release();
     hge = nullptr;
-    return 0;
+    return exitCode;
 }

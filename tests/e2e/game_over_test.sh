@@ -12,7 +12,8 @@ export TAVORINE_SEED=7341
 # A private game folder, so that the engine's log is this test's own.
 private_game
 LOG="$GAME/tavorine.log"
-game_overs() { grep -c "Game over: " "$LOG" || true; }
+# The log keeps every run's lines: count those of the last one.
+game_overs() { awk '/Tavorine engine log opened/ {n = 0} /Game over: / {n++} END {print n + 0}' "$LOG"; }
 pixels() { python3 "$HERE/pixels.py" "$@"; }
 
 # Button centres: the game-over panel's back and save, the start menu's

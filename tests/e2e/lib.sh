@@ -6,6 +6,8 @@ OUT="$2/$(basename "$0" .sh)"
 rm -rf "$OUT"
 mkdir -p "$OUT"
 export SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null TAVORINE_FAST=1
+# Each test has folders of its own for the player's files (volumes, log, ...).
+export XDG_CONFIG_HOME="$OUT/xdg/config" XDG_DATA_HOME="$OUT/xdg/data" XDG_STATE_HOME="$OUT/xdg/state"
 
 E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 

@@ -108,6 +108,29 @@ TEST_F(DriveTest, InputCommandsActBeforeTheirFrame)
     EXPECT_FALSE(g_frames[6].keyA);
 }
 
+// A down and an up on one frame are a whole click: the press is seen on that
+// frame, the release on the next, where the mouse was; a move after the up
+// waits with it.
+TEST_F(DriveTest, DownAndUpInOneFrameAreSeenInTurn)
+{
+    ASSERT_TRUE(Run("1 mouse 10 20\n"
+                    "1 down\n"
+                    "1 up\n"
+                    "1 mouse 50 60\n"
+                    "3 key 65 down\n"
+                    "3 key 65 up\n"
+                    "5 quit\n"));
+    ASSERT_EQ(g_frames.size(), 6u);
+    EXPECT_TRUE(g_frames[1].held && g_frames[1].wentDown && !g_frames[1].wentUp);
+    EXPECT_FLOAT_EQ(g_frames[1].x, 10);
+    EXPECT_TRUE(!g_frames[2].held && g_frames[2].wentUp && !g_frames[2].wentDown);
+    EXPECT_FLOAT_EQ(g_frames[2].x, 50) << "the move after the up comes with it";
+    EXPECT_FLOAT_EQ(g_frames[2].y, 60);
+    EXPECT_FALSE(g_frames[3].wentUp) << "the edge lasts one frame";
+    EXPECT_TRUE(g_frames[3].keyA);
+    EXPECT_FALSE(g_frames[4].keyA);
+}
+
 TEST_F(DriveTest, KeysAndTextGoThroughTheWindowProcedure)
 {
     ASSERT_TRUE(Run("1 key 17 down\n"

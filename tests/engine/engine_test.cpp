@@ -1,8 +1,12 @@
 #include <SDL.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <set>
 
 #include "engine/engine_fixture.h"
@@ -132,6 +136,20 @@ TEST(EngineStart, FailureGivesAMessage)
     hge->Release();
 }
 
+// The log's lines, without the time and process number in front of each.
+std::vector<std::string> LogMessages(const std::string& text, const std::string& pid)
+{
+    std::vector<std::string> messages;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t tag = line.find(" [" + pid + "] ");
+        EXPECT_EQ(tag, 19u) << "time and process first: " << line;
+        if (tag != std::string::npos) messages.push_back(line.substr(tag + pid.size() + 4));
+    }
+    return messages;
+}
+
 TEST(EngineLog, LinesGoToTheLogFileFromTheStart)
 {
     TempDir dir;
@@ -151,13 +169,82 @@ TEST(EngineLog, LinesGoToTheLogFileFromTheStart)
     hge->Release();
     hgetest::SetLogObserver(nullptr);
 
-    std::string text = ReadFile(path);
-    EXPECT_NE(text.find("\nearly 1\nbefore the window\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nboard has 100 balls\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\n" + longText + "\n"), std::string::npos) << "long lines are kept whole";
+    std::vector<std::string> lines = LogMessages(ReadFile(path), std::to_string(getpid()));
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Tavorine engine log opened: " + path);
+    EXPECT_EQ(lines[1], "early 1");
+    EXPECT_EQ(lines[2], "before the window");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "board has 100 balls"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), longText), lines.end()) << "long lines are kept whole";
     ASSERT_GE(observed.size(), 4u);
     EXPECT_EQ(observed[0], "early 1");
     EXPECT_EQ(observed[1], "before the window") << "one line, no line end";
+}
+
+// A second run appends instead of starting the file over, so two instances
+// sharing a log keep each other's lines; a log past a megabyte moves aside
+// first.
+TEST(EngineLog, RunsAppendAndABigLogMovesAside)
+{
+    TempDir dir;
+    std::string path = dir.file("engine.log");
+    WriteFile(path, "an earlier run\n");
+    HGE* hge = hgeCreate(HGE_VERSION);
+    hge->System_SetState(HGE_LOGFILE, path.c_str());
+    hge->System_Log("this run");
+    hge->Release();
+    std::string text = ReadFile(path);
+    EXPECT_EQ(text.rfind("an earlier run\n", 0), 0u) << text;
+    EXPECT_NE(text.find("] this run\n"), std::string::npos) << text;
+
+    std::string big(1100000, 'x');
+    WriteFile(path, big + "\n");
+    hge = hgeCreate(HGE_VERSION);
+    hge->System_SetState(HGE_LOGFILE, path.c_str());
+    hge->System_Log("after the move");
+    hge->Release();
+    EXPECT_EQ(ReadFile(path + ".old"), big + "\n");
+    text = ReadFile(path);
+    EXPECT_LT(text.size(), 1000u);
+    EXPECT_NE(text.find("] after the move\n"), std::string::npos) << text;
+}
+
+// Two processes logging at once into one file: every line arrives whole.
+TEST(EngineLog, TwoProcessesNeverMixTheirLines)
+{
+    TempDir dir;
+    std::string path = dir.file("shared.log");
+    const std::string a(300, 'a'), b(300, 'b');
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HGE* hge = hgeCreate(HGE_VERSION);
+        hge->System_SetState(HGE_LOGFILE, path.c_str());
+        for (int i = 0; i < 2000; ++i) hge->System_Log("%s", b.c_str());
+        _exit(0);
+    }
+    HGE* hge = hgeCreate(HGE_VERSION);
+    hge->System_SetState(HGE_LOGFILE, path.c_str());
+    for (int i = 0; i < 2000; ++i) hge->System_Log("%s", a.c_str());
+    hge->Release();
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::istringstream in(ReadFile(path));
+    std::string line;
+    int as = 0, bs = 0, others = 0;
+    while (std::getline(in, line)) {
+        if (line.find("engine log opened") != std::string::npos) continue;
+        size_t tag = line.find("] ");
+        std::string message = tag == std::string::npos ? line : line.substr(tag + 2);
+        if (message == a) ++as;
+        else if (message == b) ++bs;
+        else ++others;
+    }
+    EXPECT_EQ(as, 2000);
+    EXPECT_EQ(bs, 2000);
+    EXPECT_EQ(others, 0);
 }
 
 TEST(EngineRandom, SeedsRepeatAndZeroDoesNot)
@@ -273,6 +360,14 @@ protected:
         e.button.y = y;
         SDL_PushEvent(&e);
     }
+    void PushKey(Uint32 type, SDL_Keycode sym)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        SDL_PushEvent(&e);
+    }
 };
 
 TEST_F(LoopTest, FrameFunctionReturningTrueEndsTheLoopBeforeRendering)
@@ -313,38 +408,64 @@ TEST_F(LoopTest, ClosingTheWindowAsksTheExitFunction)
     EXPECT_EQ(g_loop.frames, 1) << "without one the window closes";
 }
 
-TEST_F(LoopTest, ClickBetweenFramesIsAnEdgeButNotAState)
+// A press and release between two frames (a quick tap, a touchpad's
+// tap-to-click, a click during a slow frame) is seen as a press in the next
+// frame and a release in the one after, each where it happened; a second
+// click queued behind it comes after that.
+TEST_F(LoopTest, ClickBetweenFramesIsSeenDownThenUp)
 {
     struct FrameInput {
         bool held, wentDown, wentUp;
         float x, y;
     };
     std::vector<FrameInput> seen;
-    g_loop.stopAt = 2;
+    g_loop.stopAt = 4;
     PushButton(SDL_MOUSEBUTTONDOWN, 12, 34);
     PushButton(SDL_MOUSEBUTTONUP, 13, 35);
-    g_loop.onFrame = [&, first = true](int n) mutable {
+    PushButton(SDL_MOUSEBUTTONDOWN, 20, 21);
+    PushButton(SDL_MOUSEBUTTONUP, 22, 23);
+    g_loop.onFrame = [&](int) {
         FrameInput in{hge->Input_GetKeyState(HGEK_LBUTTON), hge->Input_KeyDown(HGEK_LBUTTON),
                       hge->Input_KeyUp(HGEK_LBUTTON), 0, 0};
         hge->Input_GetMousePos(&in.x, &in.y);
         seen.push_back(in);
-        if (n == 0 && first) {
-            first = false;
-            PushButton(SDL_MOUSEBUTTONDOWN, 20, 21);  // held from frame 1 on
-        }
     };
     hge->System_Start();
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_FALSE(seen[0].held);
-    EXPECT_TRUE(seen[0].wentDown);
-    EXPECT_TRUE(seen[0].wentUp);
-    EXPECT_FLOAT_EQ(seen[0].x, 13);
-    EXPECT_FLOAT_EQ(seen[0].y, 35);
-    EXPECT_TRUE(seen[1].held);
-    EXPECT_TRUE(seen[1].wentDown);
-    EXPECT_FALSE(seen[1].wentUp);
-    EXPECT_TRUE(seen[2].held);
-    EXPECT_FALSE(seen[2].wentDown) << "the edge lasts one frame";
+    ASSERT_EQ(seen.size(), 5u);
+    struct Expected {
+        bool held, wentDown, wentUp;
+        float x, y;
+    } expected[] = {{true, true, false, 12, 34},
+                    {false, false, true, 13, 35},
+                    {true, true, false, 20, 21},
+                    {false, false, true, 22, 23},
+                    {false, false, false, 22, 23}};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].held, expected[i].held) << "frame " << i;
+        EXPECT_EQ(seen[i].wentDown, expected[i].wentDown) << "frame " << i;
+        EXPECT_EQ(seen[i].wentUp, expected[i].wentUp) << "frame " << i;
+        EXPECT_FLOAT_EQ(seen[i].x, expected[i].x) << "frame " << i;
+        EXPECT_FLOAT_EQ(seen[i].y, expected[i].y) << "frame " << i;
+    }
+}
+
+// Input behind a deferred release waits with it, so nothing overtakes the
+// order in which the player did things; other keys changing once in the
+// frame are not held back before it.
+TEST_F(LoopTest, InputBehindADeferredChangeKeepsItsOrder)
+{
+    std::vector<std::string> seen;
+    g_loop.stopAt = 2;
+    PushButton(SDL_MOUSEBUTTONDOWN, 10, 10);
+    PushKey(SDL_KEYDOWN, SDLK_a);
+    PushButton(SDL_MOUSEBUTTONUP, 10, 10);
+    PushKey(SDL_KEYUP, SDLK_a);
+    g_loop.onFrame = [&](int) {
+        seen.push_back(std::string(hge->Input_GetKeyState(HGEK_LBUTTON) ? "B" : "b") +
+                       (hge->Input_GetKeyState('A') ? "A" : "a"));
+    };
+    hge->System_Start();
+    EXPECT_EQ(seen, (std::vector<std::string>{"BA", "ba", "ba"}));
 }
 
 TEST_F(LoopTest, MouseMotionMovesThePointer)

@@ -131,10 +131,27 @@ TEST_P(PackTest, WrongOrMissingPasswordLeavesItUnattached)
     WritePack(pack, password, GetParam().method, {{"a.txt", "secret text"}});
     EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), "not-the-password"));
     EXPECT_TRUE(Logged("wrong password"));
+    EXPECT_EQ(std::string(hge->System_GetErrorMessage()),
+              "Resource pack " + pack + " not attached: wrong password")
+        << "the reason is left for the caller to show";
     EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), nullptr));
     EXPECT_TRUE(Logged("no password"));
     EXPECT_EQ(Load(hge, "a.txt"), "<null>");
     for (const std::string& l : log) EXPECT_EQ(l.find(password), std::string::npos) << "password in the log";
+}
+
+TEST_P(PackTest, AMissingOrUnreadablePackSaysWhy)
+{
+    TempDir dir;
+    std::string missing = dir.file("image.dat");
+    EXPECT_FALSE(hge->Resource_AttachPack(missing.c_str(), password.c_str()));
+    EXPECT_EQ(std::string(hge->System_GetErrorMessage()),
+              "Resource pack " + missing + " not attached: No such file or directory");
+    std::string notZip = dir.file("other.dat");
+    WriteFile(notZip, "not a zip archive at all");
+    EXPECT_FALSE(hge->Resource_AttachPack(notZip.c_str(), password.c_str()));
+    EXPECT_EQ(std::string(hge->System_GetErrorMessage()),
+              "Resource pack " + notZip + " not attached: Not a zip archive");
 }
 
 INSTANTIATE_TEST_SUITE_P(Encryption, PackTest,

@@ -140,6 +140,16 @@ bool StopAfterOneFrame()
     return true;
 }
 
+// The second frame: what the first one left for it.
+int g_frames = 0;
+bool g_keyUpA = false;
+bool StopAfterTwoFrames()
+{
+    if (++g_frames == 1) g_keyDownA = g_engine->Input_KeyDown('A');
+    else g_keyUpA = g_engine->Input_KeyUp('A');
+    return g_frames == 2;
+}
+
 void PushKey(Uint32 type, SDL_Keycode sym, SDL_Scancode sc)
 {
     SDL_Event e{};
@@ -173,7 +183,10 @@ TEST_F(WindowProcTest, KeyboardAndTextReachTheInstalledProcedure)
     PushKey(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL);
     PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN);
     PushText("中a");
-    hge->System_SetState(HGE_FRAMEFUNC, StopAfterOneFrame);
+    // A's release in the same frame as its press waits for the next frame,
+    // and everything after it with it.
+    g_frames = 0;
+    hge->System_SetState(HGE_FRAMEFUNC, StopAfterTwoFrames);
     ASSERT_TRUE(hge->System_Start());
 
     std::vector<std::pair<unsigned, WPARAM>> messages;
@@ -187,7 +200,8 @@ TEST_F(WindowProcTest, KeyboardAndTextReachTheInstalledProcedure)
     EXPECT_TRUE(g_seen[2].ctrlDown) << "Ctrl+A's character is handled with Ctrl down";
     EXPECT_FALSE(g_seen[4].ctrlDown) << "Ctrl's key-up is handled with Ctrl up";
     EXPECT_TRUE(g_seen[6].enterDown);
-    EXPECT_TRUE(g_keyDownA) << "a press and release in one frame is still a press";
+    EXPECT_TRUE(g_keyDownA) << "a press and release between frames is a press";
+    EXPECT_TRUE(g_keyUpA) << "and a release in the frame after";
     EXPECT_FALSE(hge->Input_GetKeyState('A'));
     EXPECT_TRUE(hge->Input_GetKeyState(HGEK_ENTER));
 

@@ -19,6 +19,7 @@
 
 #include "board/board.h"
 #include "platform/codepage.h"
+#include "platform/user_files.h"
 #include "scores/score_table.h"
 #include "shell/dump.h"
 
@@ -383,14 +384,20 @@ TEST_F(ScoreFileTest, AMissingFolderKeepsTheTable)
     EXPECT_TRUE(SameRows(Rows(scoreTable), Defaults()));
 }
 
-TEST_F(ScoreFileTest, TheFileLivesInTheScriptFolderOfTheGame)
+// Beside the game, in its script folder, where the game may write there;
+// else the player's own data folder.
+TEST_F(ScoreFileTest, TheFileLivesBesideTheGameOrWithThePlayer)
 {
     const std::string p = ScoreFilePath();
     ASSERT_FALSE(p.empty());
-    EXPECT_EQ(p[0], '/');
-    const std::string tail = "/script/score";
-    ASSERT_GT(p.size(), tail.size());
-    EXPECT_EQ(p.substr(p.size() - tail.size()), tail);
+    const std::string script = GameFolder() + "script";
+    if (access(script.c_str(), W_OK) == 0) {
+        EXPECT_EQ(p, script + "/score");
+    } else {
+        const char* data = std::getenv("XDG_DATA_HOME");
+        ASSERT_NE(data, nullptr) << "the tests run with scratch XDG folders";
+        EXPECT_EQ(p, std::string(data) + "/tavorine/score");
+    }
 }
 
 TEST_F(ScoreFileTest, TheStateDumpShowsNamesAsUtf8)

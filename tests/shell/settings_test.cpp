@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(SettingsTest, ReadsKeysIgnoringCommentsBlanksAndUnknownKeys)
@@ -29,20 +30,34 @@ TEST(SettingsTest, ValueMayContainEqualsSignsAndLaterLinesWin)
     EXPECT_EQ(s.codepage, "UTF-8");
 }
 
-TEST(SettingsTest, MissingFileGivesDefaults)
+TEST(SettingsTest, MissingFileGivesDefaultsAndSaysWhy)
 {
     Settings s = LoadSettings("/nonexistent/tavorine.conf");
     EXPECT_TRUE(s.packPassword.empty());
     EXPECT_TRUE(s.homepage.empty());
     EXPECT_EQ(s.codepage, "GBK");
+    EXPECT_EQ(s.problem, "No such file or directory");
 }
 
 TEST(SettingsTest, ReadsAFile)
 {
     std::string path = ::testing::TempDir() + "settings_test." + std::to_string(getpid()) + ".conf";
     std::ofstream(path) << "homepage = https://tavorine.example/\n";
-    EXPECT_EQ(LoadSettings(path).homepage, "https://tavorine.example/");
+    Settings s = LoadSettings(path);
+    EXPECT_EQ(s.homepage, "https://tavorine.example/");
+    EXPECT_EQ(s.problem, "");
     std::remove(path.c_str());
+}
+
+// The file the game cannot read is named as unreadable, not taken for an
+// empty one (a folder in its place stands for any read error).
+TEST(SettingsTest, UnreadableFileSaysWhy)
+{
+    std::string path = ::testing::TempDir() + "settings_test." + std::to_string(getpid()) + ".d";
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    Settings s = LoadSettings(path);
+    EXPECT_EQ(s.problem, "Is a directory");
+    rmdir(path.c_str());
 }
 
 #include "platform/codepage.h"

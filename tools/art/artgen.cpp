@@ -48,6 +48,14 @@ int main(int argc, char** argv)
         }
         list << p.file << ' ' << p.image.width() << ' ' << p.image.height() << '\n';
     }
+    // The desktop's icons, by the folders of the hicolor theme.
+    for (int size : art::kDesktopIconSizes) {
+        const std::string folder = out + "/icons/" + std::to_string(size) + "x" + std::to_string(size);
+        if (!MakeDirs(folder) || !art::AppIcon(size).savePng(folder + "/tavorine.png")) {
+            std::fprintf(stderr, "artgen: cannot write %s/tavorine.png\n", folder.c_str());
+            return 1;
+        }
+    }
     art::ShutdownFonts();
     if (!list.good()) {
         std::fprintf(stderr, "artgen: cannot write %s/pictures.txt\n", out.c_str());

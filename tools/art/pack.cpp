@@ -119,7 +119,9 @@ int CmdConf(const std::string& in, const std::string& passwordFile, const std::s
             return 1;
         }
     }
-    chmod(tmp.c_str(), 0600);
+    // Everyone who may play reads it: the password opens the pack for the
+    // game, it hides nothing from a player who has the pack.
+    chmod(tmp.c_str(), 0644);
     return std::rename(tmp.c_str(), out.c_str()) == 0 ? 0 : 1;
 }
 

@@ -712,20 +712,48 @@ Image HelpPicture()
 
 // ------------------------------------------------------------ icon
 
-Image WindowIcon()
+}  // namespace
+
+// A corner of the dark board with three balls on its diagonal: a line in the
+// making. Drawn at each size rather than scaled, so small icons stay crisp.
+Image AppIcon(int size)
 {
-    Image img(64, 64);
-    BallDraw d;
-    d.cx = 32;
-    d.cy = 30;
-    d.r = 27;
-    d.look = BallLookFor(2);
-    d.floorY = 58;
-    DrawBall(img, d);
+    const float s = float(size);
+    Image img(size, size);
+    const float m = std::round(s * 0.06f);
+    const float r = s * 0.2f;
+    Mask tile = RoundRectMask(size, size, m, m, s - m, s - m * 1.3f, r);
+    img.shadow(tile, Rgb(0x000000, 0.45f), std::max(1.0f, s * 0.025f), 0, int(std::round(s * 0.02f)));
+    img.fillMask(tile, LinearGradient({0, m}, {0, s - m}, {{0, Rgb(0x2E4588)}, {1, Rgb(0x0F1A3C)}}));
+    // A lighter rim along the top, as on the game's panels.
+    Mask rim = tile;
+    rim.subtract(RoundRectMask(size, size, m + s * 0.012f, m + s * 0.016f, s - m - s * 0.012f,
+                               s - m * 1.3f - s * 0.01f, r * 0.95f));
+    img.fillMask(rim, LinearGradient({0, m}, {0, s * 0.5f}, {{0, Rgb(0x8FA8F0, 0.8f)}, {1, Rgb(0x8FA8F0, 0)}}));
+
+    // Three by three cells, the balls on the rising diagonal.
+    const float inner0 = m + s * 0.06f, inner1 = s - m * 1.3f - s * 0.06f;
+    const float cell = (inner1 - inner0) / 3;
+    const float gap = std::max(1.0f, s * 0.018f);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            float x0 = inner0 + col * cell + gap, y0 = inner0 + row * cell + gap;
+            Mask c = RoundRectMask(size, size, x0, y0, x0 + cell - 2 * gap, y0 + cell - 2 * gap, cell * 0.18f);
+            img.fillMask(c, LinearGradient({0, y0}, {0, y0 + cell}, {{0, Rgb(0x22356E)}, {1, Rgb(0x1A2A5A)}}));
+        }
+    }
+    const int colours[3] = {1, 2, 4};  // red, yellow, blue: bottom-left to top-right
+    for (int i = 2; i >= 0; --i) {
+        BallDraw d;
+        d.cx = inner0 + (i + 0.5f) * cell;
+        d.cy = inner0 + (2 - i + 0.5f) * cell;
+        d.r = cell * 0.47f;
+        d.look = BallLookFor(colours[i]);
+        d.markOpacity = size >= 64 ? 1.0f : 0.8f;
+        DrawBall(img, d);
+    }
     return img;
 }
-
-}  // namespace
 
 std::vector<Picture> DrawAllPictures()
 {
@@ -789,7 +817,7 @@ std::vector<Picture> DrawAllPictures()
     }
 
     add("image/help.png", HelpPicture());
-    add("image/icon101.png", WindowIcon());
+    add("image/icon101.png", AppIcon(64));
     return out;
 }
 

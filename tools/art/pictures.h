@@ -16,4 +16,10 @@ struct Picture {
 // Draws all pictures (deterministic: same fonts, same pixels).
 std::vector<Picture> DrawAllPictures();
 
+// The game's icon, size x size pixels: for the window and the desktop.
+Image AppIcon(int size);
+
+// The sizes of the desktop icons installed with the game.
+constexpr int kDesktopIconSizes[] = {48, 128, 256};
+
 }  // namespace art

@@ -1,0 +1,85 @@
+#include "screens/remembered_volumes.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.h"
+#include "platform/user_files.h"
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    const char* blanks = " \t\r\n";
+    size_t b = s.find_first_not_of(blanks);
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
+
+bool ParseVolume(const std::string& text, float& volume)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    float v = std::strtof(text.c_str(), &end);
+    if (!end || *end || !std::isfinite(v)) return false;
+    volume = v < 0 ? 0 : v > 1 ? 1 : v;
+    return true;
+}
+
+}  // namespace
+
+bool ParseVolumes(const std::string& text, Volumes& volumes)
+{
+    std::istringstream in(text);
+    std::string line;
+    bool any = false;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = Trim(line.substr(0, eq));
+        std::string value = Trim(line.substr(eq + 1));
+        if (key == "effects") any = ParseVolume(value, volumes.effects) || any;
+        else if (key == "music") any = ParseVolume(value, volumes.music) || any;
+    }
+    return any;
+}
+
+std::string FormatVolumes(const Volumes& volumes)
+{
+    std::ostringstream out;
+    out << "# Tavorine's sound volumes, 0 (silent) to 1 (full), as the settings panel\n"
+           "# left them.\n";
+    out << "effects = " << volumes.effects << "\n";
+    out << "music = " << volumes.music << "\n";
+    return out.str();
+}
+
+std::string VolumesPath() { return UserFilePath(UserFileKind::Config, "volumes.conf"); }
+
+bool LoadRememberedVolumes(Volumes& volumes)
+{
+    std::string path = VolumesPath();
+    if (path.empty()) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    Volumes read = volumes;
+    if (!ParseVolumes(text.str(), read)) return false;
+    volumes = read;
+    return true;
+}
+
+bool SaveRememberedVolumes(const Volumes& volumes, std::string& why)
+{
+    std::string path = VolumesPath();
+    if (path.empty()) {
+        why = "no folder for the player's settings";
+        return false;
+    }
+    return ReplaceFile(path, FormatVolumes(volumes), why);
+}

@@ -1,0 +1,70 @@
+#include "shell/keyboard.h"
+
+#include "audio/sound_bank.h"
+#include "board/game_phase.h"
+#include "scores/name_entry.h"
+#include "screens/in_game_menu.h"
+#include "screens/settings_screen.h"
+#include "shell/help_screen.h"
+#include "shell/input_state.h"
+#include "shell/scene.h"
+
+namespace {
+
+// In these phases the in-game buttons are live, so their keys are too.
+bool InGameMenuLive()
+{
+    return gamePhase == GamePhase::Idle || gamePhase == GamePhase::Moving ||
+           gamePhase == GamePhase::MenuOpen;
+}
+
+void OnEscape()
+{
+    switch (currentScene) {
+    case SceneId::Help: CloseHelpScreen(); break;
+    case SceneId::Settings: CloseSettingsScreen(); break;
+    case SceneId::HighScores: currentScene = SceneId::StartMenu; break;
+    case SceneId::StartMenu: break;
+    case SceneId::Game:
+        if (gamePhase == GamePhase::HelpOpen) {
+            CloseHelpScreen();
+        } else if (gamePhase == GamePhase::SettingsOpen) {
+            CloseSettingsScreen();
+        } else if (InGameMenuLive()) {
+            // The pause button's own action, with its sound.
+            SoundBank::play(buttonSound, false);
+            TogglePause();
+        }
+        break;
+    }
+}
+
+void OnHelpKey()
+{
+    bool helpShowing = currentScene == SceneId::Help ||
+                       (currentScene == SceneId::Game && gamePhase == GamePhase::HelpOpen);
+    if (helpShowing) {
+        CloseHelpScreen();
+    } else if (currentScene == SceneId::StartMenu ||
+               (currentScene == SceneId::Game && InGameMenuLive())) {
+        SoundBank::play(buttonSound, false);
+        OpenHelpScreen();
+    }
+}
+
+}  // namespace
+
+bool TextBoxHasKeyboard()
+{
+    return currentScene == SceneId::Game && gamePhase == GamePhase::NameEntry && nameBox &&
+           nameBox->focused();
+}
+
+void UpdateShortcutKeys()
+{
+    if (TextBoxHasKeyboard()) return;
+    if (inputState.pressed(HGEK_ESCAPE))
+        OnEscape();
+    else if (inputState.pressed(HGEK_F1))
+        OnHelpKey();
+}

@@ -31,6 +31,16 @@ struct Texture {
     bool locked = false;
     bool lockedForWriting = false;
     SDL_ScaleMode scale = SDL_ScaleModeNearest;
+    bool opaque = false;  // every texel of the picture has full alpha
+    std::string name;     // the file it was loaded from, if any
+};
+
+// One drawing call of a frame, kept so that a frame drawing exactly what the
+// last presented one drew need not be drawn again.
+struct DrawCommand {
+    enum class Kind { Clear, Quad, Line, Clip };
+    Kind kind = Kind::Quad;
+    hgeQuad quad{};  // Clear: v[0].col; Line: v[0..1].x/y, v[0].col; Clip: v[0..1].x/y as x, y, w, h
 };
 
 struct Pack {
@@ -159,6 +169,18 @@ private:
     void CaptureFrame();
     SDL_Texture* WhiteTexture();
     void LogOnce(int flag, const char* message);
+    void DrawClear(DWORD color);
+    void DrawLine(float x1, float y1, float x2, float y2, DWORD color);
+    void DrawQuad(const hgeQuad* quad);
+    void DrawClipping(int x, int y, int w, int h);
+    void Present();
+
+    // frame_list.cpp
+    void Record(const DrawCommand& command);
+    bool SameAsPresented() const;
+    void Replay();
+    void WriteQuadLog();
+    static int SDLCALL WatchEvents(void* engine, SDL_Event* e);
 
     // States.
     bool windowed_ = true;
@@ -253,6 +275,15 @@ private:
     std::unordered_set<Texture*> textures_;
     std::unordered_set<std::string> reportedTextures_;  // load failures already logged
     SDL_Texture* white_ = nullptr;
+
+    // The frame being drawn and the last one presented.
+    std::vector<DrawCommand> frame_;
+    std::vector<DrawCommand> presented_;
+    unsigned textureEpoch_ = 0;  // bumped whenever texels or textures change
+    unsigned presentedEpoch_ = ~0u;
+    bool redrawNeeded_ = true;  // exposed, resized, restored, renderer reset
+    bool watchingEvents_ = false;
+    std::string quadLogPath_;  // TAVORINE_QUADS: the presented frame's quads
 };
 
 }  // namespace engine

@@ -40,7 +40,22 @@ bool IsPixelExact(const hgeQuad& q, const Texture& t)
     return Near(screenW, texelW) && Near(screenH, texelH);
 }
 
-enum LogOnceFlag { kLoggedColorAdd = 1, kLoggedZWrite = 2, kLoggedTarget = 4, kLoggedUpload = 8 };
+bool FullAlpha(const hgeQuad& q)
+{
+    for (const hgeVertex& v : q.v)
+        if ((v.col >> 24) != 0xFF) return false;
+    return true;
+}
+
+bool InsideImage(const hgeQuad& q, const Texture& t)
+{
+    float maxU = float(t.imageWidth) / float(t.width), maxV = float(t.imageHeight) / float(t.height);
+    for (const hgeVertex& v : q.v)
+        if (v.tx < 0 || v.ty < 0 || v.tx > maxU || v.ty > maxV) return false;
+    return true;
+}
+
+enum LogOnceFlag { kLoggedColorAdd = 1, kLoggedZWrite = 2, kLoggedUpload = 8 };
 
 }  // namespace
 
@@ -64,6 +79,7 @@ HTEXTURE Engine::AddTexture(std::unique_ptr<Texture> t)
 {
     Texture* raw = t.release();
     textures_.insert(raw);
+    ++textureEpoch_;
     return reinterpret_cast<HTEXTURE>(raw);
 }
 
@@ -120,11 +136,17 @@ HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
     HTEXTURE handle = Texture_Create(argb->w, argb->h);
     if (Texture* t = Lookup(handle)) {
         SDL_LockSurface(argb);
-        for (int y = 0; y < argb->h; ++y)
-            std::memcpy(&t->pixels[size_t(y) * size_t(t->width)],
-                        static_cast<const char*>(argb->pixels) + size_t(y) * size_t(argb->pitch),
+        DWORD alpha = 0xFF000000u;
+        for (int y = 0; y < argb->h; ++y) {
+            DWORD* row = &t->pixels[size_t(y) * size_t(t->width)];
+            std::memcpy(row, static_cast<const char*>(argb->pixels) + size_t(y) * size_t(argb->pitch),
                         size_t(argb->w) * 4);
+            for (int x = 0; x < argb->w; ++x) alpha &= row[x];
+        }
         SDL_UnlockSurface(argb);
+        // Decided once: a picture loaded from a file changes only through a lock.
+        t->opaque = alpha == 0xFF000000u;
+        if (!size) t->name = filename;
     }
     SDL_FreeSurface(argb);
     return handle;
@@ -137,6 +159,7 @@ void Engine::Texture_Free(HTEXTURE tex)
     if (t->gpu) SDL_DestroyTexture(t->gpu);
     textures_.erase(t);
     delete t;
+    ++textureEpoch_;
 }
 
 int Engine::Texture_GetWidth(HTEXTURE tex, bool original)
@@ -170,7 +193,11 @@ void Engine::Texture_Unlock(HTEXTURE tex)
 {
     Texture* t = Lookup(tex);
     if (!t || !t->locked) return;
-    if (t->lockedForWriting) t->dirty = true;
+    if (t->lockedForWriting) {
+        t->dirty = true;
+        t->opaque = false;
+        ++textureEpoch_;
+    }
     t->locked = false;
     t->lockedForWriting = false;
 }
@@ -219,18 +246,12 @@ void Engine::DropGpuTextures()
         t->gpu = nullptr;
         t->dirty = true;
     }
+    redrawNeeded_ = true;
+    if (watchingEvents_) SDL_DelEventWatch(&Engine::WatchEvents, this);
+    watchingEvents_ = false;
 }
 
 // ---------------------------------------------------------------- drawing
-
-bool Engine::Gfx_BeginScene(HTARGET target)
-{
-    if (target) {
-        LogOnce(kLoggedTarget, "Render targets are not supported; drawing to the screen");
-        return false;
-    }
-    return renderer_ != nullptr;
-}
 
 void Engine::CaptureFrame()
 {
@@ -242,7 +263,7 @@ void Engine::CaptureFrame()
     for (uint32_t& p : capture_) p |= 0xFF000000u;  // the screen is opaque
 }
 
-void Engine::Gfx_EndScene()
+void Engine::Present()
 {
     if (!renderer_) return;
     // The back buffer is undefined after presenting: capture it before.
@@ -250,7 +271,7 @@ void Engine::Gfx_EndScene()
     SDL_RenderPresent(renderer_);
 }
 
-void Engine::Gfx_Clear(DWORD color)
+void Engine::DrawClear(DWORD color)
 {
     if (!renderer_) return;
     SDL_Color c = ToSdlColor(color);
@@ -258,7 +279,7 @@ void Engine::Gfx_Clear(DWORD color)
     SDL_RenderClear(renderer_);
 }
 
-void Engine::Gfx_RenderLine(float x1, float y1, float x2, float y2, DWORD color, float)
+void Engine::DrawLine(float x1, float y1, float x2, float y2, DWORD color)
 {
     if (!renderer_) return;
     SDL_Color c = ToSdlColor(color);
@@ -267,10 +288,8 @@ void Engine::Gfx_RenderLine(float x1, float y1, float x2, float y2, DWORD color,
     SDL_RenderDrawLineF(renderer_, x1, y1, x2, y2);
 }
 
-void Engine::Gfx_RenderQuad(const hgeQuad* quad)
+void Engine::DrawQuad(const hgeQuad* quad)
 {
-    if (!quad) return;
-    if (const auto& observer = QuadObserver()) observer(*quad);
     if (!renderer_) return;
 
     if (quad->blend & BLEND_COLORADD)
@@ -301,6 +320,12 @@ void Engine::Gfx_RenderQuad(const hgeQuad* quad)
             SDL_SetTextureScaleMode(tex, scale);
             t->scale = scale;
         }
+        // An opaque picture shown at full alpha and sampled inside itself
+        // blends to exactly its own texels: copying them is the same and
+        // much cheaper.
+        if (blend == SDL_BLENDMODE_BLEND && t->opaque && scale == SDL_ScaleModeNearest &&
+            FullAlpha(*quad) && InsideImage(*quad, *t))
+            blend = SDL_BLENDMODE_NONE;
         SDL_SetTextureBlendMode(tex, blend);
     }
 
@@ -317,7 +342,7 @@ void Engine::Gfx_RenderQuad(const hgeQuad* quad)
     SDL_RenderGeometry(renderer_, tex, v, 4, kIndices, 6);
 }
 
-void Engine::Gfx_SetClipping(int x, int y, int w, int h)
+void Engine::DrawClipping(int x, int y, int w, int h)
 {
     if (!renderer_) return;
     if (w <= 0 || h <= 0) {

@@ -20,13 +20,23 @@ struct zip;
 
 namespace engine {
 
-// Pixels stay on the CPU side, so textures exist before the renderer does
-// and survive it; the renderer's copy is made and refreshed on demand.
+// Textures exist before the renderer does and survive it; the renderer's
+// copy is made and refreshed on demand. A picture loaded from a file keeps
+// no copy of its own once the renderer has it (it is read again should the
+// renderer lose it); texels to lock are made on the first lock.
 struct Texture {
+    Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    ~Texture() { SDL_FreeSurface(source); }
+
     int imageWidth = 0, imageHeight = 0;  // the picture's own size
     int width = 0, height = 0;            // rounded up to powers of two
-    std::vector<DWORD> pixels;            // 0xAARRGGBB, rows of `width`
+    std::vector<DWORD> pixels;            // 0xAARRGGBB, rows of `width`; empty until locked
+    SDL_Surface* source = nullptr;        // the decoded picture, ARGB, until uploaded
+    bool fromMemory = false;              // no file to read again: keep `source`
     SDL_Texture* gpu = nullptr;
+    int gpuWidth = 0, gpuHeight = 0;
     bool dirty = true;  // pixels changed since the last upload
     bool locked = false;
     bool lockedForWriting = false;
@@ -165,6 +175,8 @@ private:
     Texture* Lookup(HTEXTURE tex) const;
     HTEXTURE AddTexture(std::unique_ptr<Texture> t);
     SDL_Texture* Upload(Texture* t);
+    SDL_Surface* Decode(const void* bytes, DWORD length, const char* what);
+    bool HasTexels(Texture* t);
     void DropGpuTextures();
     void CaptureFrame();
     SDL_Texture* WhiteTexture();

@@ -55,6 +55,21 @@ bool InsideImage(const hgeQuad& q, const Texture& t)
     return true;
 }
 
+// A texture coordinate, a fraction of `size`, as a fraction of `actual`
+// texels: the one whose product with `actual` is exactly the texel the
+// renderer would have found from `size` (or the nearest above), so that pictures sample the same
+// texels at their own size as in the padded texture.
+float Rescale(float u, int size, int actual)
+{
+    if (size == actual) return u;
+    const float texel = u * float(size);
+    float r = texel / float(actual);
+    // Never below: the renderer truncates, and no fraction may give the
+    // texel exactly (0.3f * 180 is a little above 54, the next one below).
+    for (int i = 0; i < 8 && r * float(actual) < texel; ++i) r = std::nextafter(r, 2.0f);
+    return r;
+}
+
 enum LogOnceFlag { kLoggedColorAdd = 1, kLoggedZWrite = 2, kLoggedUpload = 8 };
 
 }  // namespace
@@ -95,6 +110,31 @@ HTEXTURE Engine::Texture_Create(int width, int height)
     return AddTexture(std::move(t));
 }
 
+// An ARGB surface of the picture, or null (logged).
+SDL_Surface* Engine::Decode(const void* bytes, DWORD length, const char* what)
+{
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(length));
+    SDL_Surface* picture = rw ? IMG_Load_RW(rw, 0) : nullptr;
+    if (!picture && rw) {
+        // TGA has no signature to recognise it by.
+        SDL_RWseek(rw, 0, RW_SEEK_SET);
+        picture = IMG_LoadTyped_RW(rw, 0, "TGA");
+    }
+    if (rw) SDL_RWclose(rw);
+    if (!picture) {
+        if (!what) return nullptr;
+        Log(std::string("Can't load texture ") + what + ": " + IMG_GetError());
+        return nullptr;
+    }
+    SDL_Surface* argb = picture->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? picture
+                            : SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb != picture) SDL_FreeSurface(picture);
+    if (!argb && what)
+        Log(std::string("Can't convert texture ") + what + ": " + SDL_GetError());
+    return argb;
+}
+
 HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
 {
     if (!filename) return 0;
@@ -111,45 +151,53 @@ HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
         }
         bytes = loaded;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(length));
-    SDL_Surface* picture = rw ? IMG_Load_RW(rw, 0) : nullptr;
-    if (!picture && rw) {
-        // TGA has no signature to recognise it by.
-        SDL_RWseek(rw, 0, RW_SEEK_SET);
-        picture = IMG_LoadTyped_RW(rw, 0, "TGA");
-    }
-    if (rw) SDL_RWclose(rw);
+    bool report = size || reportedTextures_.count(filename) == 0;
+    SDL_Surface* argb = Decode(bytes, length, report ? (size ? "from memory" : filename) : nullptr);
     Resource_Free(loaded);
-    if (!picture) {
-        if (size || reportedTextures_.insert(filename).second)
-            Log(std::string("Can't load texture ") + (size ? "from memory" : filename) + ": " +
-                IMG_GetError());
-        return 0;
-    }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(picture);
     if (!argb) {
-        Log(std::string("Can't convert texture ") + (size ? "from memory" : filename) + ": " +
-            SDL_GetError());
+        if (!size) reportedTextures_.insert(filename);
         return 0;
     }
-    HTEXTURE handle = Texture_Create(argb->w, argb->h);
-    if (Texture* t = Lookup(handle)) {
-        SDL_LockSurface(argb);
-        DWORD alpha = 0xFF000000u;
-        for (int y = 0; y < argb->h; ++y) {
-            DWORD* row = &t->pixels[size_t(y) * size_t(t->width)];
-            std::memcpy(row, static_cast<const char*>(argb->pixels) + size_t(y) * size_t(argb->pitch),
-                        size_t(argb->w) * 4);
-            for (int x = 0; x < argb->w; ++x) alpha &= row[x];
-        }
-        SDL_UnlockSurface(argb);
-        // Decided once: a picture loaded from a file changes only through a lock.
-        t->opaque = alpha == 0xFF000000u;
-        if (!size) t->name = filename;
+    if (argb->w > 16384 || argb->h > 16384) {
+        SDL_FreeSurface(argb);
+        return 0;
     }
-    SDL_FreeSurface(argb);
-    return handle;
+    auto t = std::make_unique<Texture>();
+    t->imageWidth = argb->w;
+    t->imageHeight = argb->h;
+    t->width = RoundUpToPowerOfTwo(argb->w);
+    t->height = RoundUpToPowerOfTwo(argb->h);
+    SDL_LockSurface(argb);
+    DWORD alpha = 0xFF000000u;
+    for (int y = 0; y < argb->h; ++y) {
+        const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const char*>(argb->pixels) +
+                                                          size_t(y) * size_t(argb->pitch));
+        for (int x = 0; x < argb->w; ++x) alpha &= row[x];
+    }
+    SDL_UnlockSurface(argb);
+    // Decided once: a loaded picture changes only through a lock.
+    t->opaque = alpha == 0xFF000000u;
+    t->source = argb;
+    t->fromMemory = size != 0;
+    if (!size) t->name = filename;
+    return AddTexture(std::move(t));
+}
+
+// Makes sure the picture's texels are at hand, in `pixels` or `source`.
+bool Engine::HasTexels(Texture* t)
+{
+    if (!t->pixels.empty() || t->source) return true;
+    if (t->name.empty()) return false;
+    DWORD length = 0;
+    void* bytes = Resource_Load(t->name.c_str(), &length);
+    if (!bytes) return false;
+    t->source = Decode(bytes, length, t->name.c_str());
+    Resource_Free(bytes);
+    if (t->source && (t->source->w != t->imageWidth || t->source->h != t->imageHeight)) {
+        SDL_FreeSurface(t->source);
+        t->source = nullptr;
+    }
+    return t->source != nullptr;
 }
 
 void Engine::Texture_Free(HTEXTURE tex)
@@ -178,6 +226,19 @@ DWORD* Engine::Texture_Lock(HTEXTURE tex, bool readOnly, int left, int top, int 
 {
     Texture* t = Lookup(tex);
     if (!t) return nullptr;
+    if (t->pixels.empty()) {
+        if (!HasTexels(t)) return nullptr;
+        // The first lock of a loaded picture: texels of the texture's size.
+        t->pixels.assign(size_t(t->width) * size_t(t->height), 0);
+        SDL_LockSurface(t->source);
+        for (int y = 0; y < t->imageHeight; ++y)
+            std::memcpy(&t->pixels[size_t(y) * size_t(t->width)],
+                        static_cast<const char*>(t->source->pixels) + size_t(y) * size_t(t->source->pitch),
+                        size_t(t->imageWidth) * 4);
+        SDL_UnlockSurface(t->source);
+        SDL_FreeSurface(t->source);
+        t->source = nullptr;
+    }
     size_t offset = 0;
     if (width > 0 && height > 0) {
         if (left < 0 || top < 0 || left + width > t->width || top + height > t->height)
@@ -206,8 +267,14 @@ SDL_Texture* Engine::Upload(Texture* t)
 {
     if (!renderer_) return nullptr;
     if (!t->gpu) {
+        if (!HasTexels(t)) return nullptr;
+        // Locked texels are the texture's whole size; a picture never locked
+        // goes up at its own size.
+        bool padded = !t->pixels.empty();
+        t->gpuWidth = padded ? t->width : t->imageWidth;
+        t->gpuHeight = padded ? t->height : t->imageHeight;
         t->gpu = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                   t->width, t->height);
+                                   t->gpuWidth, t->gpuHeight);
         if (!t->gpu) {
             LogOnce(kLoggedUpload, (std::string("Can't create a renderer texture: ") + SDL_GetError()).c_str());
             return nullptr;
@@ -217,7 +284,22 @@ SDL_Texture* Engine::Upload(Texture* t)
         t->dirty = true;
     }
     if (t->dirty) {
-        SDL_UpdateTexture(t->gpu, nullptr, t->pixels.data(), t->width * 4);
+        if (!t->pixels.empty() && (t->gpuWidth != t->width || t->gpuHeight != t->height)) {
+            // Locked since it went up at its own size: up again, whole.
+            SDL_DestroyTexture(t->gpu);
+            t->gpu = nullptr;
+            return Upload(t);
+        }
+        if (!HasTexels(t)) return nullptr;
+        if (!t->pixels.empty()) {
+            SDL_UpdateTexture(t->gpu, nullptr, t->pixels.data(), t->width * 4);
+        } else {
+            SDL_UpdateTexture(t->gpu, nullptr, t->source->pixels, t->source->pitch);
+            if (!t->fromMemory) {
+                SDL_FreeSurface(t->source);
+                t->source = nullptr;
+            }
+        }
         t->dirty = false;
     }
     return t->gpu;
@@ -336,7 +418,8 @@ void Engine::DrawQuad(const hgeQuad* quad)
         // Spread over the whole quad: corners that all sample one point make
         // a plain fill again.
         v[i].tex_coord = solid ? SDL_FPoint{float(i == 1 || i == 2), float(i >= 2)}
-                               : SDL_FPoint{quad->v[i].tx, quad->v[i].ty};
+                               : SDL_FPoint{Rescale(quad->v[i].tx, t->width, t->gpuWidth),
+                                            Rescale(quad->v[i].ty, t->height, t->gpuHeight)};
     }
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, tex, v, 4, kIndices, 6);

@@ -291,6 +291,8 @@ private:
     // The frame being drawn and the last one presented.
     std::vector<DrawCommand> frame_;
     std::vector<DrawCommand> presented_;
+    size_t drawn_ = 0;     // commands of this frame drawn already (read back mid-frame)
+    bool inScene_ = false;
     unsigned textureEpoch_ = 0;  // bumped whenever texels or textures change
     unsigned presentedEpoch_ = ~0u;
     bool redrawNeeded_ = true;  // exposed, resized, restored, renderer reset

@@ -53,6 +53,8 @@ bool Engine::Gfx_BeginScene(HTARGET target)
         return false;
     }
     frame_.clear();
+    drawn_ = 0;
+    inScene_ = renderer_ != nullptr;
     if (renderer_ && !watchingEvents_) {
         SDL_AddEventWatch(&Engine::WatchEvents, this);
         watchingEvents_ = true;
@@ -97,9 +99,9 @@ void Engine::Replay()
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     // Everything before the last opaque quad covering the whole screen,
     // with no clipping, is hidden by it.
-    size_t first = 0;
+    size_t first = drawn_;
     bool clipped = false;
-    for (size_t i = 0; i < frame_.size(); ++i) {
+    for (size_t i = 0; i < frame_.size() && drawn_ == 0; ++i) {
         const DrawCommand& c = frame_[i];
         if (c.kind == DrawCommand::Kind::Clip) {
             clipped = c.quad.v[1].x > 0 && c.quad.v[1].y > 0;
@@ -122,7 +124,7 @@ void Engine::Replay()
         if (covers && fullAlpha && inside) first = i;
     }
     // The clipping state before the first command drawn still holds.
-    for (size_t i = 0; i < first; ++i)
+    for (size_t i = drawn_; i < first; ++i)
         if (frame_[i].kind == DrawCommand::Kind::Clip)
             DrawClipping(int(frame_[i].quad.v[0].x), int(frame_[i].quad.v[0].y),
                          int(frame_[i].quad.v[1].x), int(frame_[i].quad.v[1].y));
@@ -138,13 +140,16 @@ void Engine::Replay()
             break;
         }
     }
+    drawn_ = frame_.size();
 }
 
 void Engine::Gfx_EndScene()
 {
     if (!renderer_) return;
-    // A held loop (a dialog over the window) and a capture always draw.
-    if (!captureFrame_ && modalDepth_ == 0 && SameAsPresented()) return;
+    inScene_ = false;
+    // A held loop (a dialog over the window), a capture and a frame partly
+    // drawn already always draw.
+    if (drawn_ == 0 && !captureFrame_ && modalDepth_ == 0 && SameAsPresented()) return;
     Replay();
     Present();
     presented_.swap(frame_);

@@ -439,6 +439,7 @@ void Engine::DrawClipping(int x, int y, int w, int h)
 std::vector<uint32_t> Engine::ReadPixels(int x, int y, int w, int h)
 {
     if (!renderer_) return {};
+    if (inScene_) Replay();  // read in the middle of a frame: what it drew so far
     if (w <= 0 || h <= 0) {
         x = y = 0;
         if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return {};

@@ -21,6 +21,9 @@ ENV = dict(os.environ, SDL_VIDEODRIVER="dummy", ALSOFT_DRIVERS="null", TAVORINE_
 ENV.pop("TAVORINE_FAST", None)
 TICK = os.sysconf("SC_CLK_TCK")
 START, SAVE, CONTINUE = "400 229", "650 315", "400 299"
+# The still start menu, a still game with 30 balls, and that game with a
+# ball selected (it jumps: every frame is drawn).
+SCENES = ("menu", "game", "selected")
 
 
 def click(frame, where):
@@ -75,7 +78,10 @@ class Game(Subject):
         """Drive lines reaching the scene, and the frame it is steady from."""
         if scene == "menu":
             return [], 5
-        return click(2, CONTINUE) + [f"4 choose {self.save}"], 40
+        lines = click(2, CONTINUE) + [f"4 choose {self.save}"]
+        if scene == "selected":  # a jumping ball: every frame changes
+            lines += click(20, "77.5 95")
+        return lines, 40
 
     def drive(self, scene, frames, fast, env_extra=None):
         lines, start = self.scene(scene)
@@ -131,7 +137,7 @@ def make_save(game, work):
 
 def record_quads(game, work):
     quads = {}
-    for scene in ("menu", "game"):
+    for scene in SCENES:
         path = os.path.join(work, f"{scene}.quads")
         argv, env, _ = game.drive(scene, 10, True, {"TAVORINE_QUADS": path})
         run(argv, env, work)
@@ -165,7 +171,7 @@ def main():
 
     for rep in range(reps):
         order = subjects if rep % 2 == 0 else list(reversed(subjects))
-        for scene in ("menu", "game"):
+        for scene in SCENES:
             for s in order:
                 cpu = {}
                 allocs = {}
@@ -179,7 +185,7 @@ def main():
                         add(s, "peak RSS, game (MB)", rss)
                 add(s, f"frame CPU, {scene} (ms)", (cpu[long_] - cpu[short]) / (long_ - short) * 1000)
                 add(s, f"allocations per frame, {scene}", (allocs[long_] - allocs[short]) / (long_ - short))
-            for s in order:
+            for s in order if scene != "selected" else []:
                 argv, env, _ = s.drive(scene, 100000, False)
                 add(s, f"idle CPU at 60 fps, {scene} (% core)", 100 * idle(argv, env, work))
         for s in order:

@@ -356,8 +356,7 @@ bool Engine::System_Initiate()
     }
     // The frame loop paces itself, so no vsync; software when there is no GPU
     // (the dummy video driver, a bare X server).
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = CreateRenderer(window_);
     if (!renderer_) {
         SetError(std::string("Can't create renderer: ") + SDL_GetError());
         SDL_DestroyWindow(window_);

@@ -62,6 +62,8 @@ using Clock = std::chrono::steady_clock;
 
 const std::function<void(const hgeQuad&)>& QuadObserver();
 
+SDL_Renderer* CreateRenderer(SDL_Window* window);
+
 class Engine final : public HGE {
 public:
     Engine();
@@ -293,6 +295,7 @@ private:
     std::vector<DrawCommand> presented_;
     size_t drawn_ = 0;     // commands of this frame drawn already (read back mid-frame)
     bool inScene_ = false;
+    bool clipActive_ = false;  // the renderer's clipping, which lasts from frame to frame
     unsigned textureEpoch_ = 0;  // bumped whenever texels or textures change
     unsigned presentedEpoch_ = ~0u;
     bool redrawNeeded_ = true;  // exposed, resized, restored, renderer reset

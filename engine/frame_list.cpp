@@ -42,6 +42,18 @@ DrawCommand MakeCommand(DrawCommand::Kind kind, float x1, float y1, float x2, fl
 
 void Engine::Record(const DrawCommand& command)
 {
+    if (!inScene_) {
+        // Outside a scene: drawn at once, as it comes, and the next frame
+        // is drawn whole over it.
+        frame_.clear();
+        frame_.push_back(command);
+        drawn_ = 0;
+        Replay();
+        frame_.clear();
+        drawn_ = 0;
+        redrawNeeded_ = true;
+        return;
+    }
     // Keeps its capacity from frame to frame: no allocation in a steady frame.
     frame_.push_back(command);
 }
@@ -95,12 +107,13 @@ bool Engine::SameAsPresented() const
 
 void Engine::Replay()
 {
+    if (!renderer_) return;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     // Everything before the last opaque quad covering the whole screen,
     // with no clipping, is hidden by it.
     size_t first = drawn_;
-    bool clipped = false;
+    bool clipped = clipActive_;
     for (size_t i = 0; i < frame_.size() && drawn_ == 0; ++i) {
         const DrawCommand& c = frame_[i];
         if (c.kind == DrawCommand::Kind::Clip) {

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/engine_impl.h"
@@ -79,6 +80,30 @@ void Engine::LogOnce(int flag, const char* message)
     if (logOnceFlags_ & flag) return;
     logOnceFlags_ |= flag;
     Log(message);
+}
+
+// The renderer for the window: accelerated, but not where OpenGL is itself a
+// software rasteriser (Mesa's llvmpipe or softpipe on a bare X server): SDL's
+// own software renderer and window framebuffer cost a third of the CPU and
+// far less memory there.
+SDL_Renderer* CreateRenderer(SDL_Window* window)
+{
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    SDL_RendererInfo info;
+    if (r && !std::getenv("SDL_RENDER_DRIVER") && SDL_GetRendererInfo(r, &info) == 0 &&
+        std::strncmp(info.name, "opengl", 6) == 0) {
+        using GetString = const unsigned char* (*)(unsigned);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const char* name = getString ? reinterpret_cast<const char*>(getString(0x1F01)) : nullptr;  // GL_RENDERER
+        if (name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                     std::strstr(name, "Software Rasterizer"))) {
+            SDL_DestroyRenderer(r);
+            r = nullptr;
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+    }
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return r;
 }
 
 // ---------------------------------------------------------------- textures
@@ -428,6 +453,7 @@ void Engine::DrawQuad(const hgeQuad* quad)
 void Engine::DrawClipping(int x, int y, int w, int h)
 {
     if (!renderer_) return;
+    clipActive_ = w > 0 && h > 0;
     if (w <= 0 || h <= 0) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;

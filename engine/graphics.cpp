@@ -151,6 +151,27 @@ SDL_Surface* Engine::Decode(const void* bytes, DWORD length, const char* what)
         Log(std::string("Can't load texture ") + what + ": " + IMG_GetError());
         return nullptr;
     }
+    if (picture->format->format == SDL_PIXELFORMAT_ABGR8888 && !SDL_MUSTLOCK(picture)) {
+        // What PNG with alpha loads as: red and blue swapped in place, with
+        // no second picture to allocate and clear.
+        for (int y = 0; y < picture->h; ++y) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<char*>(picture->pixels) +
+                                                    size_t(y) * size_t(picture->pitch));
+            for (int x = 0; x < picture->w; ++x) {
+                Uint32 p = row[x];
+                row[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+            }
+        }
+        // Only its texels are ever read, never blitted: relabelling it is enough.
+        if (SDL_PixelFormat* argbFormat = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888)) {
+            SDL_FreeFormat(picture->format);
+            picture->format = argbFormat;
+            return picture;
+        }
+        SDL_FreeSurface(picture);
+        if (what) Log(std::string("Can't convert texture ") + what + ": " + SDL_GetError());
+        return nullptr;
+    }
     SDL_Surface* argb = picture->format->format == SDL_PIXELFORMAT_ARGB8888
                             ? picture
                             : SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -908,6 +908,9 @@ bool Engine::RunAfterFrameCommands(long frame)
         case DriveCommand::Kind::Shot: WriteShot(c.text); break;
         case DriveCommand::Kind::Dump: WriteDump(c.text); break;
         case DriveCommand::Kind::Quit: keepRunning = false; break;
+        case DriveCommand::Kind::Wait:
+            std::this_thread::sleep_for(std::chrono::duration<float, std::milli>(c.x));
+            break;
         default: break;
         }
     }

@@ -80,6 +80,7 @@ $((F + 23)) up
 $((F + 24)) dump $OUT/selected.json
 $(click $((F + 30)) "$OK")
 $((F + 36)) dump $OUT/recorded.json
+$((F + 1500)) wait 1500
 $((F + 1500)) quit")" $(wave_env recorded.wav) || fail "run exited $? ($(cat "$OUT/run.log"))"
 
 E="$OUT/entry.json"
@@ -115,6 +116,7 @@ $((F + 22)) dump $OUT/empty-ok.json
 $((F + 22)) shot $OUT/empty-ok.png
 $(click $((F + 24)) "$CANCEL")
 $((F + 30)) dump $OUT/cancelled.json
+$((F + 1500)) wait 1500
 $((F + 1500)) quit")" $(wave_env cancelled.wav) || fail "run exited $? ($(cat "$OUT/run.log"))"
 [ "$(json "$OUT/emptied.json" 'd["nameBox"]["text"]')" = "" ] || fail "Backspace left $(json "$OUT/emptied.json" 'd["nameBox"]')"
 [ "$(json "$OUT/empty-ok.json" 'd["scene"], d["phase"]')" = "(3, 8)" ] || fail "OK with an empty box left the screen"

@@ -77,7 +77,7 @@ bool IsValidUtf8(const std::string& s)
 bool IsAfterFrameCommand(const DriveCommand& command)
 {
     return command.kind == DriveCommand::Kind::Shot || command.kind == DriveCommand::Kind::Dump ||
-           command.kind == DriveCommand::Kind::Quit;
+           command.kind == DriveCommand::Kind::Quit || command.kind == DriveCommand::Kind::Wait;
 }
 
 DriveScript ParseDriveScript(const std::string& text)
@@ -170,6 +170,11 @@ DriveScript ParseDriveScript(const std::string& text)
                 else if (args[1] == "up") command.keyDown = false;
                 else problem = "key state must be \"down\" or \"up\"";
             }
+        } else if (name == "wait") {
+            command.kind = DriveCommand::Kind::Wait;
+            problem = expect(1, "wait MS");
+            if (problem.empty() && (!ParseNumber(args[0], command.x) || command.x < 0 || command.x > 60000))
+                problem = "wait must be 0 to 60000 milliseconds";
         } else if (name == "shot" || name == "dump") {
             command.kind = name == "shot" ? DriveCommand::Kind::Shot : DriveCommand::Kind::Dump;
             problem = expect(1, name == "shot" ? "shot FILE.png" : "dump FILE.json");

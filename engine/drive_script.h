@@ -18,6 +18,10 @@
 //   choose cancel    cancels the next file dialog instead
 //   shot FILE        the frame as presented, written as PNG
 //   dump FILE        the game's state as JSON
+//   wait MS          MS milliseconds of real time after this frame, sound
+//                    playing on (frames that draw nothing new cost next to
+//                    nothing, so a run's length in frames says little about
+//                    how long its sound played)
 //   quit             end the loop after this frame
 //
 // Input commands and answers take effect before that frame's frame function;
@@ -29,12 +33,12 @@
 #include <vector>
 
 struct DriveCommand {
-    enum class Kind { Mouse, Down, Up, Key, Text, Compose, Clip, Choose, Shot, Dump, Quit };
+    enum class Kind { Mouse, Down, Up, Key, Text, Compose, Clip, Choose, Shot, Dump, Wait, Quit };
 
     int line = 0;        // 1-based line in the script
     long frame = 0;
     Kind kind = Kind::Quit;
-    float x = 0, y = 0;  // Mouse
+    float x = 0, y = 0;  // Mouse; Wait: x milliseconds
     int key = 0;         // Key: virtual-key code
     bool keyDown = false;
     bool cancel = false; // Choose: "choose cancel"
@@ -51,5 +55,5 @@ struct DriveScript {
 // naming the line number, its text and what is wrong.
 DriveScript ParseDriveScript(const std::string& text);
 
-// True when the command acts after the render function (shot, dump, quit).
+// True when the command acts after the render function (shot, dump, wait, quit).
 bool IsAfterFrameCommand(const DriveCommand& command);

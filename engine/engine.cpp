@@ -395,8 +395,7 @@ bool Engine::System_Initiate()
     }
     // The frame loop paces itself, so no vsync; software when there is no GPU
     // (the dummy video driver, a bare X server).
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = CreateRenderer(window_);
     if (!renderer_) {
         SetError(std::string("Can't create renderer: ") + SDL_GetError());
         SDL_DestroyWindow(window_);
@@ -1142,6 +1141,9 @@ bool Engine::RunAfterFrameCommands(long frame)
         case DriveCommand::Kind::Shot: WriteShot(c.text); break;
         case DriveCommand::Kind::Dump: WriteDump(c.text); break;
         case DriveCommand::Kind::Quit: keepRunning = false; break;
+        case DriveCommand::Kind::Wait:
+            std::this_thread::sleep_for(std::chrono::duration<float, std::milli>(c.x));
+            break;
         default: break;
         }
     }

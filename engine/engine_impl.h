@@ -21,17 +21,37 @@ struct zip;
 
 namespace engine {
 
-// Pixels stay on the CPU side, so textures exist before the renderer does
-// and survive it; the renderer's copy is made and refreshed on demand.
+// Textures exist before the renderer does and survive it; the renderer's
+// copy is made and refreshed on demand. A picture loaded from a file keeps
+// no copy of its own once the renderer has it (it is read again should the
+// renderer lose it); texels to lock are made on the first lock.
 struct Texture {
+    Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    ~Texture() { SDL_FreeSurface(source); }
+
     int imageWidth = 0, imageHeight = 0;  // the picture's own size
     int width = 0, height = 0;            // rounded up to powers of two
-    std::vector<DWORD> pixels;            // 0xAARRGGBB, rows of `width`
+    std::vector<DWORD> pixels;            // 0xAARRGGBB, rows of `width`; empty until locked
+    SDL_Surface* source = nullptr;        // the decoded picture, ARGB, until uploaded
+    bool fromMemory = false;              // no file to read again: keep `source`
     SDL_Texture* gpu = nullptr;
+    int gpuWidth = 0, gpuHeight = 0;
     bool dirty = true;  // pixels changed since the last upload
     bool locked = false;
     bool lockedForWriting = false;
     SDL_ScaleMode scale = SDL_ScaleModeNearest;
+    bool opaque = false;  // every texel of the picture has full alpha
+    std::string name;     // the file it was loaded from, if any
+};
+
+// One drawing call of a frame, kept so that a frame drawing exactly what the
+// last presented one drew need not be drawn again.
+struct DrawCommand {
+    enum class Kind { Clear, Quad, Line, Clip };
+    Kind kind = Kind::Quad;
+    hgeQuad quad{};  // Clear: v[0].col; Line: v[0..1].x/y, v[0].col; Clip: v[0..1].x/y as x, y, w, h
 };
 
 struct Pack {
@@ -57,6 +77,8 @@ struct InputEvent {
 };
 
 const std::function<void(const hgeQuad&)>& QuadObserver();
+
+SDL_Renderer* CreateRenderer(SDL_Window* window);
 
 class Engine final : public HGE {
 public:
@@ -180,10 +202,24 @@ private:
     Texture* Lookup(HTEXTURE tex) const;
     HTEXTURE AddTexture(std::unique_ptr<Texture> t);
     SDL_Texture* Upload(Texture* t);
+    SDL_Surface* Decode(const void* bytes, DWORD length, const char* what);
+    bool HasTexels(Texture* t);
     void DropGpuTextures();
     void CaptureFrame();
     SDL_Texture* WhiteTexture();
     void LogOnce(int flag, const char* message);
+    void DrawClear(DWORD color);
+    void DrawLine(float x1, float y1, float x2, float y2, DWORD color);
+    void DrawQuad(const hgeQuad* quad);
+    void DrawClipping(int x, int y, int w, int h);
+    void Present();
+
+    // frame_list.cpp
+    void Record(const DrawCommand& command);
+    bool SameAsPresented() const;
+    void Replay();
+    void WriteQuadLog();
+    static int SDLCALL WatchEvents(void* engine, SDL_Event* e);
 
     // States.
     bool windowed_ = true;
@@ -284,6 +320,18 @@ private:
     std::unordered_set<std::string> reportedTextures_;  // load failures already logged
     SDL_Texture* white_ = nullptr;
     bool integralScale_ = true;  // the picture is scaled by a whole number
+
+    // The frame being drawn and the last one presented.
+    std::vector<DrawCommand> frame_;
+    std::vector<DrawCommand> presented_;
+    size_t drawn_ = 0;     // commands of this frame drawn already (read back mid-frame)
+    bool inScene_ = false;
+    bool clipActive_ = false;  // the renderer's clipping, which lasts from frame to frame
+    unsigned textureEpoch_ = 0;  // bumped whenever texels or textures change
+    unsigned presentedEpoch_ = ~0u;
+    bool redrawNeeded_ = true;  // exposed, resized, restored, renderer reset
+    bool watchingEvents_ = false;
+    std::string quadLogPath_;  // TAVORINE_QUADS: the presented frame's quads
 };
 
 }  // namespace engine

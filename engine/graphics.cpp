@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/engine_impl.h"
@@ -40,7 +41,37 @@ bool IsPixelExact(const hgeQuad& q, const Texture& t)
     return Near(screenW, texelW) && Near(screenH, texelH);
 }
 
-enum LogOnceFlag { kLoggedColorAdd = 1, kLoggedZWrite = 2, kLoggedTarget = 4, kLoggedUpload = 8 };
+bool FullAlpha(const hgeQuad& q)
+{
+    for (const hgeVertex& v : q.v)
+        if ((v.col >> 24) != 0xFF) return false;
+    return true;
+}
+
+bool InsideImage(const hgeQuad& q, const Texture& t)
+{
+    float maxU = float(t.imageWidth) / float(t.width), maxV = float(t.imageHeight) / float(t.height);
+    for (const hgeVertex& v : q.v)
+        if (v.tx < 0 || v.ty < 0 || v.tx > maxU || v.ty > maxV) return false;
+    return true;
+}
+
+// A texture coordinate, a fraction of `size`, as a fraction of `actual`
+// texels: the one whose product with `actual` is exactly the texel the
+// renderer would have found from `size` (or the nearest above), so that pictures sample the same
+// texels at their own size as in the padded texture.
+float Rescale(float u, int size, int actual)
+{
+    if (size == actual) return u;
+    const float texel = u * float(size);
+    float r = texel / float(actual);
+    // Never below: the renderer truncates, and no fraction may give the
+    // texel exactly (0.3f * 180 is a little above 54, the next one below).
+    for (int i = 0; i < 8 && r * float(actual) < texel; ++i) r = std::nextafter(r, 2.0f);
+    return r;
+}
+
+enum LogOnceFlag { kLoggedColorAdd = 1, kLoggedZWrite = 2, kLoggedUpload = 8 };
 
 }  // namespace
 
@@ -49,6 +80,30 @@ void Engine::LogOnce(int flag, const char* message)
     if (logOnceFlags_ & flag) return;
     logOnceFlags_ |= flag;
     Log(message);
+}
+
+// The renderer for the window: accelerated, but not where OpenGL is itself a
+// software rasteriser (Mesa's llvmpipe or softpipe on a bare X server): SDL's
+// own software renderer and window framebuffer cost a third of the CPU and
+// far less memory there.
+SDL_Renderer* CreateRenderer(SDL_Window* window)
+{
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    SDL_RendererInfo info;
+    if (r && !std::getenv("SDL_RENDER_DRIVER") && SDL_GetRendererInfo(r, &info) == 0 &&
+        std::strncmp(info.name, "opengl", 6) == 0) {
+        using GetString = const unsigned char* (*)(unsigned);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const char* name = getString ? reinterpret_cast<const char*>(getString(0x1F01)) : nullptr;  // GL_RENDERER
+        if (name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                     std::strstr(name, "Software Rasterizer"))) {
+            SDL_DestroyRenderer(r);
+            r = nullptr;
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+    }
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return r;
 }
 
 // ---------------------------------------------------------------- textures
@@ -64,6 +119,7 @@ HTEXTURE Engine::AddTexture(std::unique_ptr<Texture> t)
 {
     Texture* raw = t.release();
     textures_.insert(raw);
+    ++textureEpoch_;
     return reinterpret_cast<HTEXTURE>(raw);
 }
 
@@ -77,6 +133,52 @@ HTEXTURE Engine::Texture_Create(int width, int height)
     t->height = RoundUpToPowerOfTwo(height);
     t->pixels.assign(size_t(t->width) * size_t(t->height), 0);
     return AddTexture(std::move(t));
+}
+
+// An ARGB surface of the picture, or null (logged).
+SDL_Surface* Engine::Decode(const void* bytes, DWORD length, const char* what)
+{
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(length));
+    SDL_Surface* picture = rw ? IMG_Load_RW(rw, 0) : nullptr;
+    if (!picture && rw) {
+        // TGA has no signature to recognise it by.
+        SDL_RWseek(rw, 0, RW_SEEK_SET);
+        picture = IMG_LoadTyped_RW(rw, 0, "TGA");
+    }
+    if (rw) SDL_RWclose(rw);
+    if (!picture) {
+        if (!what) return nullptr;
+        Log(std::string("Can't load texture ") + what + ": " + IMG_GetError());
+        return nullptr;
+    }
+    if (picture->format->format == SDL_PIXELFORMAT_ABGR8888 && !SDL_MUSTLOCK(picture)) {
+        // What PNG with alpha loads as: red and blue swapped in place, with
+        // no second picture to allocate and clear.
+        for (int y = 0; y < picture->h; ++y) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<char*>(picture->pixels) +
+                                                    size_t(y) * size_t(picture->pitch));
+            for (int x = 0; x < picture->w; ++x) {
+                Uint32 p = row[x];
+                row[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+            }
+        }
+        // Only its texels are ever read, never blitted: relabelling it is enough.
+        if (SDL_PixelFormat* argbFormat = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888)) {
+            SDL_FreeFormat(picture->format);
+            picture->format = argbFormat;
+            return picture;
+        }
+        SDL_FreeSurface(picture);
+        if (what) Log(std::string("Can't convert texture ") + what + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Surface* argb = picture->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? picture
+                            : SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb != picture) SDL_FreeSurface(picture);
+    if (!argb && what)
+        Log(std::string("Can't convert texture ") + what + ": " + SDL_GetError());
+    return argb;
 }
 
 HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
@@ -95,39 +197,53 @@ HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
         }
         bytes = loaded;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(length));
-    SDL_Surface* picture = rw ? IMG_Load_RW(rw, 0) : nullptr;
-    if (!picture && rw) {
-        // TGA has no signature to recognise it by.
-        SDL_RWseek(rw, 0, RW_SEEK_SET);
-        picture = IMG_LoadTyped_RW(rw, 0, "TGA");
-    }
-    if (rw) SDL_RWclose(rw);
+    bool report = size || reportedTextures_.count(filename) == 0;
+    SDL_Surface* argb = Decode(bytes, length, report ? (size ? "from memory" : filename) : nullptr);
     Resource_Free(loaded);
-    if (!picture) {
-        if (size || reportedTextures_.insert(filename).second)
-            Log(std::string("Can't load texture ") + (size ? "from memory" : filename) + ": " +
-                IMG_GetError());
-        return 0;
-    }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(picture);
     if (!argb) {
-        Log(std::string("Can't convert texture ") + (size ? "from memory" : filename) + ": " +
-            SDL_GetError());
+        if (!size) reportedTextures_.insert(filename);
         return 0;
     }
-    HTEXTURE handle = Texture_Create(argb->w, argb->h);
-    if (Texture* t = Lookup(handle)) {
-        SDL_LockSurface(argb);
-        for (int y = 0; y < argb->h; ++y)
-            std::memcpy(&t->pixels[size_t(y) * size_t(t->width)],
-                        static_cast<const char*>(argb->pixels) + size_t(y) * size_t(argb->pitch),
-                        size_t(argb->w) * 4);
-        SDL_UnlockSurface(argb);
+    if (argb->w > 16384 || argb->h > 16384) {
+        SDL_FreeSurface(argb);
+        return 0;
     }
-    SDL_FreeSurface(argb);
-    return handle;
+    auto t = std::make_unique<Texture>();
+    t->imageWidth = argb->w;
+    t->imageHeight = argb->h;
+    t->width = RoundUpToPowerOfTwo(argb->w);
+    t->height = RoundUpToPowerOfTwo(argb->h);
+    SDL_LockSurface(argb);
+    DWORD alpha = 0xFF000000u;
+    for (int y = 0; y < argb->h; ++y) {
+        const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const char*>(argb->pixels) +
+                                                          size_t(y) * size_t(argb->pitch));
+        for (int x = 0; x < argb->w; ++x) alpha &= row[x];
+    }
+    SDL_UnlockSurface(argb);
+    // Decided once: a loaded picture changes only through a lock.
+    t->opaque = alpha == 0xFF000000u;
+    t->source = argb;
+    t->fromMemory = size != 0;
+    if (!size) t->name = filename;
+    return AddTexture(std::move(t));
+}
+
+// Makes sure the picture's texels are at hand, in `pixels` or `source`.
+bool Engine::HasTexels(Texture* t)
+{
+    if (!t->pixels.empty() || t->source) return true;
+    if (t->name.empty()) return false;
+    DWORD length = 0;
+    void* bytes = Resource_Load(t->name.c_str(), &length);
+    if (!bytes) return false;
+    t->source = Decode(bytes, length, t->name.c_str());
+    Resource_Free(bytes);
+    if (t->source && (t->source->w != t->imageWidth || t->source->h != t->imageHeight)) {
+        SDL_FreeSurface(t->source);
+        t->source = nullptr;
+    }
+    return t->source != nullptr;
 }
 
 void Engine::Texture_Free(HTEXTURE tex)
@@ -137,6 +253,7 @@ void Engine::Texture_Free(HTEXTURE tex)
     if (t->gpu) SDL_DestroyTexture(t->gpu);
     textures_.erase(t);
     delete t;
+    ++textureEpoch_;
 }
 
 int Engine::Texture_GetWidth(HTEXTURE tex, bool original)
@@ -155,6 +272,19 @@ DWORD* Engine::Texture_Lock(HTEXTURE tex, bool readOnly, int left, int top, int 
 {
     Texture* t = Lookup(tex);
     if (!t) return nullptr;
+    if (t->pixels.empty()) {
+        if (!HasTexels(t)) return nullptr;
+        // The first lock of a loaded picture: texels of the texture's size.
+        t->pixels.assign(size_t(t->width) * size_t(t->height), 0);
+        SDL_LockSurface(t->source);
+        for (int y = 0; y < t->imageHeight; ++y)
+            std::memcpy(&t->pixels[size_t(y) * size_t(t->width)],
+                        static_cast<const char*>(t->source->pixels) + size_t(y) * size_t(t->source->pitch),
+                        size_t(t->imageWidth) * 4);
+        SDL_UnlockSurface(t->source);
+        SDL_FreeSurface(t->source);
+        t->source = nullptr;
+    }
     size_t offset = 0;
     if (width > 0 && height > 0) {
         if (left < 0 || top < 0 || left + width > t->width || top + height > t->height)
@@ -170,7 +300,11 @@ void Engine::Texture_Unlock(HTEXTURE tex)
 {
     Texture* t = Lookup(tex);
     if (!t || !t->locked) return;
-    if (t->lockedForWriting) t->dirty = true;
+    if (t->lockedForWriting) {
+        t->dirty = true;
+        t->opaque = false;
+        ++textureEpoch_;
+    }
     t->locked = false;
     t->lockedForWriting = false;
 }
@@ -179,8 +313,14 @@ SDL_Texture* Engine::Upload(Texture* t)
 {
     if (!renderer_) return nullptr;
     if (!t->gpu) {
+        if (!HasTexels(t)) return nullptr;
+        // Locked texels are the texture's whole size; a picture never locked
+        // goes up at its own size.
+        bool padded = !t->pixels.empty();
+        t->gpuWidth = padded ? t->width : t->imageWidth;
+        t->gpuHeight = padded ? t->height : t->imageHeight;
         t->gpu = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                   t->width, t->height);
+                                   t->gpuWidth, t->gpuHeight);
         if (!t->gpu) {
             LogOnce(kLoggedUpload, (std::string("Can't create a renderer texture: ") + SDL_GetError()).c_str());
             return nullptr;
@@ -190,7 +330,22 @@ SDL_Texture* Engine::Upload(Texture* t)
         t->dirty = true;
     }
     if (t->dirty) {
-        SDL_UpdateTexture(t->gpu, nullptr, t->pixels.data(), t->width * 4);
+        if (!t->pixels.empty() && (t->gpuWidth != t->width || t->gpuHeight != t->height)) {
+            // Locked since it went up at its own size: up again, whole.
+            SDL_DestroyTexture(t->gpu);
+            t->gpu = nullptr;
+            return Upload(t);
+        }
+        if (!HasTexels(t)) return nullptr;
+        if (!t->pixels.empty()) {
+            SDL_UpdateTexture(t->gpu, nullptr, t->pixels.data(), t->width * 4);
+        } else {
+            SDL_UpdateTexture(t->gpu, nullptr, t->source->pixels, t->source->pitch);
+            if (!t->fromMemory) {
+                SDL_FreeSurface(t->source);
+                t->source = nullptr;
+            }
+        }
         t->dirty = false;
     }
     return t->gpu;
@@ -219,25 +374,12 @@ void Engine::DropGpuTextures()
         t->gpu = nullptr;
         t->dirty = true;
     }
+    redrawNeeded_ = true;
+    if (watchingEvents_) SDL_DelEventWatch(&Engine::WatchEvents, this);
+    watchingEvents_ = false;
 }
 
 // ---------------------------------------------------------------- drawing
-
-bool Engine::Gfx_BeginScene(HTARGET target)
-{
-    if (target) {
-        LogOnce(kLoggedTarget, "Render targets are not supported; drawing to the screen");
-        return false;
-    }
-    if (!renderer_) return false;
-    // Texels shown one to one stay crisp with nearest sampling only while
-    // the picture is scaled by a whole number; otherwise they are filtered,
-    // so that no texel comes out wider than its neighbour.
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(renderer_, &sx, &sy);
-    integralScale_ = sx == std::floor(sx) && sy == std::floor(sy) && sx >= 1 && sy >= 1;
-    return true;
-}
 
 void Engine::CaptureFrame()
 {
@@ -249,7 +391,7 @@ void Engine::CaptureFrame()
     for (uint32_t& p : capture_) p |= 0xFF000000u;  // the screen is opaque
 }
 
-void Engine::Gfx_EndScene()
+void Engine::Present()
 {
     if (!renderer_) return;
     // The back buffer is undefined after presenting: capture it before.
@@ -259,7 +401,7 @@ void Engine::Gfx_EndScene()
 
 // The whole window: the bars around a scaled picture in black, the picture
 // in the colour asked for.
-void Engine::Gfx_Clear(DWORD color)
+void Engine::DrawClear(DWORD color)
 {
     if (!renderer_) return;
     SDL_Color c = ToSdlColor(color);
@@ -288,7 +430,7 @@ void Engine::Gfx_Clear(DWORD color)
     if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
 }
 
-void Engine::Gfx_RenderLine(float x1, float y1, float x2, float y2, DWORD color, float)
+void Engine::DrawLine(float x1, float y1, float x2, float y2, DWORD color)
 {
     if (!renderer_) return;
     SDL_Color c = ToSdlColor(color);
@@ -297,10 +439,8 @@ void Engine::Gfx_RenderLine(float x1, float y1, float x2, float y2, DWORD color,
     SDL_RenderDrawLineF(renderer_, x1, y1, x2, y2);
 }
 
-void Engine::Gfx_RenderQuad(const hgeQuad* quad)
+void Engine::DrawQuad(const hgeQuad* quad)
 {
-    if (!quad) return;
-    if (const auto& observer = QuadObserver()) observer(*quad);
     if (!renderer_) return;
 
     if (quad->blend & BLEND_COLORADD)
@@ -331,6 +471,12 @@ void Engine::Gfx_RenderQuad(const hgeQuad* quad)
             SDL_SetTextureScaleMode(tex, scale);
             t->scale = scale;
         }
+        // An opaque picture shown at full alpha and sampled inside itself
+        // blends to exactly its own texels: copying them is the same and
+        // much cheaper.
+        if (blend == SDL_BLENDMODE_BLEND && t->opaque && scale == SDL_ScaleModeNearest &&
+            FullAlpha(*quad) && InsideImage(*quad, *t))
+            blend = SDL_BLENDMODE_NONE;
         SDL_SetTextureBlendMode(tex, blend);
     }
 
@@ -341,15 +487,17 @@ void Engine::Gfx_RenderQuad(const hgeQuad* quad)
         // Spread over the whole quad: corners that all sample one point make
         // a plain fill again.
         v[i].tex_coord = solid ? SDL_FPoint{float(i == 1 || i == 2), float(i >= 2)}
-                               : SDL_FPoint{quad->v[i].tx, quad->v[i].ty};
+                               : SDL_FPoint{Rescale(quad->v[i].tx, t->width, t->gpuWidth),
+                                            Rescale(quad->v[i].ty, t->height, t->gpuHeight)};
     }
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, tex, v, 4, kIndices, 6);
 }
 
-void Engine::Gfx_SetClipping(int x, int y, int w, int h)
+void Engine::DrawClipping(int x, int y, int w, int h)
 {
     if (!renderer_) return;
+    clipActive_ = w > 0 && h > 0;
     if (w <= 0 || h <= 0) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
@@ -361,6 +509,7 @@ void Engine::Gfx_SetClipping(int x, int y, int w, int h)
 std::vector<uint32_t> Engine::ReadPixels(int x, int y, int w, int h)
 {
     if (!renderer_) return {};
+    if (inScene_) Replay();  // read in the middle of a frame: what it drew so far
     // The window's own pixels, bars included: SDL reads only inside the
     // scaled picture's viewport, so the scaling steps aside meanwhile.
     int logicalW = 0, logicalH = 0;

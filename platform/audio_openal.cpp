@@ -269,6 +269,8 @@ public:
         source_->setPosition(0);
     }
 
+    int bufferMilliseconds() const { return int(int64_t(chunkFrames_) * 1000 / std::max(rate_, 1)); }
+
     // Called once the object is fully built; after this the refill thread
     // sees it.
     void registerWithDevice()
@@ -468,9 +470,15 @@ void Device::refillLoop()
     std::unique_lock<std::mutex> lock(mutex_);
     while (!quit_) {
         bind();
-        for (StreamedSound* sound : streamed_) sound->service();
-        // A tenth of the queue: a late wake still finds sound queued.
-        wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return quit_; });
+        // Half the shortest buffer: a buffer played out is refilled while
+        // three more are still queued, and a late wake still finds sound
+        // queued, without waking a hundred times a second.
+        int wait = 50;
+        for (StreamedSound* sound : streamed_) {
+            sound->service();
+            wait = std::min(wait, sound->bufferMilliseconds() / 2);
+        }
+        wake_.wait_for(lock, std::chrono::milliseconds(std::max(wait, 5)), [this] { return quit_; });
     }
     if (setThreadContext_) setThreadContext_(nullptr);
 }

@@ -128,7 +128,11 @@ void TextInputBox::syncTextInput()
 
 LRESULT TextInputBox::textBoxWindowProc(HWND window, unsigned message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
+    // While the input method composes, the keys are its own: Backspace
+    // takes back a letter of the composition, not of the name.
+    const char* composing = g_procEngine ? g_procEngine->Input_GetComposition() : nullptr;
+    const bool imeBusy = composing && *composing && (message == WM_CHAR || message == WM_KEYDOWN);
+    switch (imeBusy ? 0u : message) {
     case WM_CHAR:
         // Enter and space never reach the text.
         if (wParam == 13 || wParam == 32) return 1;

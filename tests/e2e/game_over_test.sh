@@ -41,6 +41,7 @@ $F shot $OUT/over.png
 $(click $((F + 2)) "$PANEL_BACK")
 $((F + 6)) dump $OUT/menu.json
 $((F + 6)) shot $OUT/menu.png
+$((F + 1500)) wait 1500
 $((F + 1500)) quit")" $(wave_env back.wav) || fail "run exited $? ($(cat "$OUT/run.log"))"
 
 O="$OUT/over.json"
@@ -70,6 +71,7 @@ MENU_POINTS="400,80 100,450 700,560"
 # check tells the two pieces apart).
 # shellcheck disable=SC2046
 run_drive "$GAME_LINES
+$((F + 1500)) wait 1500
 $((F + 1500)) quit" $(wave_env stay.wav) || fail "run exited $? ($(cat "$OUT/run.log"))"
 [ "$(music "$OUT/stay.wav")" = back ] || fail "the game music is not heard over the panel: $(cat "$OUT/music.txt")"
 

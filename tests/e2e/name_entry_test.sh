@@ -4,7 +4,7 @@
 # method's committed text, OK recording it in GBK in the score file and the
 # state dump, back to the start menu with its music; an emptied box that OK
 # leaves open; Cancel; a press on OK released over Cancel; a name typed with
-# Tab's blanks; and, after a second game in the same run, the box still
+# Tab's blanks; and, after the game played again in the same run, the box still
 # holding the name typed the first time.
 source "$(dirname "$0")/lib.sh"
 export TAVORINE_SEED=7341
@@ -80,6 +80,7 @@ $((F + 23)) up
 $((F + 24)) dump $OUT/selected.json
 $(click $((F + 30)) "$OK")
 $((F + 36)) dump $OUT/recorded.json
+$((F + 1500)) wait 1500
 $((F + 1500)) quit")" $(wave_env recorded.wav) || fail "run exited $? ($(cat "$OUT/run.log"))"
 
 E="$OUT/entry.json"
@@ -115,6 +116,7 @@ $((F + 22)) dump $OUT/empty-ok.json
 $((F + 22)) shot $OUT/empty-ok.png
 $(click $((F + 24)) "$CANCEL")
 $((F + 30)) dump $OUT/cancelled.json
+$((F + 1500)) wait 1500
 $((F + 1500)) quit")" $(wave_env cancelled.wav) || fail "run exited $? ($(cat "$OUT/run.log"))"
 [ "$(json "$OUT/emptied.json" 'd["nameBox"]["text"]')" = "" ] || fail "Backspace left $(json "$OUT/emptied.json" 'd["nameBox"]')"
 [ "$(json "$OUT/empty-ok.json" 'd["scene"], d["phase"]')" = "(3, 8)" ] || fail "OK with an empty box left the screen"
@@ -162,29 +164,30 @@ score_file_has ab____cd "$SCORE" || fail "the score file holds white space"
 
 # ---------------------------------------------------------------- a second visit
 
-# After 王小明 is recorded, a second game in the same run (the random numbers
-# go on from the first) to a score that again earns a place.
+# After 王小明 is recorded, the same game again in the same run: a new board
+# is seeded afresh, so the same moves end it with the same score, which
+# again earns a place.
 fresh_scores
-FIRST_VISIT="$(in_order "$GAME_LINES
-$(select_all $((F + 10)))
+S=$((F + 30))
+SECOND_GAME="$(printf '%s\n' "$GAME_LINES" | awk -v s="$S" '{ $1 = $1 + s; print }')"
+run_drive "$(in_order "$GAME_LINES
 $(click $((F + 2)) "$PANEL_SAVE")
+$(select_all $((F + 10)))
 $((F + 12)) text 王小明
-$(click $((F + 20)) "$OK")")"
-printf '%s\n' "$FIRST_VISIT" > "$OUT/first-visit.drive"
-TENTH=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])[-1][1])' "$(expected_table 王小明 "$SCORE")")
-mkdir -p "$OUT/second"
-python3 "$E2E_DIR/play.py" "$GAME_DIR" "$OUT/second" "score:$TENTH" "$OUT/first-visit.drive" $((F + 30)) \
-    > "$OUT/second/play.txt" || fail "the second game could not be finished"
-read -r F2 _ SCORE2 _ _ < "$OUT/second/play.txt"
-[ "$SCORE2" -gt "$TENTH" ] || fail "the second game made $SCORE2 points, not more than $TENTH"
-fresh_scores
-run_drive "$(cat "$OUT/second/game.drive")
-$(click $((F2 + 2)) "$PANEL_SAVE")
-$((F2 + 8)) dump $OUT/second.json
-$((F2 + 8)) shot $OUT/second.png
-$((F2 + 9)) quit" || fail "run exited $? ($(cat "$OUT/run.log"))"
+$(click $((F + 20)) "$OK")
+$((F + 26)) dump $OUT/first-visit.json
+$SECOND_GAME
+$((S + F)) dump $OUT/second-over.json
+$(click $((S + F + 2)) "$PANEL_SAVE")
+$((S + F + 8)) dump $OUT/second.json
+$((S + F + 8)) shot $OUT/second.png
+$((S + F + 9)) quit")" || fail "run exited $? ($(cat "$OUT/run.log"))"
+[ "$(json "$OUT/first-visit.json" 'd["scene"]')" = 2 ] || fail "the first visit did not end at the start menu"
+[ "$(json "$OUT/second-over.json" 'd["scene"], d["phase"], d["score"]')" = "(3, 3, $SCORE)" ] ||
+    fail "the second game did not end as the first: $(json "$OUT/second-over.json" 'd["scene"], d["phase"], d["score"]')"
 [ "$(json "$OUT/second.json" 'd["scene"], d["phase"]')" = "(3, 8)" ] || fail "the second game's save did not open the name entry"
 [ "$(json "$OUT/second.json" 'd["nameBox"]["text"]')" = "王小明" ] ||
     fail "the second visit shows $(json "$OUT/second.json" 'd["nameBox"]')"
+[ "$(dump_table "$OUT/second.json")" = "$(expected_table 王小明 "$SCORE")" ] || fail "the table after the first visit: $(dump_table "$OUT/second.json")"
 
-echo "name entry e2e: passed (first game $SCORE points in $MOVES moves, $RUNS runs; second game $SCORE2 points)"
+echo "name entry e2e: passed ($SCORE points in $MOVES moves, $RUNS runs)"

@@ -10,13 +10,10 @@ it possible as planned, and the next run goes on from the last move that
 counted. The moves that led to the end are written as drive lines, ready to
 be replayed and extended by the calling test.
 
-    play.py GAME_DIR OUT_DIR STRATEGY [PREFIX START]
+    play.py GAME_DIR OUT_DIR STRATEGY
 
 STRATEGY "fill" avoids completing lines, so the board fills quickly; "score"
-builds lines first and fills once the score passed 50 ("score:N": passed N).
-With PREFIX, a file of drive lines, and START, a frame after its last line,
-the game starts from the start menu at START after those lines (a second
-game in one run: the random numbers go on from the first). Writes
+builds lines first and fills once the score passed 50. Writes
 OUT_DIR/game.drive (the drive lines of the whole game, without a quit) and
 OUT_DIR/game.json (the state after the last move, dumped at the last frame),
 and prints "<last frame> <moves> <score> <runs> <frame before the last
@@ -73,7 +70,7 @@ def choose_move(state, strategy):
     """(ball, target, steps) for the next move, or None when there is none."""
     cells = state["cells"]
     colours = [c[0] for c in cells]
-    seeking = strategy.startswith("score") and state["score"] <= target_score(strategy)
+    seeking = strategy == "score" and state["score"] <= 50
     best = None
     for ball, (colour, ball_state) in enumerate(cells):
         # Vanishing balls (state 2) cannot be picked up.
@@ -91,11 +88,6 @@ def choose_move(state, strategy):
             if best is None or key < best[0]:
                 best = (key, ball, target, steps)
     return None if best is None else best[1:]
-
-
-def target_score(strategy):
-    """The score the "score" strategy builds lines up to."""
-    return int(strategy.split(":")[1]) if ":" in strategy else 50
 
 
 def flight_frames(steps):
@@ -122,7 +114,7 @@ def still_legal(state, move, strategy):
         return False
     if reachable(state["cells"], ball).get(target) != steps:
         return False
-    if strategy == "fill" or state["score"] > target_score(strategy):
+    if strategy == "fill" or state["score"] > 50:
         moved = [c[0] for c in state["cells"]]
         moved[ball] = 0
         return longest_run(moved, target, colour) < 5
@@ -134,12 +126,11 @@ class Game:
     # the one it was planned for.
     AHEAD = 4
 
-    def __init__(self, game_dir, out_dir, prefix=(), start=0):
+    def __init__(self, game_dir, out_dir):
         self.game_dir = os.path.abspath(game_dir)
         self.out = os.path.abspath(out_dir)
-        self.lines = list(prefix) + ["%d mouse %d %d" % (start + 2, START[0], START[1]),
-                                     "%d down" % (start + 3), "%d up" % (start + 4)]
-        self.frame = start + 5  # the state is dumped here, the next move starts after it
+        self.lines = ["2 mouse %d %d" % START, "3 down", "4 up"]
+        self.frame = 5  # the state is dumped here, the next move starts after it
         self.before_last = self.frame  # the same for the board before the last move
 
     @staticmethod
@@ -196,12 +187,7 @@ class Game:
 
 def main():
     game_dir, out_dir, strategy = sys.argv[1:4]
-    prefix, start = [], 0
-    if len(sys.argv) > 5:
-        with open(sys.argv[4]) as f:
-            prefix = [line.rstrip("\n") for line in f if line.strip()]
-        start = int(sys.argv[5])
-    game = Game(game_dir, out_dir, prefix, start)
+    game = Game(game_dir, out_dir)
     moves = runs = 0
     state = game.try_moves([])[0]
     while state["phase"] != 3:

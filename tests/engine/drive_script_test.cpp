@@ -100,14 +100,16 @@ TEST(DriveScript, EmptyScriptHasNoCommands)
     EXPECT_TRUE(s.commands.empty());
 }
 
-TEST(DriveScript, OnlyShotDumpAndQuitActAfterTheFrame)
+TEST(DriveScript, OnlyShotDumpWaitAndQuitActAfterTheFrame)
 {
     DriveScript s = ParseDriveScript("0 mouse 1 1\n0 down\n0 up\n0 key 9 down\n0 text a\n"
-                                     "0 shot a.png\n0 dump a.json\n0 quit\n");
+                                     "0 shot a.png\n0 dump a.json\n0 wait 1500\n0 quit\n");
     ASSERT_EQ(s.error, "");
     std::vector<bool> after;
     for (const DriveCommand& c : s.commands) after.push_back(IsAfterFrameCommand(c));
-    EXPECT_EQ(after, (std::vector<bool>{false, false, false, false, false, true, true, true}));
+    EXPECT_EQ(after, (std::vector<bool>{false, false, false, false, false, true, true, true, true}));
+    EXPECT_EQ(s.commands[7].kind, DriveCommand::Kind::Wait);
+    EXPECT_EQ(s.commands[7].x, 1500);
 }
 
 struct BadLine {
@@ -152,6 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"0 down now", 1, "extra arguments"},
         BadLine{"0 up 1", 1, "extra arguments"},
         BadLine{"0 quit please", 1, "extra arguments"},
+        BadLine{"0 wait", 1, "missing arguments"},
+        BadLine{"0 wait -1", 1, "0 to 60000 milliseconds"},
+        BadLine{"0 wait 60001", 1, "0 to 60000 milliseconds"},
+        BadLine{"0 wait soon", 1, "0 to 60000 milliseconds"},
         BadLine{"0 key 13", 1, "missing arguments"},
         BadLine{"0 key 13 down up", 1, "extra arguments"},
         BadLine{"0 key 0 down", 1, "from 1 to 255"},

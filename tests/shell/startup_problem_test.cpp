@@ -87,7 +87,9 @@ TEST_F(StartupProblemTest, PackProblemsNameThePackAndForAPasswordTheSettings)
             end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
             std::string line = text.substr(start, end - start);
-            if (line.rfind("    /", 0) != 0) EXPECT_LE(line.size(), 90u) << "a message box does not wrap: " << line;
+            if (line.rfind("    /", 0) != 0) {
+                EXPECT_LE(line.size(), 90u) << "a message box does not wrap: " << line;
+            }
         }
     }
 }

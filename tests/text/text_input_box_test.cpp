@@ -538,10 +538,18 @@ TEST_F(CompositionTest, ComposedTextShowsUnderlinedAtTheCaretUntilCommitted)
     EXPECT_EQ(first, int(kX) + 8);
     EXPECT_NEAR(last, int(kX) + 8 + 32, 1);
 
+    // Keys belong to the input method while it composes.
+    Press(HGEK_BACKSPACE);
+    Press(HGEK_HOME);
+    EXPECT_EQ(Text(), "ab");
+    EXPECT_EQ(box->caret(), 1);
+
     Type("王");
     Frame();
     EXPECT_EQ(Text(), "a王b");
     EXPECT_STREQ(hge->Input_GetComposition(), "");
+    Press(HGEK_BACKSPACE);
+    EXPECT_EQ(Text(), "ab") << "committed, the keys are the box's again";
 }
 
 }  // namespace

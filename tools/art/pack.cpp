@@ -167,6 +167,8 @@ void SplitArgs(int argc, char** argv, int first, std::vector<std::string>& paks,
     }
 }
 
+constexpr zip_uint16_t kEncryption = ZIP_EM_TRAD_PKWARE;
+
 int CmdPack(const std::string& out, const std::string& passwordFile, const std::string& root,
             const std::vector<std::string>& pakPaths, const std::vector<Extra>& extras)
 {
@@ -175,8 +177,11 @@ int CmdPack(const std::string& out, const std::string& passwordFile, const std::
         std::fprintf(stderr, "pack: no valid password in %s\n", passwordFile.c_str());
         return 1;
     }
-    if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1)) {
-        std::fprintf(stderr, "pack: this libzip cannot write AES-256 entries\n");
+    // The zip's traditional encryption: AES would run a key derivation for
+    // every entry the game opens (about 1 ms and 16,000 allocations each,
+    // most of the start-up), and the password lies beside the pack anyway.
+    if (!zip_encryption_method_supported(kEncryption, 1)) {
+        std::fprintf(stderr, "pack: this libzip cannot write encrypted entries\n");
         return 1;
     }
     std::vector<art::PakScript> scripts;
@@ -218,12 +223,13 @@ int CmdPack(const std::string& out, const std::string& passwordFile, const std::
         }
         // PNG data is compressed already.
         zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_STORE, 0);
-        zip_file_set_mtime(za, zip_uint64_t(idx), 946684800, 0);  // a fixed date: same input, same listing
-        if (zip_file_set_encryption(za, zip_uint64_t(idx), ZIP_EM_AES_256, password.c_str()) != 0) {
+        if (zip_file_set_encryption(za, zip_uint64_t(idx), kEncryption, password.c_str()) != 0) {
             std::fprintf(stderr, "pack: cannot encrypt %s: %s\n", n.c_str(), zip_strerror(za));
             zip_discard(za);
             return 1;
         }
+        // No fixed date: this libzip takes the traditional encryption's check
+        // byte from the entry's own date, and a changed date fails it.
     }
     if (zip_close(za) != 0) {
         std::fprintf(stderr, "pack: cannot write %s: %s\n", tmp.c_str(), zip_strerror(za));

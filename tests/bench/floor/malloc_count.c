@@ -1,0 +1,56 @@
+// Counts heap allocations of a whole process (LD_PRELOAD) and writes the
+// count to $MALLOC_COUNT_FILE at exit.
+#define _GNU_SOURCE
+#include <stdatomic.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+extern void* __libc_malloc(size_t);
+extern void* __libc_calloc(size_t, size_t);
+extern void* __libc_realloc(void*, size_t);
+extern void* __libc_memalign(size_t, size_t);
+
+static atomic_long count;
+
+void* malloc(size_t n)
+{
+    atomic_fetch_add_explicit(&count, 1, memory_order_relaxed);
+    return __libc_malloc(n);
+}
+
+void* calloc(size_t n, size_t m)
+{
+    atomic_fetch_add_explicit(&count, 1, memory_order_relaxed);
+    return __libc_calloc(n, m);
+}
+
+void* realloc(void* p, size_t n)
+{
+    atomic_fetch_add_explicit(&count, 1, memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+
+int posix_memalign(void** out, size_t align, size_t n)
+{
+    atomic_fetch_add_explicit(&count, 1, memory_order_relaxed);
+    void* p = __libc_memalign(align, n);
+    if (!p) return 12;
+    *out = p;
+    return 0;
+}
+
+void* aligned_alloc(size_t align, size_t n)
+{
+    atomic_fetch_add_explicit(&count, 1, memory_order_relaxed);
+    return __libc_memalign(align, n);
+}
+
+__attribute__((destructor)) static void report(void)
+{
+    const char* path = getenv("MALLOC_COUNT_FILE");
+    if (!path) return;
+    FILE* f = fopen(path, "w");
+    if (!f) return;
+    fprintf(f, "%ld\n", atomic_load(&count));
+    fclose(f);
+}

@@ -6,9 +6,9 @@
 #include "board/game_phase.h"
 #include "board/rules.h"
 #include "engine/hge.h"
-#include "shell/app.h"
 #include "shell/input_state.h"
 #include "shell/keyboard.h"
+#include "toolkit/sprite.h"
 
 BoardCursor boardCursor;
 
@@ -102,33 +102,18 @@ void UpdateArrows(float dt)
     }
 }
 
-// One bar of the frame: a dark rim with a bright core.
-void Bar(float x0, float y0, float x1, float y1, DWORD color)
-{
-    hgeQuad q = {};
-    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    for (int i = 0; i < 4; ++i) {
-        q.v[i].x = corners[i][0];
-        q.v[i].y = corners[i][1];
-        q.v[i].z = 0.5f;
-        q.v[i].col = color;
-    }
-    q.blend = BLEND_DEFAULT;
-    hge->Gfx_RenderQuad(&q);
-}
-
 // Four corner brackets around a cell, outlined so they read on light and
 // dark balls alike.
 void Brackets(float left, float top, float right, float bottom, float arm, float width, DWORD color)
 {
-    Bar(left, top, left + arm, top + width, color);
-    Bar(left, top, left + width, top + arm, color);
-    Bar(right - arm, top, right, top + width, color);
-    Bar(right - width, top, right, top + arm, color);
-    Bar(left, bottom - width, left + arm, bottom, color);
-    Bar(left, bottom - arm, left + width, bottom, color);
-    Bar(right - arm, bottom - width, right, bottom, color);
-    Bar(right - width, bottom - arm, right, bottom, color);
+    RenderFilledRect(left, top, left + arm, top + width, color);
+    RenderFilledRect(left, top, left + width, top + arm, color);
+    RenderFilledRect(right - arm, top, right, top + width, color);
+    RenderFilledRect(right - width, top, right, top + arm, color);
+    RenderFilledRect(left, bottom - width, left + arm, bottom, color);
+    RenderFilledRect(left, bottom - arm, left + width, bottom, color);
+    RenderFilledRect(right - arm, bottom - width, right, bottom, color);
+    RenderFilledRect(right - width, bottom - arm, right, bottom, color);
 }
 
 }  // namespace
@@ -166,7 +151,7 @@ void RenderBoardCursor()
     // A faint wash over an empty cell (a ball would lose its colour under
     // it), then the brackets: a dark rim, a gold core.
     if (!board.cells[boardCursor.row * board.columns + boardCursor.column].animation)
-        Bar(left + 2, top + 2, right - 2, bottom - 2, 0x30FFF4C8);
+        RenderFilledRect(left + 2, top + 2, right - 2, bottom - 2, 0x30FFF4C8);
     Brackets(left, top, right, bottom, 14, 5, 0xC0201400);
     Brackets(left + 1, top + 1, right - 1, bottom - 1, 12, 3, 0xFFFFD24A);
 }

@@ -22,9 +22,9 @@ std::string Trim(const std::string& s)
 
 }  // namespace
 
-Settings ParseSettings(const std::string& text)
+void ForEachSettingLine(const std::string& text,
+                        const std::function<void(const std::string& key, const std::string& value)>& take)
 {
-    Settings settings;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
@@ -32,12 +32,18 @@ Settings ParseSettings(const std::string& text)
         if (line.empty() || line[0] == '#') continue;
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        std::string key = Trim(line.substr(0, eq));
-        std::string value = Trim(line.substr(eq + 1));
+        take(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+    }
+}
+
+Settings ParseSettings(const std::string& text)
+{
+    Settings settings;
+    ForEachSettingLine(text, [&](const std::string& key, const std::string& value) {
         if (key == "pack_password") settings.packPassword = value;
         else if (key == "homepage") settings.homepage = value;
         else if (key == "codepage" && !value.empty()) settings.codepage = value;
-    }
+    });
     return settings;
 }
 

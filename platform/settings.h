@@ -2,6 +2,7 @@
 // lines, `#` comments. Read once at start-up; never written by the game.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct Settings {
@@ -12,6 +13,11 @@ struct Settings {
     // "Permission denied", ...); empty when it was.
     std::string problem;
 };
+
+// Calls take(key, value) for every "key = value" line of text, both trimmed
+// of blanks; blank lines, # comments and lines without "=" are skipped.
+void ForEachSettingLine(const std::string& text,
+                        const std::function<void(const std::string& key, const std::string& value)>& take);
 
 // Parses settings text; unknown keys and malformed lines are ignored, missing
 // keys keep their defaults.

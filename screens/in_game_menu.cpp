@@ -16,6 +16,7 @@
 #include "shell/input_state.h"
 #include "shell/scene.h"
 #include "toolkit/animation.h"
+#include "toolkit/sprite.h"
 
 ScreenResources inGameMenuResources;
 Button menuMainButton;
@@ -79,17 +80,7 @@ void RenderPausedBoard()
     x1 += kShadeMargin;
     y1 += kShadeMargin;
 
-    hgeQuad shade = {};
-    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    for (int i = 0; i < 4; ++i) {
-        shade.v[i].x = corners[i][0];
-        shade.v[i].y = corners[i][1];
-        shade.v[i].z = 0.5f;
-        shade.v[i].col = kPausedShade;
-    }
-    shade.tex = 0;
-    shade.blend = BLEND_DEFAULT;
-    hge->Gfx_RenderQuad(&shade);
+    RenderFilledRect(x0, y0, x1, y1, kPausedShade);
 
     // The sign sits in the middle of the board.
     if (Animation* sign = pausedSign.animation.get()) {

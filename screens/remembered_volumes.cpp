@@ -6,17 +6,10 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "platform/user_files.h"
 
 namespace {
-
-std::string Trim(const std::string& s)
-{
-    const char* blanks = " \t\r\n";
-    size_t b = s.find_first_not_of(blanks);
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
-}
 
 bool ParseVolume(const std::string& text, float& volume)
 {
@@ -32,19 +25,11 @@ bool ParseVolume(const std::string& text, float& volume)
 
 bool ParseVolumes(const std::string& text, Volumes& volumes)
 {
-    std::istringstream in(text);
-    std::string line;
     bool any = false;
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        if (line.empty() || line[0] == '#') continue;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = Trim(line.substr(0, eq));
-        std::string value = Trim(line.substr(eq + 1));
+    ForEachSettingLine(text, [&](const std::string& key, const std::string& value) {
         if (key == "effects") any = ParseVolume(value, volumes.effects) || any;
         else if (key == "music") any = ParseVolume(value, volumes.music) || any;
-    }
+    });
     return any;
 }
 

@@ -168,3 +168,19 @@ void Sprite::setZ(float z, int vertex) {
         quad.v[vertex].z = z;
     }
 }
+
+void RenderFilledRect(float left, float top, float right, float bottom, DWORD color) {
+    hgeQuad q = {};
+    const float corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    for (int i = 0; i < 4; ++i) {
+        q.v[i].x = corners[i][0];
+        q.v[i].y = corners[i][1];
+        q.v[i].z = 0.5f;
+        q.v[i].col = color;
+    }
+    q.tex = 0;
+    q.blend = BLEND_DEFAULT;
+    HGE* engine = hgeCreate(HGE_VERSION);
+    engine->Gfx_RenderQuad(&q);
+    engine->Release();
+}

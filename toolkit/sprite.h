@@ -59,3 +59,7 @@ protected:
     bool flipX = false, flipY = false;
     HGE* engine;
 };
+
+// A rectangle of one colour (0xAARRGGBB, alpha-blended) from (left, top) to
+// (right, bottom): shades and marks drawn without a picture.
+void RenderFilledRect(float left, float top, float right, float bottom, DWORD color);

@@ -1,4 +1,5 @@
 #include "board/board.h"
+#include "board/feedback.h"
 
 #include <algorithm>
 
@@ -106,6 +107,7 @@ int32_t PlaceRandomBall(std::vector<int32_t>& freeCells) {
     cell.state = BallState::Normal;
     cell.animation = BallAnimation(color, BallState::Normal);
     freeCells.erase(freeCells.begin() + k);
+    NoteBallPlaced(index);
     return index;
 }
 
@@ -125,6 +127,7 @@ void AllocateBoard(int32_t columns, int32_t rows) {
     board.rows = rows;
     board.selectedCell = nullptr;
     refillPending = false;
+    ClearFeedback();
 }
 
 void CreateBoard(int32_t columns, int32_t rows) {
@@ -184,8 +187,18 @@ void UpdateBallAnimations(float dt) {
 }
 
 void RenderBalls() {
-    for (const BoardCell& cell : board.cells) {
-        if (cell.animation) cell.animation->render(cell.x, cell.y);
+    for (std::size_t i = 0; i < board.cells.size(); ++i) {
+        const BoardCell& cell = board.cells[i];
+        Animation* a = cell.animation;
+        if (!a) continue;
+        const float s = BallGrowth(static_cast<int32_t>(i));
+        if (s >= 1.0f) {
+            a->render(cell.x, cell.y);
+        } else if (s > 0.0f) {
+            // Growing in about its centre.
+            const float left = cell.x - a->hotX * s, top = cell.y - a->hotY * s;
+            a->renderStretched(left, top, left + a->getWidth() * s, top + a->getHeight() * s);
+        }
     }
 }
 

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "board/board.h"
 #include "board/clock.h"
+#include "board/feedback.h"
 #include "board/game_phase.h"
 #include "board/rules.h"
 #include "engine/hge.h"
@@ -64,6 +65,7 @@ void RenderBoardView() {
     RenderGameBackground();
     RenderBalls();
     RenderBallInFlight();
+    RenderFeedback();
     RenderScore();
     RenderInGameButtons();
 }
@@ -91,6 +93,7 @@ void LoadGameBackground(const char* resourceScriptPath, const char* layoutScript
 
     if (Animation* back = backgroundResources->getAnimation("back")) background = new Animation(*back);
     if (Animation* digits = backgroundResources->getAnimation("number")) scoreDigits.make(digits);
+    SetFeedbackDigits(backgroundResources->getAnimation("popup"));
 
     if (L) {
         scorePosX = ReadPosition(L, "score_posx");
@@ -108,6 +111,10 @@ void LoadGameBackground() {
 
 void UpdateGameScreen(float dt) {
     UpdateBallAnimations(dt);
+    // The board's answers play out unless the game is paused under a panel.
+    if (gamePhase == GamePhase::Idle || gamePhase == GamePhase::Moving ||
+        gamePhase == GamePhase::GameOver)
+        UpdateFeedback(dt);
 
     switch (gamePhase) {
     case GamePhase::Idle:

@@ -15,6 +15,7 @@ constexpr int kPanelX0 = 530, kPanelX1 = 775;
 constexpr int kScoreX = 552, kScoreY = 120;        // first digit's top-left
 constexpr int kScoreDigitW = 26, kScoreDigitH = 36;
 constexpr int kClockDigitW = 18, kClockDigitH = 26;
+constexpr int kClockPillX = 540;  // left end of the clock's pill
 constexpr int kClockMinutesX = 626, kClockSecondsX = 672, kClockY = 21;
 constexpr int kSideButtonW = 235, kSideButtonH = 46;
 constexpr int kSideButtonX = 535;                  // body left

@@ -255,10 +255,12 @@ void DrawGameTitle(Image& img)
 
 void DrawClockPill(Image& img)
 {
-    const float x0 = 566, y0 = kPauseY, x1 = 726, y1 = kPauseY + kPauseSize;
+    // Wide enough that four digits of minutes (99 hours 59 minutes reads
+    // 5999) still stand clear of the icon.
+    const float x0 = kClockPillX, y0 = kPauseY, x1 = 726, y1 = kPauseY + kPauseSize;
     DrawWell(img, x0, y0, x1, y1, (y1 - y0) / 2, Rgb(0x0C1430), 1);
     float size = 22;
-    DrawIcon(img, Icon::Clock, 580, std::round((y0 + y1) / 2 - size / 2), size, Solid(Rgb(0x8FB4FF, 0.9f)));
+    DrawIcon(img, Icon::Clock, kClockPillX + 14, std::round((y0 + y1) / 2 - size / 2), size, Solid(Rgb(0x8FB4FF, 0.9f)));
     // The colon between minutes and seconds; the digits come from the clock.
     int colonX = kClockMinutesX + 2 * kClockDigitW;
     float cx = colonX + (kClockSecondsX - colonX) / 2.0f;
@@ -736,6 +738,8 @@ std::vector<Picture> DrawAllPictures()
 
     add("image/game-back.png", GameBack());
     add("image/digits-score.png", DigitStrip(kScoreDigitW, kScoreDigitH, 34, DigitLook::Gold));
+    // The points a cleared line scores, rising from it: "+" is frame 10.
+    add("image/digits-popup.png", DigitStrip(16, 24, 22, DigitLook::Gold, true));
     add("image/digits-clock.png", DigitStrip(kClockDigitW, kClockDigitH, 24, DigitLook::Ice));
 
     ButtonSpec pause;
@@ -744,6 +748,10 @@ std::vector<Picture> DrawAllPictures()
     pause.icon = Icon::Pause;
     pause.style = ButtonStyle::Glass;
     add("image/menu-pause.png", ButtonStrip(pause));
+    // The same button while the game is paused: a play sign to resume.
+    ButtonSpec resume = pause;
+    resume.icon = Icon::Play;
+    add("image/menu-resume.png", ButtonStrip(resume));
     add("image/menu-save.png", ButtonStrip(SideButton("保存", "Save", ButtonStyle::Secondary, Icon::Save)));
     add("image/menu-set.png", ButtonStrip(SideButton("设置", "Settings", ButtonStyle::Secondary, Icon::Gear)));
     add("image/menu-help.png", ButtonStrip(SideButton("帮助", "Help", ButtonStyle::Secondary, Icon::Help)));

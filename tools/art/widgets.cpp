@@ -437,12 +437,13 @@ void DrawDivider(Image& img, float x0, float x1, float y)
     }
 }
 
-Image DigitStrip(int fw, int fh, int fontSize, DigitLook look)
+Image DigitStrip(int fw, int fh, int fontSize, DigitLook look, bool plus)
 {
-    Image strip(fw * 10, fh);
+    const int count = plus ? 11 : 10;
+    Image strip(fw * count, fh);
     TextStyle st{Face::SansBold, fontSize, 0, 0};
-    for (int d = 0; d < 10; ++d) {
-        std::string s(1, char('0' + d));
+    for (int d = 0; d < count; ++d) {
+        std::string s(1, d == 10 ? '+' : char('0' + d));
         Image f(fw, fh);
         TextLook l;
         int t, b;

@@ -81,8 +81,8 @@ void DrawTextCentred(Image& img, const std::string& text, const TextStyle& st, f
                      const TextLook& look, Align align = Align::Center);
 
 enum class DigitLook { Gold, Ice };
-// Ten frames 0..9 of fw x fh side by side.
-Image DigitStrip(int fw, int fh, int fontSize, DigitLook look);
+// Ten frames 0..9 of fw x fh side by side; with `plus`, an eleventh "+".
+Image DigitStrip(int fw, int fh, int fontSize, DigitLook look, bool plus = false);
 
 // Standard looks.
 TextLook LightText(float shadowAlpha = 0.55f);

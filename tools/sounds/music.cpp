@@ -272,10 +272,10 @@ void composeMenu(Composer& p) {
 
 // ---------------------------------------------------------------------- game
 // F major, 90 beats a minute, 68 bars (3 min 1 s): electric piano chords, a
-// plucked bass, soft drums. A four-bar intro, the tune on a breathy lead,
-// four bars where it rests, a second tune on bells with busier drums, eight
-// bars of pads without drums, the first tune again doubled by the bells, and
-// four resting bars that lead back into the intro.
+// plucked bass, soft drums. Four bars of the groove alone, the tune on a
+// breathy lead, four bars where it rests, a second tune on bells with busier
+// drums, eight bars of pads without drums, the first tune again doubled by
+// the bells, and four resting bars that lead back to the top.
 
 const Piece kGamePiece{90, 4, 68};
 
@@ -419,9 +419,8 @@ void composeGame(Composer& p) {
                 continue;
             }
             const bool rest = style == GameStyle::Rest;
-            const bool intro = style == GameStyle::Intro;
             kick(p.mix(), p.at(b0, 4.0), rest ? 0.7 : 0.9, kickSends);
-            if (!rest && !intro) {
+            if (!rest) {
                 kick(p.mix(), p.at(b0 + 2.5, 4.0), 0.7, kickSends);
                 if (phraseEnd) kick(p.mix(), p.at(b0 + 3.75, 4.0), 0.4, kickSends);
                 brushSnare(p.mix(), p.at(b0 + 1, 6.0), p.vary(0.55, 0.05), 0.1, snareSends);

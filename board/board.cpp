@@ -98,9 +98,31 @@ void SetBallAnimation(int32_t color, BallState state, Animation* animation) {
     if (ValidBall(color, state)) ballAnimations[static_cast<int32_t>(state)][color] = animation;
 }
 
+bool showNextBalls = false;
+
+namespace {
+int32_t PlaceBallAt(std::vector<int32_t>& freeCells, int k, int32_t color);
+}  // namespace
+
 int32_t PlaceRandomBall(std::vector<int32_t>& freeCells) {
     const int k = hge->Random_Int(0, static_cast<int>(freeCells.size()) - 1);
     const int32_t color = hge->Random_Int(1, kBallColors);
+    return PlaceBallAt(freeCells, k, color);
+}
+
+int32_t PlaceBall(std::vector<int32_t>& freeCells, int32_t color) {
+    const int k = hge->Random_Int(0, static_cast<int>(freeCells.size()) - 1);
+    return PlaceBallAt(freeCells, k, color);
+}
+
+void DrawNextColors() {
+    if (!showNextBalls || board.nextCount > 0) return;
+    for (int32_t& color : board.nextColors) color = hge->Random_Int(1, kBallColors);
+    board.nextCount = 3;
+}
+
+namespace {
+int32_t PlaceBallAt(std::vector<int32_t>& freeCells, int k, int32_t color) {
     const int32_t index = freeCells[k];
     BoardCell& cell = board.cells[index];
     cell.color = color;
@@ -110,6 +132,7 @@ int32_t PlaceRandomBall(std::vector<int32_t>& freeCells) {
     NoteBallPlaced(index);
     return index;
 }
+}  // namespace
 
 void AllocateBoard(int32_t columns, int32_t rows) {
     if (columns < 0) columns = 0;
@@ -127,6 +150,7 @@ void AllocateBoard(int32_t columns, int32_t rows) {
     board.rows = rows;
     board.selectedCell = nullptr;
     refillPending = false;
+    board.nextCount = 0;
     ClearFeedback();
 }
 
@@ -149,6 +173,7 @@ void CreateBoard(int32_t columns, int32_t rows) {
 
     hge->Random_Seed(BoardSeed());
     for (int i = 0; i < 3 && !freeCells.empty(); ++i) PlaceRandomBall(freeCells);
+    DrawNextColors();
 }
 
 namespace {

@@ -243,11 +243,19 @@ void SpawnBalls() {
     const auto freeCount = static_cast<int32_t>(freeCells.size());
     const int32_t placed = freeCount < kNewBallsPerTurn ? freeCount : kNewBallsPerTurn;
 
+    // With the preview on, the colours were drawn at the end of the last
+    // turn and only the cells are drawn now; off, each ball draws its cell,
+    // then its colour.
+    DrawNextColors();
+    const bool preview = showNextBalls && board.nextCount > 0;
     bool lineCompleted = false;
     for (int32_t i = 0; i < placed; ++i) {
-        const int32_t index = PlaceRandomBall(freeCells);
+        const int32_t index =
+            preview ? PlaceBall(freeCells, board.nextColors[i]) : PlaceRandomBall(freeCells);
         if (ClearLines(index % board.columns, index / board.columns)) lineCompleted = true;
     }
+    board.nextCount = 0;
+    DrawNextColors();
 
     if (freeCount <= kNewBallsPerTurn && !lineCompleted) {
         gamePhase = GamePhase::GameOver;

@@ -234,16 +234,9 @@ void DrawBoardTray(Image& img)
 
 void DrawGameTitle(Image& img)
 {
-    // Five little balls in a row, the game's promise, then the name.
-    for (int i = 0; i < 5; ++i) {
-        BallDraw d;
-        d.cx = 66 + i * 17.0f;
-        d.cy = 33;
-        d.r = 7.5f;
-        d.look = BallLookFor(1 + (i * 3) % 7);
-        d.markOpacity = 0;
-        DrawBall(img, d);
-    }
+    // A dark slot before the name: the game shows the next balls in it, or
+    // a sparkle when the preview is off.
+    DrawWell(img, kNextSlotX0, 17, kNextSlotX1, 49, 16, Rgb(0x0C1430), 1);
     TextStyle title = En(28, true);
     int t, b;
     InkRows("Tavorine", title, t, b);
@@ -321,6 +314,17 @@ Image GameBack()
 }
 
 // A sign over the paused board; the game centres the picture on the board.
+// The slot's picture while the preview is off: sparkles, nothing like a ball.
+Image HeaderEmblem()
+{
+    Image img(kNextSlotX1 - kNextSlotX0, 32);
+    const float cy = 16;
+    DrawSparkle(img, 20, cy + 3, 6, Rgb(0xFFE7A0), 0.7f);
+    DrawSparkle(img, 47, cy, 11, Rgb(0xFFF6D0), 0.95f);
+    DrawSparkle(img, 73, cy - 3, 6, Rgb(0xFFE7A0), 0.7f);
+    return img;
+}
+
 Image PausedSign()
 {
     Image page(kScreenW, kScreenH);
@@ -497,8 +501,10 @@ Framed SetBack()
     DrawDivider(page, kSetX0 + 26, kSetX1 - 26, kSetY0 + 66);
     SliderRow(page, Icon::Speaker, "音效", "Effects", kEffectsRowY);
     SliderRow(page, Icon::Note, "音乐", "Music", kMusicRowY);
-    DrawTextCentred(page, "拖动滑块调节音量  ·  Drag a knob to set the volume", Zh(12), 400, kMusicRowY + 50.0f,
-                    Ink(Rgb(0x8E9CC6), 0.3f));
+    DrawDivider(page, kSetX0 + 26, kSetX1 - 26, kMusicRowY + 28);
+    DrawIcon(page, Icon::Play, 222, kNextRowY - 11, 22, Solid(Rgb(0x9CC0FF)));
+    DrawLabelPair(page, "显示下三个球", "Show next balls", 252, float(kNextRowY), 16, 10, Ink(kSoft),
+                  Ink(kMuted, 0.3f), 3, Align::Left);
     return CutCard(page, kSetX0, kSetY0, kSetX1, kSetY1);
 }
 
@@ -739,6 +745,7 @@ std::vector<Picture> DrawAllPictures()
     add("image/game-back.png", GameBack());
     add("image/digits-score.png", DigitStrip(kScoreDigitW, kScoreDigitH, 34, DigitLook::Gold));
     // The points a cleared line scores, rising from it: "+" is frame 10.
+    add("image/game-emblem.png", HeaderEmblem());
     add("image/digits-popup.png", DigitStrip(16, 24, 22, DigitLook::Gold, true));
     add("image/digits-clock.png", DigitStrip(kClockDigitW, kClockDigitH, 24, DigitLook::Ice));
 
@@ -782,6 +789,8 @@ std::vector<Picture> DrawAllPictures()
     add("image/set-back.png", SetBack().img);
     add("image/set-knob-effects.png", KnobStrip(kKnobSize, Rgb(0xFFA53A)));
     add("image/set-knob-music.png", KnobStrip(kKnobSize, Rgb(0x36C5D0)));
+    add("image/set-switch-off.png", SwitchStrip(kSwitchW, kSwitchH, false, Rgb(0x5BD37A)));
+    add("image/set-switch-on.png", SwitchStrip(kSwitchW, kSwitchH, true, Rgb(0x5BD37A)));
     add("image/btn-ok.png", ButtonStrip(DialogButton("确定", "OK", ButtonStyle::Primary, Icon::Check)));
     add("image/btn-cancel.png", ButtonStrip(DialogButton("取消", "Cancel", ButtonStyle::Secondary, Icon::Close)));
 

@@ -55,6 +55,9 @@ Image ButtonStrip(const ButtonSpec& b);
 
 // Slider knob: three frames of a size x size picture.
 Image KnobStrip(int size, Color accent);
+// An on/off switch, frames normal, hover, pressed; `on` picks the side its
+// knob sits on and lights the track.
+Image SwitchStrip(int w, int h, bool on, Color accent);
 
 struct CardStyle {
     Color top = Rgb(0x2E3F6E), bottom = Rgb(0x1D2949);

@@ -14,6 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-core
   xvfb xdotool x11-utils openbox imagemagick python3
+  appstream desktop-file-utils man-db
 )
 
 missing=()

@@ -1,53 +1,86 @@
 #!/usr/bin/env bash
 # Times quitting the real binary in a real X server with a window manager:
-# from the release of the start menu's exit button, and from the window
-# manager's close (Alt+F4), to the process gone. Prints each run and the
-# median in milliseconds.
+# from the release of the start menu's quit button, and from the window
+# manager's close (Alt+F4), to the process gone (from the moment xdotool has
+# sent the event, so that its own start-up is not counted; a little of the
+# event's way to the game may be). With several game folders
+# the runs take turns, so that each build meets the same load. Prints every
+# time and the median, in milliseconds. MODES="button close chooser" also
+# times the quit button after the file chooser was opened and cancelled.
 #
-#   bash tests/bench/quit_time.sh GAME_DIR [RUNS]
+#   bash tests/bench/quit_time.sh [-n RUNS] GAME_DIR...
 set -euo pipefail
+RUNS=5
+if [ "${1:-}" = -n ]; then RUNS="$2"; shift 2; fi
+[ $# -ge 1 ] || { echo "usage: $0 [-n RUNS] GAME_DIR..." >&2; exit 2; }
+GAMES=()
+for g in "$@"; do GAMES+=("$(cd "$g" && pwd)"); done
 HERE="$(cd "$(dirname "$0")/../e2e" && pwd)"
-source "$HERE/lib.sh" "$(cd "$1" && pwd)" "${TMPDIR:-/tmp}/tavorine-bench"
+source "$HERE/lib.sh" "${GAMES[0]}" "${TMPDIR:-/tmp}/tavorine-bench"
 source "$HERE/xserver.sh"
-RUNS="${2:-5}"
 unset SDL_VIDEODRIVER TAVORINE_FAST
-export ALSOFT_DRIVERS=null XDG_CONFIG_HOME="$OUT/config" XDG_STATE_HOME="$OUT/state" XDG_DATA_HOME="$OUT/data"
 start_x
 
-EXIT_X=498 EXIT_Y=475  # middle of the start menu's exit button
+EXIT_X=498 EXIT_Y=475  # middle of the start menu's quit button
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Neither the white clear nor the black of a window not yet drawn.
 menu_drawn() { case "$(window_pixel $EXIT_X $EXIT_Y)" in ""|"255 255 255"|"0 0 0") return 1;; esac; }
+pixel_changed() { [ "$(window_pixel $EXIT_X $EXIT_Y)" != "$1" ]; }
 
+CONTINUE_X=400 CONTINUE_Y=299  # the start menu's continue button
+chooser_open() { xwininfo -root -tree 2>/dev/null | grep -q '"Open Saved Game"'; }
+chooser_gone() { ! chooser_open; }
+
+# run_once GAME button|close|chooser: one start and quit (after the file
+# chooser was opened and cancelled, for "chooser"); prints the milliseconds.
 run_once() {
+    GAME_DIR="$1"
     xdotool mousemove 0 0
     start_game
     wait_for "the start menu" 60 menu_drawn
-    local before; before="$(window_pixel $EXIT_X $EXIT_Y)"
+    if [ "$2" = chooser ]; then
+        xdotool mousemove --window "$GAME_WID" $CONTINUE_X $CONTINUE_Y mousedown 1
+        local pressed; pressed="$(window_pixel $CONTINUE_X $CONTINUE_Y)"
+        xdotool mouseup 1
+        wait_for "the file chooser" 60 chooser_open
+        xdotool key Escape
+        wait_for "the file chooser to close" 60 chooser_gone
+        xdotool windowactivate --sync "$GAME_WID"
+        xdotool mousemove 0 0
+        wait_for "the start menu again" 60 menu_drawn
+    fi
+    local before t0
+    before="$(window_pixel $EXIT_X $EXIT_Y)"
     xdotool mousemove --window "$GAME_WID" $EXIT_X $EXIT_Y
-    if [ "$1" = button ]; then
-        # hovered, then pressed: each is drawn once the game has seen it
-        wait_for "the hovered exit button" 30 pixel_changed "$before"
+    if [ "$2" != close ]; then
+        # Hovered, then pressed: each is drawn once the game has seen it.
+        wait_for "the hovered quit button" 30 pixel_changed "$before"
         before="$(window_pixel $EXIT_X $EXIT_Y)"
         xdotool mousedown 1
-        wait_for "the pressed exit button" 30 pixel_changed "$before"
-        local t0; t0=$(now_ms)
+        wait_for "the pressed quit button" 30 pixel_changed "$before"
         xdotool mouseup 1
     else
         xdotool windowactivate --sync "$GAME_WID"
-        local t0; t0=$(now_ms)
         xdotool key --clearmodifiers alt+F4
     fi
+    # xdotool has sent the event when it returns: the clock starts there,
+    # not counting the start of xdotool itself.
+    t0=$(now_ms)
     wait "$GAME_PID" || true
-    local t1; t1=$(now_ms)
+    echo $(($(now_ms) - t0))
     GAME_PID=
-    echo $((t1 - t0))
 }
-pixel_changed() { [ "$(window_pixel $EXIT_X $EXIT_Y)" != "$1" ]; }
 
-median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
-for how in button close; do
-    times=()
-    for _ in $(seq "$RUNS"); do times+=("$(run_once $how)"); done
-    echo "quit by $how: ${times[*]} ms; median $(printf '%s\n' "${times[@]}" | median) ms"
+median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+for how in ${MODES:-button close}; do
+    declare -A times=()
+    for _ in $(seq "$RUNS"); do
+        for g in "${GAMES[@]}"; do times[$g]+="$(run_once "$g" $how) "; done
+    done
+    for g in "${GAMES[@]}"; do
+        # shellcheck disable=SC2086
+        echo "$g: quit by $how: ${times[$g]}ms; median $(printf '%s\n' ${times[$g]} | median) ms"
+    done
+    unset times
 done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

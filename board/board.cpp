@@ -1,4 +1,5 @@
 #include "board/board.h"
+#include "board/feedback.h"
 
 #include <algorithm>
 
@@ -97,17 +98,41 @@ void SetBallAnimation(int32_t color, BallState state, Animation* animation) {
     if (ValidBall(color, state)) ballAnimations[static_cast<int32_t>(state)][color] = animation;
 }
 
+bool showNextBalls = false;
+
+namespace {
+int32_t PlaceBallAt(std::vector<int32_t>& freeCells, int k, int32_t color);
+}  // namespace
+
 int32_t PlaceRandomBall(std::vector<int32_t>& freeCells) {
     const int k = hge->Random_Int(0, static_cast<int>(freeCells.size()) - 1);
     const int32_t color = hge->Random_Int(1, kBallColors);
+    return PlaceBallAt(freeCells, k, color);
+}
+
+int32_t PlaceBall(std::vector<int32_t>& freeCells, int32_t color) {
+    const int k = hge->Random_Int(0, static_cast<int>(freeCells.size()) - 1);
+    return PlaceBallAt(freeCells, k, color);
+}
+
+void DrawNextColors() {
+    if (!showNextBalls || board.nextCount > 0) return;
+    for (int32_t& color : board.nextColors) color = hge->Random_Int(1, kBallColors);
+    board.nextCount = 3;
+}
+
+namespace {
+int32_t PlaceBallAt(std::vector<int32_t>& freeCells, int k, int32_t color) {
     const int32_t index = freeCells[k];
     BoardCell& cell = board.cells[index];
     cell.color = color;
     cell.state = BallState::Normal;
     cell.animation = BallAnimation(color, BallState::Normal);
     freeCells.erase(freeCells.begin() + k);
+    NoteBallPlaced(index);
     return index;
 }
+}  // namespace
 
 void AllocateBoard(int32_t columns, int32_t rows) {
     if (columns < 0) columns = 0;
@@ -125,6 +150,8 @@ void AllocateBoard(int32_t columns, int32_t rows) {
     board.rows = rows;
     board.selectedCell = nullptr;
     refillPending = false;
+    board.nextCount = 0;
+    ClearFeedback();
 }
 
 void CreateBoard(int32_t columns, int32_t rows) {
@@ -146,6 +173,7 @@ void CreateBoard(int32_t columns, int32_t rows) {
 
     hge->Random_Seed(BoardSeed());
     for (int i = 0; i < 3 && !freeCells.empty(); ++i) PlaceRandomBall(freeCells);
+    DrawNextColors();
 }
 
 namespace {
@@ -184,8 +212,18 @@ void UpdateBallAnimations(float dt) {
 }
 
 void RenderBalls() {
-    for (const BoardCell& cell : board.cells) {
-        if (cell.animation) cell.animation->render(cell.x, cell.y);
+    for (std::size_t i = 0; i < board.cells.size(); ++i) {
+        const BoardCell& cell = board.cells[i];
+        Animation* a = cell.animation;
+        if (!a) continue;
+        const float s = BallGrowth(static_cast<int32_t>(i));
+        if (s >= 1.0f) {
+            a->render(cell.x, cell.y);
+        } else if (s > 0.0f) {
+            // Growing in about its centre.
+            const float left = cell.x - a->hotX * s, top = cell.y - a->hotY * s;
+            a->renderStretched(left, top, left + a->getWidth() * s, top + a->getHeight() * s);
+        }
     }
 }
 

@@ -54,7 +54,15 @@ struct Board {
     float moveSpeed = 1000.0f;
     // The run ends still to be reached, the target cell's centre last.
     std::vector<Waypoint> waypoints;
+    // The colours of the next balls, drawn ahead while the player has the
+    // preview on; nextCount is 0 while none are drawn.
+    int32_t nextColors[3] = {0, 0, 0};
+    int32_t nextCount = 0;
 };
+
+// The settings panel's "show next balls" switch; off by default. Off, the
+// colours are drawn as each ball is placed, cell first.
+extern bool showNextBalls;
 
 extern Board board;
 
@@ -93,6 +101,10 @@ void CreateBoard(int32_t columns, int32_t rows);
 // ball of a random colour, index drawn before colour; removes the cell from
 // the list and returns its index.
 int32_t PlaceRandomBall(std::vector<int32_t>& freeCells);
+// The same with the colour already known: only the cell is drawn.
+int32_t PlaceBall(std::vector<int32_t>& freeCells, int32_t color);
+// With the switch on and no colours waiting, draws the next three.
+void DrawNextColors();
 
 // Advances the balls' animations and empties cells whose removal finished.
 // Once the last vanishing ball leaves an otherwise empty board, new balls are

@@ -27,6 +27,9 @@ std::string DumpBoardJsonFields() {
     std::ostringstream out;
     out.precision(9);
     out << "  \"score\": " << board.score << ",\n";
+    out << "  \"next\": [";
+    for (int32_t i = 0; i < board.nextCount; ++i) out << (i ? ", " : "") << board.nextColors[i];
+    out << "],\n";
     out << "  \"columns\": " << board.columns << ",\n";
     out << "  \"rows\": " << board.rows << ",\n";
 

@@ -12,6 +12,7 @@ extern "C" {
 #include "board/board.h"
 #include "board/board_cursor.h"
 #include "board/clock.h"
+#include "board/feedback.h"
 #include "board/game_phase.h"
 #include "board/rules.h"
 #include "engine/hge.h"
@@ -34,6 +35,13 @@ Animation* background = nullptr;
 NumberDisplay scoreDigits;
 int scorePosX = 0;
 int scorePosY = 0;
+// The header's slot: the next balls when they are shown, the emblem
+// otherwise.
+Animation* emblem = nullptr;
+int nextPosX = 0;
+int nextPosY = 0;
+int nextStep = 0;
+constexpr float kNextBallSize = 24;  // on screen, pixels
 
 // A layout global as a whole number, truncated toward zero; unset globals
 // read 0 and values no screen can hold are pinned.
@@ -58,13 +66,35 @@ void RenderBallInFlight() {
     if (ball.animation) ball.animation->render(ball.x, ball.y);
 }
 
+void RenderNextBalls() {
+    if (showNextBalls && board.nextCount > 0) {
+        for (int32_t i = 0; i < board.nextCount; ++i) {
+            Animation* a = BallAnimation(board.nextColors[i], BallState::Normal);
+            if (!a || a->getWidth() <= 0 || a->getHeight() <= 0) continue;
+            const float s = kNextBallSize / a->getWidth();
+            const float cx = static_cast<float>(nextPosX + i * nextStep);
+            const float cy = static_cast<float>(nextPosY);
+            const float left = cx - a->hotX * s, top = cy - a->hotY * s;
+            a->renderStretched(left, top, left + a->getWidth() * s, top + a->getHeight() * s);
+        }
+        return;
+    }
+    if (emblem) {
+        const float cx = nextPosX + nextStep;
+        emblem->render(cx - emblem->getWidth() / 2 + emblem->hotX,
+                       nextPosY - emblem->getHeight() / 2 + emblem->hotY);
+    }
+}
+
 // Background, balls, the ball in flight, score and the in-game buttons.
 // A flight can be under the pause or the settings panel: it stays visible
 // there instead of vanishing until the panel closes.
 void RenderBoardView() {
     RenderGameBackground();
+    RenderNextBalls();
     RenderBalls();
     RenderBallInFlight();
+    RenderFeedback();
     RenderScore();
     RenderInGameButtons();
 }
@@ -76,11 +106,14 @@ void LoadGameBackground(const char* resourceScriptPath, const char* layoutScript
     // nothing to replace.
     delete background;
     background = nullptr;
+    delete emblem;
+    emblem = nullptr;
     scoreDigits.make(nullptr);
     delete backgroundResources;
     backgroundResources = new ResourceManager(resourceScriptPath);
 
     scorePosX = 0;
+    nextPosX = nextPosY = nextStep = 0;
     scorePosY = 0;
     lua_State* L = luaL_newstate();
     if (L) {
@@ -92,10 +125,15 @@ void LoadGameBackground(const char* resourceScriptPath, const char* layoutScript
 
     if (Animation* back = backgroundResources->getAnimation("back")) background = new Animation(*back);
     if (Animation* digits = backgroundResources->getAnimation("number")) scoreDigits.make(digits);
+    SetFeedbackDigits(backgroundResources->getAnimation("popup"));
+    if (Animation* e = backgroundResources->getAnimation("emblem")) emblem = new Animation(*e);
 
     if (L) {
         scorePosX = ReadPosition(L, "score_posx");
         scorePosY = ReadPosition(L, "score_posy");
+        nextPosX = ReadPosition(L, "next_posx");
+        nextPosY = ReadPosition(L, "next_posy");
+        nextStep = ReadPosition(L, "next_step");
         lua_close(L);
     }
 }
@@ -109,6 +147,10 @@ void LoadGameBackground() {
 
 void UpdateGameScreen(float dt) {
     UpdateBallAnimations(dt);
+    // The board's answers play out unless the game is paused under a panel.
+    if (gamePhase == GamePhase::Idle || gamePhase == GamePhase::Moving ||
+        gamePhase == GamePhase::GameOver)
+        UpdateFeedback(dt);
 
     switch (gamePhase) {
     case GamePhase::Idle:

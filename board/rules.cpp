@@ -5,6 +5,7 @@
 
 #include "audio/sound_bank.h"
 #include "board/board.h"
+#include "board/feedback.h"
 #include "board/game_phase.h"
 #include "screens/game_over.h"
 #include "toolkit/animation.h"
@@ -91,6 +92,7 @@ void BoardClick(float mx, float my) {
         PlaySound(moveSound);
     } else if (!found) {
         PlaySound(cannotMoveSound);
+        NoteUnreachable(column, row);
     }
 }
 
@@ -222,6 +224,11 @@ bool ClearLines(int32_t column, int32_t row) {
         MarkRun(column, row, dc, dr, first);
         MarkRun(column, row, -dc, -dr, second);
         board.score += 2 * n * n;
+        // The points rise from the middle of the line.
+        const float midColumn = column + (dc * first - dc * second) / 2.0f;
+        const float midRow = row + (dr * first - dr * second) / 2.0f;
+        NoteLineCleared(kCellOriginX + kCellWidth * midColumn, kCellOriginY + kCellHeight * midRow,
+                        2 * n * n);
         removed = true;
     }
     if (removed) PlaySound(removeSound);
@@ -236,11 +243,19 @@ void SpawnBalls() {
     const auto freeCount = static_cast<int32_t>(freeCells.size());
     const int32_t placed = freeCount < kNewBallsPerTurn ? freeCount : kNewBallsPerTurn;
 
+    // With the preview on, the colours were drawn at the end of the last
+    // turn and only the cells are drawn now; off, each ball draws its cell,
+    // then its colour.
+    DrawNextColors();
+    const bool preview = showNextBalls && board.nextCount > 0;
     bool lineCompleted = false;
     for (int32_t i = 0; i < placed; ++i) {
-        const int32_t index = PlaceRandomBall(freeCells);
+        const int32_t index =
+            preview ? PlaceBall(freeCells, board.nextColors[i]) : PlaceRandomBall(freeCells);
         if (ClearLines(index % board.columns, index / board.columns)) lineCompleted = true;
     }
+    board.nextCount = 0;
+    DrawNextColors();
 
     if (freeCount <= kNewBallsPerTurn && !lineCompleted) {
         gamePhase = GamePhase::GameOver;

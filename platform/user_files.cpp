@@ -65,7 +65,7 @@ std::string HomeFolder()
 }
 
 // An XDG base directory: the variable when it holds an absolute path (the
-// specification says relative ones are to be ignored), else the default
+// base-directory convention ignores relative ones), else the default
 // below the home folder.
 std::string XdgFolder(const char* variable, const char* fallback)
 {

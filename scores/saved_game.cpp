@@ -310,6 +310,8 @@ void StartSavedGame(const SavedGame& game)
     clockSeconds = static_cast<float>(game.seconds);
     clockMinutes = static_cast<float>(game.minutes);
     clockHours = static_cast<float>(game.hours);
+    // The file keeps no preview: one is drawn for the game it holds.
+    DrawNextColors();
 }
 
 SDL_Window* GameWindow() { return hge ? hge->System_GetState(HGE_HWND) : nullptr; }

@@ -32,6 +32,9 @@ namespace {
 
 // The sign shown over the paused board; a copy of "paused".
 LayoutPicture pausedSign;
+// The pause button's look while paused (a play sign); the button's own
+// state picks the frame.
+LayoutPicture resumeLook;
 
 // How dark the paused board gets: a translucent night blue.
 constexpr DWORD kPausedShade = 0xB0060B1C;
@@ -105,6 +108,7 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
         ];
     });
     pausedSign.load(inGameMenuResources.animation("paused"), 0, 0);
+    resumeLook.load(inGameMenuResources.animation("btn_resume"), 0, 0);
 }
 
 void LoadInGameMenu()
@@ -146,7 +150,17 @@ bool UpdateInGameMenu()
 
 bool RenderInGameMenu()
 {
-    if (gamePhase == GamePhase::MenuOpen) RenderPausedBoard();
-    for (Button* b : kButtons) b->render();
+    const bool paused = gamePhase == GamePhase::MenuOpen;
+    if (paused) RenderPausedBoard();
+    for (Button* b : kButtons) {
+        Animation* resume = resumeLook.animation.get();
+        if (b == &menuMainButton && paused && resume && !b->empty()) {
+            const int frame = b->frameForState();
+            if (frame >= 0) resume->setFrame(frame);
+            resume->render(b->x, b->y);
+            continue;
+        }
+        b->render();
+    }
     return false;
 }

@@ -6,6 +6,7 @@
 #include <luabind/scope.hpp>
 
 #include "audio/sound_bank.h"
+#include "board/board.h"
 #include "board/game_phase.h"
 #include "engine/hge.h"
 #include "screens/game_over.h"
@@ -20,6 +21,7 @@ Button effectsKnob;
 Button musicKnob;
 Button settingsOkButton;
 Button settingsCancelButton;
+Button nextBallsSwitch;
 
 float effectsKnobX = 0, effectsKnobY = 0;
 float musicKnobX = 0, musicKnobY = 0;
@@ -27,6 +29,26 @@ float sliderMinX = 0, sliderMaxX = 0;
 bool draggingEffects = false, draggingMusic = false;
 
 namespace {
+
+// The switch's look while on; the switch's own state picks the frame.
+LayoutPicture nextBallsOnLook;
+
+void LoadSwitchNext(const char* offName, const char* onName, float x, float y, int frames)
+{
+    nextBallsSwitch.load(settingsResources.animation(offName), frames, x, y);
+    nextBallsOnLook.load(settingsResources.animation(onName), x, y);
+}
+
+void ToggleNextBalls()
+{
+    showNextBalls = !showNextBalls;
+    // On, the game in progress shows its next balls at once; off, the
+    // colours are drawn with their cells again.
+    if (showNextBalls)
+        DrawNextColors();
+    else
+        board.nextCount = 0;
+}
 
 void Init(float min, float max)
 {
@@ -69,7 +91,8 @@ void PlaceKnob(Button& knob, float& knobX, float knobY, float x)
     }
 }
 
-Button* const kButtons[] = {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton};
+Button* const kButtons[] = {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton,
+                            &nextBallsSwitch};
 
 }  // namespace
 
@@ -83,7 +106,8 @@ void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScript
             luabind::def("LoadBtnSound", &LoadEffectsKnob),
             luabind::def("LoadBtnBacksound", &LoadMusicKnob),
             luabind::def("LoadBtnOk", &LoadScreenButton<&settingsResources, &settingsOkButton>),
-            luabind::def("LoadBtnCancel", &LoadScreenButton<&settingsResources, &settingsCancelButton>)
+            luabind::def("LoadBtnCancel", &LoadScreenButton<&settingsResources, &settingsCancelButton>),
+            luabind::def("LoadSwitchNext", &LoadSwitchNext)
         ];
     });
 }
@@ -144,9 +168,11 @@ bool UpdateSettingsScreen()
         if (musicKnob.press(mx, my)) draggingMusic = true;
         settingsOkButton.press(mx, my);
         settingsCancelButton.press(mx, my);
+        nextBallsSwitch.press(mx, my);
     } else if (inputState.released(HGEK_LBUTTON)) {
         effectsKnob.release(mx, my);
         musicKnob.release(mx, my);
+        if (nextBallsSwitch.release(mx, my)) ToggleNextBalls();
         // OK and Cancel close alike: the volumes already took effect.
         if (settingsOkButton.release(mx, my)) CloseSettingsScreen();
         if (settingsCancelButton.release(mx, my)) CloseSettingsScreen();
@@ -168,6 +194,15 @@ bool UpdateSettingsScreen()
 bool RenderSettingsScreen()
 {
     settingsResources.background.render();
-    for (Button* b : kButtons) b->render();
+    for (Button* b : kButtons) {
+        Animation* on = nextBallsOnLook.animation.get();
+        if (b == &nextBallsSwitch && showNextBalls && on && !b->empty()) {
+            const int frame = b->frameForState();
+            if (frame >= 0) on->setFrame(frame);
+            on->render(b->x, b->y);
+            continue;
+        }
+        b->render();
+    }
     return false;
 }

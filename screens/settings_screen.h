@@ -15,6 +15,9 @@ extern Button effectsKnob;
 extern Button musicKnob;
 extern Button settingsOkButton;
 extern Button settingsCancelButton;
+// The "show next balls" switch (showNextBalls, board/board.h): a click turns
+// it over. Remembered for the run, like the volumes.
+extern Button nextBallsSwitch;
 
 // Where the knobs are; only x changes, by dragging.
 extern float effectsKnobX, effectsKnobY;
@@ -26,7 +29,8 @@ extern bool draggingEffects, draggingMusic;
 
 // Reads "res/set.pak", then runs "script/set.luac" with Init(min, max),
 // LoadBack(name, x, y) and the knob and button loaders LoadBtnSound,
-// LoadBtnBacksound, LoadBtnOk and LoadBtnCancel (name, x, y, frames); then
+// LoadBtnBacksound, LoadBtnOk and LoadBtnCancel (name, x, y, frames), and
+// LoadSwitchNext(offName, onName, x, y, frames) for the preview switch; then
 // restores the volumes remembered from the last run.
 void LoadSettingsScreen();
 // The same with both paths given (already absolute).

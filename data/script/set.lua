@@ -9,5 +9,9 @@ LoadBack("set_back", 170, 146)
 LoadBtnSound("knob_effects", 556, 277, 3)
 LoadBtnBacksound("knob_music", 556, 345, 3)
 
+-- The switch for the preview of the next balls, at the right end of its
+-- row; its off and on looks.
+LoadSwitchNext("switch_next_off", "switch_next_on", 534, 396, 3)
+
 LoadBtnOk("btn_ok", 246, 443, 3)
 LoadBtnCancel("btn_cancel", 406, 443, 3)

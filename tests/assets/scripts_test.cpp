@@ -296,7 +296,12 @@ TEST_F(LayoutScripts, SettingsKnobsRunAlongTheirTracks)
     luabind::module(s.L)[
         luabind::def("Init", +[](float lo, float hi) { minX = lo; maxX = hi; ++inits; }),
         PICTURE_LOADER("LoadBack"), BUTTON_LOADER("LoadBtnSound"), BUTTON_LOADER("LoadBtnBacksound"),
-        BUTTON_LOADER("LoadBtnOk"), BUTTON_LOADER("LoadBtnCancel")
+        BUTTON_LOADER("LoadBtnOk"), BUTTON_LOADER("LoadBtnCancel"),
+        // The switch names its off and on looks; both are recorded.
+        luabind::def("LoadSwitchNext", +[](const char* off, const char* on, float x, float y, int frames) {
+            Record("LoadSwitchNext", off, x, y, frames, 5);
+            Record("LoadSwitchNextOn", on, x, y, frames, 5);
+        })
     ];
     ASSERT_EQ(s.run("script/set.luac"), "");
     EXPECT_EQ(inits, 1);
@@ -323,6 +328,18 @@ TEST_F(LayoutScripts, SettingsKnobsRunAlongTheirTracks)
         EXPECT_FALSE(effectsTrack.overlaps(buttons[b]) || musicTrack.overlaps(buttons[b])) << b;
     }
     EXPECT_FALSE(buttons["LoadBtnOk"].overlaps(buttons["LoadBtnCancel"]));
+
+    // The preview switch: both looks of one size, on the card, clear of the
+    // tracks and the buttons.
+    auto switches = loaded(rm, {"LoadSwitchNext", "LoadSwitchNextOn"}, 3);
+    const Box sw = switches["LoadSwitchNext"];
+    const Box swOn = switches["LoadSwitchNextOn"];
+    EXPECT_EQ(sw.x1 - sw.x0, swOn.x1 - swOn.x0);
+    EXPECT_EQ(sw.y1 - sw.y0, swOn.y1 - swOn.y0);
+    EXPECT_GT(sw.x1 - sw.x0, 0);
+    EXPECT_TRUE(card.contains(sw));
+    EXPECT_FALSE(effectsTrack.overlaps(sw) || musicTrack.overlaps(sw));
+    for (const char* b : {"LoadBtnOk", "LoadBtnCancel"}) EXPECT_FALSE(buttons[b].overlaps(sw)) << b;
 
     // The card draws each track under exactly the stretch its knob's centre
     // travels: dark all along it, card-coloured a little past either end.
@@ -481,6 +498,7 @@ TEST_F(LayoutScripts, ClockShowsMinutesAndSecondsAsTwoDigitsEach)
         {0, 59, 59, "59:59"}, {1, 5, 3, "65:03"}, {2, 0, 0, "120:00"}, {99, 59, 59, "5999:59"},
     };
     float secondsX = -1, minutesEnd = -1, y = -1;
+    float minutesStart = 1e9f;  // of the widest minutes shown
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         clockH = c.h;
@@ -507,6 +525,7 @@ TEST_F(LayoutScripts, ClockShowsMinutesAndSecondsAsTwoDigitsEach)
         EXPECT_EQ(sx, secondsX);
         EXPECT_EQ(me, minutesEnd);
         for (const Drawn& d : drawn) EXPECT_EQ(d.y, y);
+        for (size_t i = secondCalls; i < drawn.size(); ++i) minutesStart = std::min(minutesStart, drawn[i].x);
     }
     // The clock stays on the screen and off the board.
     Box clock{minutesEnd - 2 * clockFrameW, y, secondsX + 2 * clockFrameW, y + clockFrameH};
@@ -519,6 +538,10 @@ TEST_F(LayoutScripts, ClockShowsMinutesAndSecondsAsTwoDigitsEach)
     Box seconds{secondsX, y, secondsX + 2 * clockFrameW, y + clockFrameH};
     EXPECT_LT(brightest(back, "back", 0, 0, minutes), 48);
     EXPECT_LT(brightest(back, "back", 0, 0, seconds), 48);
+    // Even the widest minutes (5999, 99 hours on) stay clear of the
+    // clock's icon.
+    EXPECT_LT(brightest(back, "back", 0, 0, Box{minutesStart, y, minutesEnd, y + clockFrameH}), 48)
+        << "minutes from x " << minutesStart;
     EXPECT_GT(brightest(back, "back", 0, 0, Box{minutesEnd, y, secondsX, y + clockFrameH}), 150)
         << "no colon between minutes and seconds";
 }

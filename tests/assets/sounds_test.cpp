@@ -81,8 +81,8 @@ void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.file; }
 const SoundCase kSounds[] = {
     {"button.wav", false, 0.03, 0.15},   {"select.wav", false, 0.06, 0.25},
     {"remove.wav", false, 0.3, 1.0},     {"move.wav", false, 0.1, 0.4},
-    {"cannotmove.wav", false, 0.1, 0.4}, {"startmenu.ogg", true, 30.0, 60.0},
-    {"back.ogg", true, 30.0, 60.0},
+    {"cannotmove.wav", false, 0.1, 0.4}, {"startmenu.ogg", true, 180.0, 240.0},
+    {"back.ogg", true, 180.0, 240.0},
 };
 
 class SoundFile : public ::testing::TestWithParam<SoundCase> {
@@ -209,6 +209,19 @@ TEST_P(Music, HasNoGaps) {
     const std::size_t w = 2 * audio.rate;
     for (std::size_t i = 0; i + w <= audio.frames(); i += w)
         EXPECT_GT(toDb(rmsOf(audio, i, i + w)), -35.0) << "at " << double(i) / audio.rate << " s";
+}
+
+// A long piece must not sit at one level: its sections rise and fall. The
+// loudest and quietest eight-second stretches differ clearly.
+TEST_P(Music, HasSectionsOfDifferentLoudness) {
+    const std::size_t w = 8 * audio.rate;
+    double loudest = -200.0, quietest = 0.0;
+    for (std::size_t i = 0; i + w <= audio.frames(); i += w / 2) {
+        const double level = toDb(rmsOf(audio, i, i + w));
+        loudest = std::max(loudest, level);
+        quietest = std::min(quietest, level);
+    }
+    EXPECT_GT(loudest - quietest, 3.0) << "loudest " << loudest << " dB, quietest " << quietest;
 }
 
 // Effects are heard over the music without jumping out of it.

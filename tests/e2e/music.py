@@ -5,8 +5,10 @@
 
 MIX.wav is what OpenAL Soft's wave back end mixed during a run. The loudness
 envelope (10 ms windows) of the recording's last 0.6 s is matched against
-every stretch of the first seconds of "startmenu.ogg" and "back.ogg" (the
-game restarts a piece from its beginning when it switches). Prints, for each
+every stretch of "startmenu.ogg" and "back.ogg" up to the recording's length (the
+game restarts a piece from its beginning when it switches, so on a busy
+machine, where the run takes longer in real time, the piece can be as far
+in as the recording is long). Prints, for each
 piece, the mismatch of its best stretch relative to the recording's loudness
 (0 is a perfect match), and "silent" instead when the recording ends quiet.
 """
@@ -20,7 +22,7 @@ HOP = 441          # 10 ms at 44100 Hz
 STRIDE = 22        # tried offsets into a piece, 0.5 ms apart
 TAIL = 60          # windows compared: 0.6 s
 SKIP = 5           # windows at the very end left out (the device closing)
-SEARCH = 8.0       # seconds of each piece searched
+MIN_SEARCH = 8.0   # seconds of each piece searched at least
 
 
 class SfInfo(ctypes.Structure):
@@ -90,8 +92,9 @@ def main():
     if sum(tail) / len(tail) < 0.01:
         print("silent")
         return
+    search = max(MIN_SEARCH, len(mix) / rate + 1.0)
     for name in ("startmenu", "back"):
-        piece_rate, piece = read_mono(os.path.join(sound_dir, name + ".ogg"), SEARCH)
+        piece_rate, piece = read_mono(os.path.join(sound_dir, name + ".ogg"), search)
         if piece_rate != rate:
             sys.exit("%s.ogg runs at %d Hz" % (name, piece_rate))
         print(name, "%.3f" % best_mismatch(tail, energy_prefix(piece)))

@@ -394,9 +394,12 @@ TEST_F(ScoreFileTest, TheFileLivesBesideTheGameOrWithThePlayer)
     if (access(script.c_str(), W_OK) == 0) {
         EXPECT_EQ(p, script + "/score");
     } else {
+        // The player's data folder, or its usual default when unset.
         const char* data = std::getenv("XDG_DATA_HOME");
-        ASSERT_NE(data, nullptr) << "the tests run with scratch XDG folders";
-        EXPECT_EQ(p, std::string(data) + "/tavorine/score");
+        const char* home = std::getenv("HOME");
+        ASSERT_TRUE((data && *data) || home);
+        const std::string base = data && *data ? data : std::string(home) + "/.local/share";
+        EXPECT_EQ(p, base + "/tavorine/score");
     }
 }
 

@@ -15,6 +15,9 @@ constexpr int kPanelX0 = 530, kPanelX1 = 775;
 constexpr int kScoreX = 552, kScoreY = 120;        // first digit's top-left
 constexpr int kScoreDigitW = 26, kScoreDigitH = 36;
 constexpr int kClockDigitW = 18, kClockDigitH = 26;
+constexpr int kClockPillX = 540;
+// The slot in the header for the next balls.
+constexpr int kNextSlotX0 = 46, kNextSlotX1 = 140;  // left end of the clock's pill
 constexpr int kClockMinutesX = 626, kClockSecondsX = 672, kClockY = 21;
 constexpr int kSideButtonW = 235, kSideButtonH = 46;
 constexpr int kSideButtonX = 535;                  // body left
@@ -35,6 +38,10 @@ constexpr int kSetX0 = 200, kSetY0 = 176, kSetX1 = 600, kSetY1 = 522;
 constexpr int kKnobSize = 30;
 constexpr int kSliderMin = 316, kSliderMax = 556;
 constexpr int kEffectsRowY = 292, kMusicRowY = 360;  // track centre lines
+// The "show next balls" row: its centre line and the switch's top-left.
+constexpr int kNextRowY = 410;
+constexpr int kSwitchW = 52, kSwitchH = 28;
+constexpr int kSwitchX = kSliderMax + kKnobSize - kSwitchW, kSwitchY = kNextRowY - kSwitchH / 2;
 
 // Name-entry card and its text field (the game draws the typed name at
 // kInputX, kInputY in a 160-pixel box, kNameFont pixels high).

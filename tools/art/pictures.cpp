@@ -234,16 +234,9 @@ void DrawBoardTray(Image& img)
 
 void DrawGameTitle(Image& img)
 {
-    // Five little balls in a row, the game's promise, then the name.
-    for (int i = 0; i < 5; ++i) {
-        BallDraw d;
-        d.cx = 66 + i * 17.0f;
-        d.cy = 33;
-        d.r = 7.5f;
-        d.look = BallLookFor(1 + (i * 3) % 7);
-        d.markOpacity = 0;
-        DrawBall(img, d);
-    }
+    // A dark slot before the name: the game shows the next balls in it, or
+    // a sparkle when the preview is off.
+    DrawWell(img, kNextSlotX0, 17, kNextSlotX1, 49, 16, Rgb(0x0C1430), 1);
     TextStyle title = En(28, true);
     int t, b;
     InkRows("Tavorine", title, t, b);
@@ -255,10 +248,12 @@ void DrawGameTitle(Image& img)
 
 void DrawClockPill(Image& img)
 {
-    const float x0 = 566, y0 = kPauseY, x1 = 726, y1 = kPauseY + kPauseSize;
+    // Wide enough that four digits of minutes (99 hours 59 minutes reads
+    // 5999) still stand clear of the icon.
+    const float x0 = kClockPillX, y0 = kPauseY, x1 = 726, y1 = kPauseY + kPauseSize;
     DrawWell(img, x0, y0, x1, y1, (y1 - y0) / 2, Rgb(0x0C1430), 1);
     float size = 22;
-    DrawIcon(img, Icon::Clock, 580, std::round((y0 + y1) / 2 - size / 2), size, Solid(Rgb(0x8FB4FF, 0.9f)));
+    DrawIcon(img, Icon::Clock, kClockPillX + 14, std::round((y0 + y1) / 2 - size / 2), size, Solid(Rgb(0x8FB4FF, 0.9f)));
     // The colon between minutes and seconds; the digits come from the clock.
     int colonX = kClockMinutesX + 2 * kClockDigitW;
     float cx = colonX + (kClockSecondsX - colonX) / 2.0f;
@@ -319,6 +314,17 @@ Image GameBack()
 }
 
 // A sign over the paused board; the game centres the picture on the board.
+// The slot's picture while the preview is off: sparkles, nothing like a ball.
+Image HeaderEmblem()
+{
+    Image img(kNextSlotX1 - kNextSlotX0, 32);
+    const float cy = 16;
+    DrawSparkle(img, 20, cy + 3, 6, Rgb(0xFFE7A0), 0.7f);
+    DrawSparkle(img, 47, cy, 11, Rgb(0xFFF6D0), 0.95f);
+    DrawSparkle(img, 73, cy - 3, 6, Rgb(0xFFE7A0), 0.7f);
+    return img;
+}
+
 Image PausedSign()
 {
     Image page(kScreenW, kScreenH);
@@ -495,8 +501,10 @@ Framed SetBack()
     DrawDivider(page, kSetX0 + 26, kSetX1 - 26, kSetY0 + 66);
     SliderRow(page, Icon::Speaker, "音效", "Effects", kEffectsRowY);
     SliderRow(page, Icon::Note, "音乐", "Music", kMusicRowY);
-    DrawTextCentred(page, "拖动滑块调节音量  ·  Drag a knob to set the volume", Zh(12), 400, kMusicRowY + 50.0f,
-                    Ink(Rgb(0x8E9CC6), 0.3f));
+    DrawDivider(page, kSetX0 + 26, kSetX1 - 26, kMusicRowY + 28);
+    DrawIcon(page, Icon::Play, 222, kNextRowY - 11, 22, Solid(Rgb(0x9CC0FF)));
+    DrawLabelPair(page, "显示下三个球", "Show next balls", 252, float(kNextRowY), 16, 10, Ink(kSoft),
+                  Ink(kMuted, 0.3f), 3, Align::Left);
     return CutCard(page, kSetX0, kSetY0, kSetX1, kSetY1);
 }
 
@@ -764,6 +772,9 @@ std::vector<Picture> DrawAllPictures()
 
     add("image/game-back.png", GameBack());
     add("image/digits-score.png", DigitStrip(kScoreDigitW, kScoreDigitH, 34, DigitLook::Gold));
+    // The points a cleared line scores, rising from it: "+" is frame 10.
+    add("image/game-emblem.png", HeaderEmblem());
+    add("image/digits-popup.png", DigitStrip(16, 24, 22, DigitLook::Gold, true));
     add("image/digits-clock.png", DigitStrip(kClockDigitW, kClockDigitH, 24, DigitLook::Ice));
 
     ButtonSpec pause;
@@ -772,6 +783,10 @@ std::vector<Picture> DrawAllPictures()
     pause.icon = Icon::Pause;
     pause.style = ButtonStyle::Glass;
     add("image/menu-pause.png", ButtonStrip(pause));
+    // The same button while the game is paused: a play sign to resume.
+    ButtonSpec resume = pause;
+    resume.icon = Icon::Play;
+    add("image/menu-resume.png", ButtonStrip(resume));
     add("image/menu-save.png", ButtonStrip(SideButton("保存", "Save", ButtonStyle::Secondary, Icon::Save)));
     add("image/menu-set.png", ButtonStrip(SideButton("设置", "Settings", ButtonStyle::Secondary, Icon::Gear)));
     add("image/menu-help.png", ButtonStrip(SideButton("帮助", "Help", ButtonStyle::Secondary, Icon::Help)));
@@ -802,6 +817,8 @@ std::vector<Picture> DrawAllPictures()
     add("image/set-back.png", SetBack().img);
     add("image/set-knob-effects.png", KnobStrip(kKnobSize, Rgb(0xFFA53A)));
     add("image/set-knob-music.png", KnobStrip(kKnobSize, Rgb(0x36C5D0)));
+    add("image/set-switch-off.png", SwitchStrip(kSwitchW, kSwitchH, false, Rgb(0x5BD37A)));
+    add("image/set-switch-on.png", SwitchStrip(kSwitchW, kSwitchH, true, Rgb(0x5BD37A)));
     add("image/btn-ok.png", ButtonStrip(DialogButton("确定", "OK", ButtonStyle::Primary, Icon::Check)));
     add("image/btn-cancel.png", ButtonStrip(DialogButton("取消", "Cancel", ButtonStyle::Secondary, Icon::Close)));
 

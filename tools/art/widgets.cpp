@@ -384,6 +384,39 @@ Image KnobStrip(int size, Color accent)
     return strip;
 }
 
+Image SwitchStrip(int w, int h, bool on, Color accent)
+{
+    Image strip(w * 3, h);
+    for (int s = 0; s < 3; ++s) {
+        Image f(w, h);
+        const bool hover = s == 1, pressed = s == 2;
+        const float r = h / 2.0f - 2.0f;
+        Mask track = RoundRectMask(w, h, 2, 2, w - 2.0f, h - 2.0f, r);
+        if (hover || pressed) {
+            Mask g = RoundRectMask(w, h, 1, 1, w - 1.0f, h - 1.0f, r + 1);
+            g.blur(1.5f);
+            f.fillMask(g, WithAlpha(Lighten(accent, 0.35f), pressed ? 0.5f : 0.8f));
+        }
+        if (on) {
+            f.fillMask(track, LinearGradient({0, 2}, {0, h - 2.0f},
+                                             {{0, Lighten(accent, 0.2f)}, {1, Darken(accent, 0.15f)}}));
+        } else {
+            f.fillMask(track, LinearGradient({0, 2}, {0, h - 2.0f}, {{0, Rgb(0x0A1129)}, {1, Rgb(0x1A2550)}}));
+        }
+        // The knob sits at the end the switch is set to.
+        const float kr = r - 2.5f;
+        const float cx = on ? w - 2.0f - r : 2.0f + r, cy = h / 2.0f;
+        Mask sh = CircleMask(w, h, cx, cy + 1.5f, kr);
+        sh.blur(1.2f);
+        f.fillMask(sh, Rgb(0x02061A, 0.5f));
+        Color top = pressed ? Rgb(0xDDE4F5) : Rgb(0xFFFFFF);
+        Color bottom = pressed ? Rgb(0xAAB7D8) : Rgb(0xC9D3EC);
+        f.fillMask(CircleMask(w, h, cx, cy, kr), LinearGradient({0, cy - kr}, {0, cy + kr}, {{0, top}, {1, bottom}}));
+        strip.draw(f, s * w, 0);
+    }
+    return strip;
+}
+
 void DrawCard(Image& img, float x0, float y0, float x1, float y1, const CardStyle& st)
 {
     int pad = int(std::ceil(st.shadowSigma * 3)) + st.shadowDy + 2;
@@ -437,12 +470,13 @@ void DrawDivider(Image& img, float x0, float x1, float y)
     }
 }
 
-Image DigitStrip(int fw, int fh, int fontSize, DigitLook look)
+Image DigitStrip(int fw, int fh, int fontSize, DigitLook look, bool plus)
 {
-    Image strip(fw * 10, fh);
+    const int count = plus ? 11 : 10;
+    Image strip(fw * count, fh);
     TextStyle st{Face::SansBold, fontSize, 0, 0};
-    for (int d = 0; d < 10; ++d) {
-        std::string s(1, char('0' + d));
+    for (int d = 0; d < count; ++d) {
+        std::string s(1, d == 10 ? '+' : char('0' + d));
         Image f(fw, fh);
         TextLook l;
         int t, b;

@@ -55,6 +55,9 @@ Image ButtonStrip(const ButtonSpec& b);
 
 // Slider knob: three frames of a size x size picture.
 Image KnobStrip(int size, Color accent);
+// An on/off switch, frames normal, hover, pressed; `on` picks the side its
+// knob sits on and lights the track.
+Image SwitchStrip(int w, int h, bool on, Color accent);
 
 struct CardStyle {
     Color top = Rgb(0x2E3F6E), bottom = Rgb(0x1D2949);
@@ -81,8 +84,8 @@ void DrawTextCentred(Image& img, const std::string& text, const TextStyle& st, f
                      const TextLook& look, Align align = Align::Center);
 
 enum class DigitLook { Gold, Ice };
-// Ten frames 0..9 of fw x fh side by side.
-Image DigitStrip(int fw, int fh, int fontSize, DigitLook look);
+// Ten frames 0..9 of fw x fh side by side; with `plus`, an eleventh "+".
+Image DigitStrip(int fw, int fh, int fontSize, DigitLook look, bool plus = false);
 
 // Standard looks.
 TextLook LightText(float shadowAlpha = 0.55f);

@@ -47,26 +47,11 @@ std::size_t frames(double seconds) {
     return seconds <= 0.0 ? 0 : static_cast<std::size_t>(std::llround(seconds * kRate));
 }
 
-namespace {
-constexpr int kSineSize = 4096;
-
-const std::array<double, kSineSize + 1>& sineTable() {
-    static const auto table = [] {
-        std::array<double, kSineSize + 1> t{};
-        for (int i = 0; i <= kSineSize; ++i) t[i] = std::sin(kTwoPi * i / kSineSize);
-        return t;
-    }();
-    return table;
-}
-}  // namespace
-
-double sine(double phase) {
-    const auto& t = sineTable();
-    const double p = (phase - std::floor(phase)) * kSineSize;
-    const int i = std::min(static_cast<int>(p), kSineSize - 1);
-    const double f = p - i;
-    return t[i] + (t[i + 1] - t[i]) * f;
-}
+const std::array<double, kSineSize + 1> kSineTable = [] {
+    std::array<double, kSineSize + 1> t{};
+    for (int i = 0; i <= kSineSize; ++i) t[i] = std::sin(kTwoPi * i / kSineSize);
+    return t;
+}();
 
 void panGains(double pan, double& gl, double& gr) {
     const double a = (std::clamp(pan, -1.0, 1.0) + 1.0) * 0.25 * kPi;
@@ -129,7 +114,7 @@ void Svf::process(double x) {
 }
 
 namespace {
-constexpr int kTableSize = 2048;
+constexpr int kTableSize = Wavetable::kSize;
 }
 
 Wavetable::Wavetable(const std::vector<double>& harmonics, double fundamentalHz, double maxHz)
@@ -146,12 +131,6 @@ Wavetable::Wavetable(const std::vector<double>& harmonics, double fundamentalHz,
     table_[kTableSize] = table_[0];
 }
 
-double Wavetable::at(double phase) const {
-    const double p = (phase - std::floor(phase)) * kTableSize;
-    const int i = std::min(static_cast<int>(p), kTableSize - 1);
-    const double f = p - i;
-    return table_[i] + (table_[i + 1] - table_[i]) * f;
-}
 
 namespace {
 constexpr int kCombTuning[] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};

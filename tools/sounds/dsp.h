@@ -4,6 +4,9 @@
 // rebuild renders the same samples.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -46,8 +49,17 @@ private:
 double midiHz(double note);
 std::size_t frames(double seconds);
 
-// sin(2*pi*phase) from a table; phase in cycles, any real value.
-double sine(double phase);
+constexpr int kSineSize = 4096;
+extern const std::array<double, kSineSize + 1> kSineTable;
+
+// sin(2*pi*phase) from a table; phase in cycles, any real value. Inline: the
+// instruments call it for nearly every sample of minutes of music.
+inline double sine(double phase) {
+    const double p = (phase - std::floor(phase)) * kSineSize;
+    const int i = std::min(static_cast<int>(p), kSineSize - 1);
+    const double f = p - i;
+    return kSineTable[i] + (kSineTable[i + 1] - kSineTable[i]) * f;
+}
 
 // Constant-power pan: pan -1 left .. +1 right.
 void panGains(double pan, double& gl, double& gr);
@@ -100,7 +112,14 @@ private:
 class Wavetable {
 public:
     Wavetable(const std::vector<double>& harmonics, double fundamentalHz, double maxHz = 16000.0);
-    double at(double phase) const;  // phase in cycles
+    // phase in cycles
+    double at(double phase) const {
+        const double p = (phase - std::floor(phase)) * kSize;
+        const int i = std::min(static_cast<int>(p), kSize - 1);
+        const double f = p - i;
+        return table_[i] + (table_[i + 1] - table_[i]) * f;
+    }
+    static constexpr int kSize = 2048;
 
 private:
     std::vector<float> table_;

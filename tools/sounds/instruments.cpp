@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace synth {
 
@@ -35,13 +36,20 @@ void pad(Mix& mix, const Note& n, const Sends& s, double brightness) {
     const double spread[3] = {-0.6, 0.0, 0.6};
     Rng rng(seedFor(n.time, static_cast<std::uint64_t>(n.pitch * 16.0)));
 
-    std::vector<double> harmonics(24);
-    for (std::size_t h = 0; h < harmonics.size(); ++h)
-        harmonics[h] = std::exp(-static_cast<double>(h) / 5.0) / static_cast<double>(h + 1);
+    static const std::vector<double> harmonics = [] {
+        std::vector<double> h(24);
+        for (std::size_t k = 0; k < h.size(); ++k)
+            h[k] = std::exp(-static_cast<double>(k) / 5.0) / static_cast<double>(k + 1);
+        return h;
+    }();
+    // Minutes of pads reuse a few dozen pitches: build each table once.
+    static std::map<double, Wavetable> tables;
 
     for (int v = 0; v < 3; ++v) {
         const double hz = midiHz(n.pitch + detune[v] / 100.0);
-        const Wavetable wave(harmonics, hz, 7000.0);
+        auto found = tables.find(hz);
+        if (found == tables.end()) found = tables.emplace(hz, Wavetable(harmonics, hz, 7000.0)).first;
+        const Wavetable& wave = found->second;
         double gl, gr;
         panGains(n.pan + spread[v], gl, gr);
         double phase = rng.uniform();

@@ -1,4 +1,5 @@
 #include "engine/engine_impl.h"
+#include "engine/log_text.h"
 
 #include <SDL_image.h>
 
@@ -76,8 +77,11 @@ void Engine::Release()
 
 // ---------------------------------------------------------------- log, errors
 
-void Engine::Log(const std::string& line)
+void Engine::Log(const std::string& text)
 {
+    // Lines may quote damaged files: nothing raw reaches the log or the
+    // terminal that shows it.
+    const std::string line = EscapeForLog(text);
     if (log_) {
         std::fprintf(log_, "%s\n", line.c_str());
         std::fflush(log_);

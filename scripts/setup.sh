@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libzip-dev
   libopenal-dev libsndfile1-dev
   libfreetype-dev libfontconfig-dev libgtk-3-dev
-  liblua5.1-0-dev lua5.1 libboost-dev
+  liblua5.1-0-dev libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-core
   xvfb xdotool imagemagick python3

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "screens/layout_script.h"
 #include "screens_fixture.h"
+#include "support/lua_chunks.h"
 
 namespace {
 
@@ -98,6 +99,20 @@ TEST_F(LayoutScriptTest, MissingOrBrokenScriptRunsNothing)
     EXPECT_TRUE(Run("loadButton('a', 1, 2, 3)\nthis is not lua\n").empty());
     RunLayoutScript(nullptr, Register);
     EXPECT_TRUE(calls.empty());
+}
+
+// Only source text runs (Lua does not check precompiled chunks, and a
+// damaged one crashes it), and a script that never ends or eats memory is
+// stopped: the loaders called before stand, and the game goes on.
+TEST_F(LayoutScriptTest, PrecompiledEndlessAndHungryScriptsAreStopped)
+{
+    EXPECT_TRUE(Run(PrecompiledChunk("loadButton('a', 1, 2, 3)")).empty());
+    calls.clear();
+    EXPECT_EQ(Run("loadButton('a', 1, 2, 3)\nwhile true do end\nloadBack('c', 0, 0)\n"),
+              (std::vector<std::string>{"button 'a' 1 2 3"}));
+    calls.clear();
+    EXPECT_EQ(Run("loadButton('a', 1, 2, 3)\nlocal s = 'x' while true do s = s .. s end\n"),
+              (std::vector<std::string>{"button 'a' 1 2 3"}));
 }
 
 TEST_F(LayoutScriptTest, GlobalsAreReadAfterTheRun)

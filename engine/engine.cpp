@@ -312,11 +312,15 @@ void Engine::ApplyIcon()
     std::string name = "image/icon" + std::to_string(icon_) + ".png";
     DWORD size = 0;
     void* data = Resource_Load(name.c_str(), &size);
-    if (!data) return;
-    SDL_Surface* picture = IMG_Load_RW(SDL_RWFromConstMem(data, int(size)), 1);
+    if (!data) {
+        Log("Can't load the window icon " + name + ": file not found");
+        return;
+    }
+    std::string problem;
+    SDL_Surface* picture = DecodePicture(data, size, problem);
     Resource_Free(data);
     if (!picture) {
-        Log("Can't read the window icon " + name + ": " + IMG_GetError());
+        Log("Can't load the window icon " + name + ": " + problem);
         return;
     }
     SDL_SetWindowIcon(window_, picture);

@@ -41,6 +41,10 @@ using Clock = std::chrono::steady_clock;
 
 const std::function<void(const hgeQuad&)>& QuadObserver();
 
+// A picture file's bytes as ARGB pixels, checked before decoding (see
+// picture_header.h); null with the reason in `problem`.
+SDL_Surface* DecodePicture(const void* bytes, size_t length, std::string& problem);
+
 class Engine final : public HGE {
 public:
     Engine();

@@ -1,10 +1,12 @@
 // Textures and drawing on SDL_Renderer.
 #include <SDL_image.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "engine/engine_impl.h"
+#include "engine/picture_header.h"
 
 namespace engine {
 
@@ -69,7 +71,7 @@ HTEXTURE Engine::AddTexture(std::unique_ptr<Texture> t)
 
 HTEXTURE Engine::Texture_Create(int width, int height)
 {
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return 0;
+    if (width <= 0 || height <= 0 || width > kTextureLimit || height > kTextureLimit) return 0;
     auto t = std::make_unique<Texture>();
     t->imageWidth = width;
     t->imageHeight = height;
@@ -77,6 +79,33 @@ HTEXTURE Engine::Texture_Create(int width, int height)
     t->height = RoundUpToPowerOfTwo(height);
     t->pixels.assign(size_t(t->width) * size_t(t->height), 0);
     return AddTexture(std::move(t));
+}
+
+SDL_Surface* DecodePicture(const void* bytes, size_t length, std::string& problem)
+{
+    // The header first: nothing is decoded (or allocated) for a picture that
+    // is damaged, of an unknown kind or larger than a texture can be.
+    const PictureHeader header = ReadPictureHeader(bytes, length);
+    if (!header.problem.empty()) {
+        problem = header.problem;
+        return nullptr;
+    }
+    SDL_RWops* rw = length <= size_t(INT_MAX) ? SDL_RWFromConstMem(bytes, int(length)) : nullptr;
+    if (!rw) {
+        problem = "too large to read";
+        return nullptr;
+    }
+    // Decoded as the kind the header showed, never guessed again.
+    SDL_Surface* picture = IMG_LoadTyped_RW(rw, 1, PictureFormatName(header.format));
+    if (!picture) {
+        const char* kind = header.format == PictureFormat::Jpeg ? "JPEG" : PictureFormatName(header.format);
+        problem = std::string("damaged ") + kind + " picture (" + IMG_GetError() + ")";
+        return nullptr;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(picture);
+    if (!argb) problem = std::string("can't convert it: ") + SDL_GetError();
+    return argb;
 }
 
 HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
@@ -95,26 +124,12 @@ HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
         }
         bytes = loaded;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(length));
-    SDL_Surface* picture = rw ? IMG_Load_RW(rw, 0) : nullptr;
-    if (!picture && rw) {
-        // TGA has no signature to recognise it by.
-        SDL_RWseek(rw, 0, RW_SEEK_SET);
-        picture = IMG_LoadTyped_RW(rw, 0, "TGA");
-    }
-    if (rw) SDL_RWclose(rw);
+    std::string problem;
+    SDL_Surface* argb = DecodePicture(bytes, length, problem);
     Resource_Free(loaded);
-    if (!picture) {
-        if (size || reportedTextures_.insert(filename).second)
-            Log(std::string("Can't load texture ") + (size ? "from memory" : filename) + ": " +
-                IMG_GetError());
-        return 0;
-    }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(picture);
     if (!argb) {
-        Log(std::string("Can't convert texture ") + (size ? "from memory" : filename) + ": " +
-            SDL_GetError());
+        if (size || reportedTextures_.insert(filename).second)
+            Log(std::string("Can't load texture ") + (size ? "from memory" : filename) + ": " + problem);
         return 0;
     }
     HTEXTURE handle = Texture_Create(argb->w, argb->h);

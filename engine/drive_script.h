@@ -11,17 +11,24 @@
 //   text UTF-8...    typed text, the rest of the line, spaces included
 //   shot FILE        the frame as presented, written as PNG
 //   dump FILE        the game's state as JSON
+//   close            the window's close button, after this frame
 //   quit             end the loop after this frame
 //
 // Input commands take effect before that frame's frame function; shots,
-// dumps and quit after its render function, in script order.
+// dumps, close and quit after its render function, in script order.
+//
+// Lines longer than kDriveLineLimit are refused, and so is a script file
+// that is not a regular file or is larger than kDriveScriptLimit.
 #pragma once
 
 #include <string>
 #include <vector>
 
+constexpr size_t kDriveLineLimit = 4096;
+constexpr size_t kDriveScriptLimit = 64u << 20;
+
 struct DriveCommand {
-    enum class Kind { Mouse, Down, Up, Key, Text, Shot, Dump, Quit };
+    enum class Kind { Mouse, Down, Up, Key, Text, Shot, Dump, Close, Quit };
 
     int line = 0;        // 1-based line in the script
     long frame = 0;
@@ -42,5 +49,6 @@ struct DriveScript {
 // naming the line number, its text and what is wrong.
 DriveScript ParseDriveScript(const std::string& text);
 
-// True when the command acts after the render function (shot, dump, quit).
+// True when the command acts after the render function (shot, dump, close,
+// quit).
 bool IsAfterFrameCommand(const DriveCommand& command);

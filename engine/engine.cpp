@@ -2,7 +2,11 @@
 #include "engine/log_text.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -596,7 +600,7 @@ bool Engine::System_Start()
         return false;
     }
     if (!LoadDriveScript()) {
-        std::fprintf(stderr, "%s\n", error_.c_str());
+        std::fprintf(stderr, "%s\n", EscapeForLog(error_).c_str());
         std::fflush(stderr);
         std::exit(2);
     }
@@ -714,14 +718,34 @@ bool Engine::LoadDriveScript()
     const char* path = std::getenv("TAVORINE_DRIVE");
     if (!path || !*path) return true;
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetError(std::string("Drive script ") + path + ": can't be read");
+    // Not waiting on a pipe or reading a device without end.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    std::string problem;
+    if (fd < 0)
+        problem = "can't be read";
+    else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        problem = "not a regular file";
+    else if (size_t(st.st_size) > kDriveScriptLimit)
+        problem = "larger than " + std::to_string(kDriveScriptLimit >> 20) + " MB";
+    std::string text;
+    if (problem.empty()) {
+        text.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = read(fd, &text[done], text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        text.resize(done);
+    }
+    if (fd >= 0) close(fd);
+    if (!problem.empty()) {
+        SetError(std::string("Drive script ") + path + ": " + problem);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    drive_ = ParseDriveScript(text.str());
+    drive_ = ParseDriveScript(text);
     if (!drive_.error.empty()) {
         SetError(std::string("Drive script ") + path + ", " + drive_.error);
         return false;
@@ -777,6 +801,17 @@ bool Engine::RunAfterFrameCommands(long frame)
         case DriveCommand::Kind::Shot: WriteShot(c.text); break;
         case DriveCommand::Kind::Dump: WriteDump(c.text); break;
         case DriveCommand::Kind::Quit: keepRunning = false; break;
+        case DriveCommand::Kind::Close: {
+            // As the window manager sends it: the next frame's events end the
+            // loop the way a click on the close button does.
+            SDL_Event close;
+            std::memset(&close, 0, sizeof close);
+            close.type = SDL_WINDOWEVENT;
+            close.window.event = SDL_WINDOWEVENT_CLOSE;
+            close.window.windowID = window_ ? SDL_GetWindowID(window_) : 0;
+            SDL_PushEvent(&close);
+            break;
+        }
         default: break;
         }
     }

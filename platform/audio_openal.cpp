@@ -150,7 +150,8 @@ public:
     void setVolume(float volume) override
     {
         Device::Lock lock(*device_);
-        volume_ = std::clamp(volume, 0.0f, 1.0f);
+        // Held to 0..1; anything else, NaN included, is silence.
+        volume_ = volume > 0.0f ? std::min(volume, 1.0f) : 0.0f;
         alSourcef(alSource_, AL_GAIN, volume_);
     }
 

@@ -1,6 +1,9 @@
 #include "screens/settings_screen.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include <luabind/function.hpp>
 #include <luabind/scope.hpp>
@@ -59,20 +62,36 @@ void Close()
     if (gamePhase == GamePhase::GameOver) EnterGameOver();
 }
 
-// Moves a knob by dx, held on the track, and carries its hit area along.
-void Drag(Button& knob, float& knobX, float knobY, float dx)
+// The track's ends as a script gave them, put in order; false when the
+// script gave no usable track (a bound that is not a finite number).
+bool Track(float& lo, float& hi)
 {
+    lo = sliderMinX;
+    hi = sliderMaxX;
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
+    if (lo > hi) std::swap(lo, hi);
+    return true;
+}
+
+// Moves a knob by dx, held on the track, and carries its hit area along.
+// Without a track the knob stays where the script put it: false.
+bool Drag(Button& knob, float& knobX, float knobY, float dx)
+{
+    float lo, hi;
+    if (!Track(lo, hi)) return false;
     knobX += dx;
-    if (knobX >= sliderMaxX)
-        knobX = sliderMaxX;
-    else if (knobX < sliderMinX)
-        knobX = sliderMinX;
+    // Written so that a knob placed at NaN lands on the track too.
+    if (!(knobX > lo))
+        knobX = lo;
+    else if (knobX > hi)
+        knobX = hi;
     knob.x = knobX;
     knob.y = knobY;
     if (knob.animation) {
         knob.right = knobX + knob.animation->getWidth();
         knob.bottom = knobY + knob.animation->getHeight();
     }
+    return true;
 }
 
 Button* const kButtons[] = {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton};
@@ -104,10 +123,12 @@ void LoadSettingsScreen()
 
 float SliderValue(float x)
 {
-    // A script whose track ends meet gives no range to divide by.
-    const float range = sliderMaxX - sliderMinX;
-    if (range == 0) return 0;
-    return (x - sliderMinX) / range;
+    // A script whose track ends meet, or are not numbers, gives no range to
+    // divide by.
+    float lo, hi;
+    if (!Track(lo, hi) || !(hi - lo > 0) || !std::isfinite(hi - lo)) return 0;
+    const float value = (x - lo) / (hi - lo);
+    return value > 0 ? std::min(value, 1.0f) : 0.0f;
 }
 
 bool UpdateSettingsScreen()
@@ -130,11 +151,11 @@ bool UpdateSettingsScreen()
     } else {
         for (Button* b : kButtons) b->hover(mx, my);
         if (draggingEffects) {
-            Drag(effectsKnob, effectsKnobX, effectsKnobY, inputState.mouseDX);
-            SoundBank::setEffectsVolume(SliderValue(effectsKnobX));
+            if (Drag(effectsKnob, effectsKnobX, effectsKnobY, inputState.mouseDX))
+                SoundBank::setEffectsVolume(SliderValue(effectsKnobX));
         } else if (draggingMusic) {
-            Drag(musicKnob, musicKnobX, musicKnobY, inputState.mouseDX);
-            SoundBank::setMusicVolume(SliderValue(musicKnobX));
+            if (Drag(musicKnob, musicKnobX, musicKnobY, inputState.mouseDX))
+                SoundBank::setMusicVolume(SliderValue(musicKnobX));
         }
     }
     return false;

@@ -122,6 +122,9 @@ int RunGame()
     hge->System_SetState(HGE_ICON, 101);
     hge->System_SetState(HGE_SCREENBPP, 32);
     hge->System_SetState(HGE_CODEPAGE, GameSettings().codepage.c_str());
+    // The log the start-up script names, or this one when the script is
+    // missing or broken: a damaged game folder still leaves a log saying why.
+    hge->System_SetState(HGE_LOGFILE, "tavorine.log");
 
     RunStartupScript();
     hgetest::SetDumpFunction(DumpGameState);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 void ShowErrorMessage(const char* caption, const char* text)
@@ -10,6 +11,18 @@ void ShowErrorMessage(const char* caption, const char* text)
     std::fprintf(stderr, "%s: %s\n", caption, text ? text : "");
     // Headless there is nobody to click OK; SDL reports the failure at once.
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text ? text : "", nullptr);
+}
+
+void ShowWarningMessage(const char* caption, const char* text)
+{
+    std::fprintf(stderr, "%s: %s\n", caption, text ? text : "");
+    // Driven or headless runs have nobody to click OK.
+    const char* drive = std::getenv("TAVORINE_DRIVE");
+    if (drive && *drive) return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text ? text : "", nullptr);
 }
 
 void PostQuitMessage(int)

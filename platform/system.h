@@ -6,6 +6,12 @@
 // goes to standard error, so headless runs show it too.
 void ShowErrorMessage(const char* caption, const char* text);
 
+// A modal warning box with an OK button, its text also on standard error.
+// Runs driven by a script (TAVORINE_DRIVE) or without a display (SDL's dummy
+// or offscreen video) have nobody to click OK: there the text goes to
+// standard error only.
+void ShowWarningMessage(const char* caption, const char* text);
+
 // Asks the frame loop to end after the current frame.
 void PostQuitMessage(int exitCode);
 

@@ -13,6 +13,7 @@
 #include "shell/app.h"
 #include "shell/input_state.h"
 #include "shell/scene.h"
+#include "shell/usability_check.h"
 
 ScreenResources gameOverResources;
 LayoutPicture gameOverTitle;
@@ -55,7 +56,9 @@ void LoadFailback1(const char* name, float x, float y)
 
 void LoadGameOverScreen(const char* resourceScriptPath, const char* layoutScriptPath)
 {
-    gameOverResources.loadResources(resourceScriptPath);
+    finalScoreDigits.clear();
+    gameOverResources.loadResources(resourceScriptPath, {&saveButton, &backButton},
+                                    {&gameOverTitle, &qualifyingCard, &nonQualifyingCard});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
         luabind::module(L)[
             luabind::def("loadFail", &LoadFail),
@@ -81,6 +84,7 @@ void EnterGameOver()
     if (!gameOverLoaded) {
         LoadGameOverScreen();
         gameOverLoaded = true;
+        ReportUsabilityProblems(CheckGameOverScreen());
     }
     gameOverActive = true;
     scoreQualifies = scoreTable.qualifies(board.score);
@@ -89,20 +93,36 @@ void EnterGameOver()
                         scoreQualifies ? "a place in the high-score table" : "no place in the high-score table");
 }
 
+namespace {
+
+// The back button's way out: the game stays over; a new game or a loaded
+// one leaves it.
+void BackToStartMenu()
+{
+    currentScene = SceneId::StartMenu;
+    SoundBank::play(startMenuMusic, true);
+    SoundBank::stop(backMusic);
+}
+
+}  // namespace
+
 bool UpdateGameOverScreen()
 {
     const float mx = inputState.mouseX;
     const float my = inputState.mouseY;
+    // Escape is the way back as well, so that a panel without its button
+    // cannot hold the player.
+    if (inputState.pressed(HGEK_ESCAPE)) {
+        backButton.state = ButtonState::Normal;
+        backButton.armed = saveButton.armed = false;
+        BackToStartMenu();
+        return false;
+    }
     if (inputState.pressed(HGEK_LBUTTON)) {
         backButton.press(mx, my);
         saveButton.press(mx, my);
     } else if (inputState.released(HGEK_LBUTTON)) {
-        if (backButton.release(mx, my)) {
-            // The game stays over; a new game or a loaded one leaves it.
-            currentScene = SceneId::StartMenu;
-            SoundBank::play(startMenuMusic, true);
-            SoundBank::stop(backMusic);
-        }
+        if (backButton.release(mx, my)) BackToStartMenu();
         // Without a place the save button is hidden and leads nowhere.
         const bool saveClicked = saveButton.release(mx, my);
         if (scoreQualifies && saveClicked) gamePhase = GamePhase::NameEntry;

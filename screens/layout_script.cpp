@@ -50,9 +50,17 @@ void LayoutPicture::render()
     if (animation) animation->render(x, y);
 }
 
-void ScreenResources::loadResources(const char* resourceScriptPath)
+void ScreenResources::loadResources(const char* resourceScriptPath, std::initializer_list<Button*> buttons,
+                                    std::initializer_list<LayoutPicture*> pictures)
 {
-    // Never freed: copies of its pictures are drawn for the whole run.
+    // At start-up there is nothing to replace; the manager then lives for
+    // the whole run, since copies of its pictures are drawn until the end.
+    if (manager) {
+        background.load(nullptr, 0, 0);
+        for (Button* button : buttons) button->load(nullptr, 0, 0, 0);
+        for (LayoutPicture* picture : pictures) picture->load(nullptr, 0, 0);
+        delete manager;
+    }
     manager = new ResourceManager(resourceScriptPath);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "screens/button.h"
@@ -51,15 +52,18 @@ struct LayoutPicture {
 };
 
 // What every laid-out screen keeps for the whole run: its resource manager
-// (built from its resource script before the layout script runs, never
-// freed) and its background. The screen's buttons are globals of its own.
+// (built from its resource script before the layout script runs) and its
+// background. The screen's buttons are globals of its own.
 struct ScreenResources {
     ResourceManager* manager = nullptr;
     LayoutPicture background;
 
     // Builds the manager from the screen's resource script (path already
-    // absolute).
-    void loadResources(const char* resourceScriptPath);
+    // absolute). Loaded again (tests, tools), the old manager is freed, and
+    // first everything copied from its pictures: the background and the
+    // screen's buttons and pictures given here.
+    void loadResources(const char* resourceScriptPath, std::initializer_list<Button*> buttons = {},
+                       std::initializer_list<LayoutPicture*> pictures = {});
     // The manager's animation of that name; null when there is none.
     Animation* animation(const char* name) const;
 };

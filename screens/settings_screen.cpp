@@ -100,7 +100,8 @@ Button* const kButtons[] = {&effectsKnob, &musicKnob, &settingsOkButton, &settin
 
 void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScriptPath)
 {
-    settingsResources.loadResources(resourceScriptPath);
+    settingsResources.loadResources(resourceScriptPath,
+                                    {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
         luabind::module(L)[
             luabind::def("Init", &Init),
@@ -135,6 +136,17 @@ bool UpdateSettingsScreen()
 {
     const float mx = inputState.mouseX;
     const float my = inputState.mouseY;
+    // Escape closes as Cancel does, with or without the panel's buttons.
+    if (inputState.pressed(HGEK_ESCAPE)) {
+        for (Button* b : kButtons) {
+            b->state = ButtonState::Normal;
+            b->armed = false;
+        }
+        draggingEffects = false;
+        draggingMusic = false;
+        Close();
+        return false;
+    }
     if (inputState.pressed(HGEK_LBUTTON)) {
         if (effectsKnob.press(mx, my)) draggingEffects = true;
         if (musicKnob.press(mx, my)) draggingMusic = true;

@@ -67,7 +67,8 @@ void OnClick(Button* button)
 
 void LoadStartMenu(const char* resourceScriptPath, const char* layoutScriptPath)
 {
-    startMenuResources.loadResources(resourceScriptPath);
+    startMenuResources.loadResources(resourceScriptPath, {&startButton, &continueButton, &setButton, &helpButton,
+                                                          &moreButton, &exitButton, &topButton});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
         luabind::module(L)[
             luabind::def("loadStart", &LoadScreenButton<&startMenuResources, &startButton>),
@@ -110,6 +111,11 @@ bool UpdateStartMenu()
 {
     const float mx = inputState.mouseX;
     const float my = inputState.mouseY;
+    // Escape is the exit button's way out, there even when the button is not.
+    if (inputState.pressed(HGEK_ESCAPE)) {
+        PostQuitMessage(0);
+        return false;
+    }
     if (inputState.pressed(HGEK_LBUTTON)) {
         for (Button* b : kUpdateOrder) b->press(mx, my);
     } else if (inputState.released(HGEK_LBUTTON)) {

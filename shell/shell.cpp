@@ -13,6 +13,7 @@
 #include "shell/input_state.h"
 #include "shell/scene.h"
 #include "shell/startup_script.h"
+#include "shell/usability_check.h"
 #include "screens/in_game_menu.h"
 #include "screens/settings_screen.h"
 #include "screens/start_menu.h"
@@ -101,6 +102,9 @@ void InitialiseGame()
     LoadInGameMenu();
     LoadSettingsScreen();
     LoadGameClock();
+    // Said once, before play starts: which screens a damaged game folder
+    // left without their buttons or balls.
+    ReportUsabilityProblems(CheckStartupScreens());
     SoundBank::play(startMenuMusic, true);
     CreateBoard(10, 10);
 }

@@ -192,6 +192,34 @@ TEST_F(LayoutScriptTest, OnlyTheBaseLibrary)
     EXPECT_EQ(seen, (std::vector<std::string>{"function", "nil", "nil", "nil", "nil", "nil"}));
 }
 
+// A screen loaded again frees its old manager (it used to stay allocated for
+// good), and first drops what was copied from the old manager's pictures.
+TEST_F(LayoutScriptTest, LoadingAgainFreesTheOldManager)
+{
+    WritePicture("strip.bmp", 30, 10);
+    const std::string pak = WriteFile("screen.pak", "Animation \"btn\" { texture = \"" + dir +
+                                                        "/strip.bmp\" rect = 0,0,10,10 frames = 3 }\n");
+    ScreenResources screen;
+    Button button;
+    LayoutPicture picture;
+    // Managers and toolkit objects each hold an engine reference: the count
+    // tells what is still alive.
+    const int references = hgetest::ReferenceCount();
+    screen.loadResources(pak.c_str(), {&button}, {&picture});
+    button.load(screen.animation("btn"), 3, 0, 0);
+    picture.load(screen.animation("btn"), 0, 0);
+    screen.background.load(screen.animation("btn"), 0, 0);
+    ASSERT_FALSE(button.empty());
+
+    screen.loadResources(pak.c_str(), {&button}, {&picture});
+    EXPECT_EQ(hgetest::ReferenceCount(), references + 1) << "only the new manager is left";
+    EXPECT_TRUE(button.empty());
+    EXPECT_EQ(picture.animation, nullptr);
+    EXPECT_EQ(screen.background.animation, nullptr);
+    EXPECT_NE(screen.animation("btn"), nullptr);
+    delete screen.manager;
+}
+
 TEST_F(LayoutScriptTest, PictureTakesTheLaterLoadAndDrawsNothingWhenEmpty)
 {
     LayoutPicture picture;

@@ -259,6 +259,24 @@ TEST_F(SettingsTest, ScriptBoundsAreHeldWhateverTheyAre)
     EXPECT_FLOAT_EQ(SliderValue(std::nanf("")), 0);
 }
 
+// Escape closes the panel as Cancel does, also a panel whose script gave it
+// no buttons, and keeps the volumes.
+TEST_F(SettingsTest, EscapeClosesEvenWithoutButtons)
+{
+    for (const std::string& script : {Script(kMin, kMax, kMax, kMax), std::string("Init(100, 300)\n")}) {
+        Load(script);
+        currentScene = SceneId::Game;
+        gamePhase = GamePhase::SettingsOpen;
+        settingsReturnScene = SceneId::Game;
+        settingsReturnPhase = GamePhase::Idle;
+        Key(HGEK_ESCAPE, true);
+        UpdateSettingsScreen();
+        Key(HGEK_ESCAPE, false);
+        EXPECT_EQ(currentScene, SceneId::Game) << script;
+        EXPECT_EQ(gamePhase, GamePhase::Idle) << script;
+    }
+}
+
 // Pressing a knob sounds like any button; pressing beside it does nothing.
 TEST_F(SettingsTest, PressingAKnobPlaysTheButtonSound)
 {

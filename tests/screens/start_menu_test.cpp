@@ -249,6 +249,24 @@ TEST_F(StartMenuTest, ExitPostsTheQuitMessage)
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+// Escape quits as the exit button does, also from a menu whose script gave
+// it no buttons at all.
+TEST_F(StartMenuTest, EscapeQuitsEvenWithoutButtons)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    for (const std::string& script : {FullScript(), std::string("-- nothing\n")}) {
+        SDL_FlushEvent(SDL_QUIT);
+        Load(script);
+        Key(HGEK_ESCAPE, true);
+        UpdateStartMenu();
+        Key(HGEK_ESCAPE, false);
+        SDL_Event event;
+        EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1) << script;
+        EXPECT_EQ(currentScene, SceneId::StartMenu);
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 // Pressing one button and releasing over another does nothing; the first
 // looks normal again and the second hovered.
 TEST_F(StartMenuTest, PressOnOneReleaseOnAnother)

@@ -25,11 +25,18 @@
 
 struct lua_State;
 
-// Bytes a script state may hold.
-constexpr size_t kScriptMemoryLimit = 32u << 20;
+// Bytes a script state may hold (less in the fuzzing build, for speed).
+#ifndef TAVORINE_SCRIPT_MEMORY_LIMIT
+#define TAVORINE_SCRIPT_MEMORY_LIMIT (32u << 20)
+#endif
+constexpr size_t kScriptMemoryLimit = TAVORINE_SCRIPT_MEMORY_LIMIT;
 // CPU seconds for running a whole script file and for one call into a
-// script (the clock draws through two calls every frame).
-constexpr double kScriptRunBudget = 1.0;
+// script (the clock draws through two calls every frame). The fuzzing build
+// sets a shorter run budget, so that endless inputs do not slow it down.
+#ifndef TAVORINE_SCRIPT_RUN_BUDGET
+#define TAVORINE_SCRIPT_RUN_BUDGET 1.0
+#endif
+constexpr double kScriptRunBudget = TAVORINE_SCRIPT_RUN_BUDGET;
 constexpr double kScriptCallBudget = 0.1;
 // Longest script file read, in bytes.
 constexpr size_t kScriptFileLimit = 1u << 20;

@@ -14,6 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-core
   xvfb xdotool imagemagick python3
+  clang libclang-rt-14-dev
 )
 
 missing=()

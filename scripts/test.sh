@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once in the normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: once in the normal build (the audio
+# tests also under ThreadSanitizer there), once under AddressSanitizer and
+# UndefinedBehaviorSanitizer with leak detection; then every fuzzing harness
+# for a short fixed time (scripts/fuzz.sh runs them longer on demand).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh"
@@ -16,3 +18,6 @@ bash "$here/scripts/build.sh" "$here/build"
 
 bash "$here/scripts/build.sh" "$here/build-asan" -DTAVORINE_SANITIZE=ON -DTAVORINE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd "$here/build-asan" && ctest --output-on-failure -j 2)
+
+# Each harness for 15 seconds under ASan and UBSan (clang's libFuzzer).
+bash "$here/scripts/fuzz.sh" 15

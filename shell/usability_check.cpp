@@ -47,11 +47,12 @@ void AddMissingPictures(const ResourceManager* manager, std::vector<std::string>
         const std::string file = texture && texture->filename[0] ? texture->filename : e->texture;
         if (std::find(pictures.begin(), pictures.end(), file) == pictures.end()) pictures.push_back(file);
     }
+    if (pictures.empty()) return;
     std::sort(pictures.begin(), pictures.end());
-    for (size_t i = 0; i < pictures.size() && i < kPicturesNamed; ++i)
-        files.push_back(pictures[i] + " (picture not loaded)");
-    if (pictures.size() > kPicturesNamed)
-        files.push_back(std::to_string(pictures.size() - kPicturesNamed) + " more pictures");
+    std::string named = "pictures not loaded (from image.dat or beside it): ";
+    for (size_t i = 0; i < pictures.size() && i < kPicturesNamed; ++i) named += (i ? ", " : "") + pictures[i];
+    if (pictures.size() > kPicturesNamed) named += " and " + std::to_string(pictures.size() - kPicturesNamed) + " more";
+    files.push_back(named);
 }
 
 void CheckButtons(std::vector<UsabilityProblem>& problems, const char* what, const ScreenResources& screen,

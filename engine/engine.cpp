@@ -1,12 +1,9 @@
 #include "engine/engine_impl.h"
 #include "engine/log_text.h"
+#include "engine/regular_file.h"
 
 #include <SDL_image.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -719,29 +716,8 @@ bool Engine::LoadDriveScript()
     if (!path || !*path) return true;
 
     // Not waiting on a pipe or reading a device without end.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    std::string problem;
-    if (fd < 0)
-        problem = "can't be read";
-    else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        problem = "not a regular file";
-    else if (size_t(st.st_size) > kDriveScriptLimit)
-        problem = "larger than " + std::to_string(kDriveScriptLimit >> 20) + " MB";
-    std::string text;
-    if (problem.empty()) {
-        text.resize(size_t(st.st_size));
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = read(fd, &text[done], text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += size_t(n);
-        }
-        text.resize(done);
-    }
-    if (fd >= 0) close(fd);
-    if (!problem.empty()) {
+    std::string text, problem;
+    if (!ReadRegularFile(path, kDriveScriptLimit, text, problem)) {
         SetError(std::string("Drive script ") + path + ": " + problem);
         return false;
     }

@@ -2,10 +2,7 @@
 
 #include <cstdio>
 
-namespace {
-
-// Length of the UTF-8 sequence starting at s[i], 0 when it is not one.
-size_t Utf8Length(const std::string& s, size_t i)
+size_t Utf8SequenceLength(const std::string& s, size_t i)
 {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     size_t extra;
@@ -27,15 +24,13 @@ size_t Utf8Length(const std::string& s, size_t i)
     return extra + 1;
 }
 
-}  // namespace
-
 std::string EscapeForLog(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const size_t n = Utf8Length(text, i);
+        const size_t n = Utf8SequenceLength(text, i);
         if (n == 0 || (c < 0x20 && c != '\t') || c == 0x7F) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", c);

@@ -6,10 +6,6 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +14,7 @@ extern "C" {
 #include <limits>
 
 #include "engine/hge.h"
+#include "engine/regular_file.h"
 
 namespace {
 
@@ -131,40 +128,6 @@ int LoadText(lua_State* L, const char* data, size_t size, const char* chunkName,
     if (refused) return LUA_ERRSYNTAX;
     Piece piece{data, size};
     return lua_load(L, ReadPiece, &piece, chunkName);
-}
-
-// Reads a whole regular file of at most kScriptFileLimit bytes.
-bool ReadScriptFile(const char* path, std::string& text, std::string& problem)
-{
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        problem = errno == ENOENT ? "not found" : std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    bool ok = fstat(fd, &st) == 0;
-    if (!ok) {
-        problem = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        problem = "not a regular file";
-        ok = false;
-    } else if (size_t(st.st_size) > kScriptFileLimit) {
-        problem = "larger than " + std::to_string(kScriptFileLimit / 1024) + " KB";
-        ok = false;
-    }
-    if (ok) {
-        text.resize(size_t(st.st_size));
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = read(fd, &text[done], text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += size_t(n);
-        }
-        text.resize(done);
-    }
-    close(fd);
-    return ok;
 }
 
 // ---------------------------------------------------------------- the base library's loaders, text only
@@ -364,7 +327,7 @@ int LoadScriptFile(lua_State* L, const char* path)
     int status;
     {
         std::string text, why;
-        if (!ReadScriptFile(path, text, why)) {
+        if (!ReadRegularFile(path, kScriptFileLimit, text, why)) {
             std::snprintf(problem, sizeof problem, "cannot open: %s", why.c_str());
             status = LUA_ERRFILE;
         } else {

@@ -5,17 +5,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "engine/log_text.h"
 
 void ShowErrorMessage(const char* caption, const char* text)
 {
-    std::fprintf(stderr, "%s: %s\n", caption, text ? text : "");
+    std::fprintf(stderr, "%s: %s\n", caption, EscapeForLog(text ? text : "").c_str());
     // Headless there is nobody to click OK; SDL reports the failure at once.
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text ? text : "", nullptr);
 }
 
 void ShowWarningMessage(const char* caption, const char* text)
 {
-    std::fprintf(stderr, "%s: %s\n", caption, text ? text : "");
+    // Line ends stay; anything else that is not text is escaped.
+    std::string shown;
+    for (const char* line = text ? text : ""; *line;) {
+        const char* end = std::strchr(line, '\n');
+        const size_t length = end ? size_t(end - line) : std::strlen(line);
+        shown += EscapeForLog(std::string(line, length));
+        if (!end) break;
+        shown += '\n';
+        line = end + 1;
+    }
+    std::fprintf(stderr, "%s: %s\n", caption, shown.c_str());
     // Driven or headless runs have nobody to click OK.
     const char* drive = std::getenv("TAVORINE_DRIVE");
     if (drive && *drive) return;

@@ -1,6 +1,7 @@
 #include "shell/usability_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <initializer_list>
 
 #include "board/board.h"
@@ -100,17 +101,46 @@ std::vector<UsabilityProblem> CheckGameOverScreen()
     return problems;
 }
 
+namespace {
+
+// Message boxes do not wrap their text: lines of at most this many
+// characters, broken at spaces.
+constexpr size_t kLineLength = 64;
+
+std::string Wrapped(const std::string& text, const std::string& indent)
+{
+    std::string out, line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (!line.empty() && line.size() + 1 + word.size() > kLineLength) {
+            out += line + "\n";
+            line = indent + word;
+        } else {
+            line += (line.empty() ? indent : " ") + word;
+        }
+        start = end + 1;
+    }
+    return out + line + "\n";
+}
+
+}  // namespace
+
 std::string UsabilityMessage(const std::vector<UsabilityProblem>& problems)
 {
-    std::string text = "Some of the game's files are missing or damaged:\n";
+    std::string text = "Some of the game's files are missing or damaged:\n\n";
     for (const UsabilityProblem& p : problems) {
-        text += "\n- " + p.what + ": ";
-        for (size_t i = 0; i < p.files.size(); ++i) text += (i ? ", " : "") + p.files[i];
+        std::string what = p.what;
+        if (!what.empty()) what[0] = char(std::toupper(static_cast<unsigned char>(what[0])));
+        text += what + ".\n";
+        for (const std::string& file : p.files) text += Wrapped(file, "    ");
     }
-    text += "\n\nThe game goes on, but these parts may not work. Escape closes a panel and quits from the start "
-            "menu; the window's close button always quits.";
+    text += "\n" + Wrapped("The game goes on, but these parts may not work. Escape closes a panel and quits from "
+                           "the start menu; the window's close button always quits.", "");
     const char* log = hge ? hge->System_GetState(HGE_LOGFILE) : nullptr;
-    if (log && *log) text += "\nThe log has the details: " + std::string(hge->Resource_MakePath(log));
+    if (log && *log) text += "The log has the details:\n" + std::string(hge->Resource_MakePath(log)) + "\n";
     return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,11 +97,18 @@ TEST_F(UsabilityCheckTest, MissingOrInvisibleButtonsAndBallsAreNamed)
 
     hge->System_SetState(HGE_LOGFILE, "usability.log");
     const std::string message = UsabilityMessage(problems);
-    EXPECT_NE(message.find("- the start menu lacks buttons: res/start.pak (missing), script/start.luac (missing)"),
+    EXPECT_NE(message.find("The start menu lacks buttons.\n    res/start.pak (missing)\n    script/start.luac (missing)\n"),
               std::string::npos) << message;
-    EXPECT_NE(message.find("Escape closes a panel and quits from the start menu"), std::string::npos);
-    EXPECT_NE(message.find("The log has the details: " + std::string(hge->Resource_MakePath("usability.log"))),
+    std::string flat = message;
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    EXPECT_NE(flat.find("Escape closes a panel and quits from the start menu"), std::string::npos) << message;
+    EXPECT_NE(message.find("The log has the details:\n" + std::string(hge->Resource_MakePath("usability.log"))),
               std::string::npos) << message;
+    // A message box does not wrap: no line is long.
+    size_t longest = 0, start = 0;
+    for (size_t end = message.find('\n'); end != std::string::npos; start = end + 1, end = message.find('\n', start))
+        if (message.compare(start, 1, "/") != 0) longest = std::max(longest, end - start);
+    EXPECT_LE(longest, 64u) << message;
     hge->System_SetState(HGE_LOGFILE, static_cast<const char*>(nullptr));
 
     // Reported once each in the log; headless, no box waits for a click.

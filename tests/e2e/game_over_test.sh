@@ -80,7 +80,7 @@ $F shot $OUT/over.png
 $(click $((F + 2)) "$PANEL_BACK")
 $((F + 6)) dump $OUT/menu.json
 $((F + 6)) shot $OUT/menu.png
-$((F + 1500)) quit")" $(wave_env back.wav) || fail "run exited $? ($(cat "$OUT/run.log"))"
+$((F + 6000)) quit")" $(wave_env back.wav) || fail "run exited $? ($(cat "$OUT/run.log"))"
 
 O="$OUT/over.json"
 [ "$(json "$O" 'd["scene"], d["phase"]')" = "(3, 3)" ] || fail "no game over: $(json "$O" 'd["scene"], d["phase"]')"
@@ -106,10 +106,12 @@ MENU_POINTS="400,80 100,450 700,560"
 [ "$(music "$OUT/back.wav")" = startmenu ] || fail "after back the start-menu music is not heard: $(cat "$OUT/music.txt")"
 
 # The same game left on its panel: the game music goes on (the recording's
-# check tells the two pieces apart).
+# check tells the two pieces apart). Runs go on for thousands of frames after
+# the last change of music, so that even a fast machine records well over a
+# second of the piece that should end the recording.
 # shellcheck disable=SC2046
 run_drive "$GAME_LINES
-$((F + 1500)) quit" $(wave_env stay.wav) || fail "run exited $? ($(cat "$OUT/run.log"))"
+$((F + 6000)) quit" $(wave_env stay.wav) || fail "run exited $? ($(cat "$OUT/run.log"))"
 [ "$(music "$OUT/stay.wav")" = back ] || fail "the game music is not heard over the panel: $(cat "$OUT/music.txt")"
 
 # The hidden save button does nothing; settings and help opened from the

@@ -3,18 +3,18 @@
 
     music.py MIX.wav SOUND_DIR
 
-MIX.wav is what OpenAL Soft's wave back end mixed during a run. The last
-seconds of the recording are cut into a few stretches of half a second; the
-loudness envelope (10 ms windows) of each is matched against every stretch of
-"startmenu.ogg" and "back.ogg", from their beginning to their end and round
-the loop. How far into a piece the run got depends on how fast the machine
-ran the game, so the whole piece is searched; a stretch that fell silent
-(the machine too busy to keep the music fed for a moment) is left out, and
-the median over the others decides, so one bad stretch does not.
+MIX.wav is what OpenAL Soft's wave back end mixed during a run. The loudness
+envelope (10 ms windows) of the last 0.6 s of the recording that holds sound
+throughout is matched against every stretch of "startmenu.ogg" and
+"back.ogg", from their beginning to their end and round the loop: how far
+into a piece the run got depends on how fast the machine ran the game, so
+the whole piece is searched. A stretch with a moment of silence in it (the
+device closing, or a machine too busy to keep the music fed for a moment)
+is passed over for an earlier one, at most LOOKBACK seconds before the end.
 
-Prints, for each piece, the median mismatch of its best stretches relative
-to the recording's loudness (0 is a perfect match), or "silent" when too
-little of the end of the recording holds sound.
+Prints, for each piece, the mismatch of its best stretch relative to the
+recording's loudness (0 is a perfect match), or "silent" when no stretch
+near the end holds sound throughout.
 """
 import array
 import ctypes
@@ -25,13 +25,13 @@ from itertools import accumulate
 from operator import add, mul
 
 HOP = 441            # 10 ms at 44100 Hz
-SUBSTEPS = 4         # offsets tried within a window, 2.5 ms apart
-STRETCH = 50         # windows per stretch: 0.5 s
-STRETCHES = 5        # stretches from the end of the recording
-SKIP = 5             # windows at the very end left out (the device closing)
+SUBSTEPS = 21        # offsets tried within a window, 0.5 ms apart
+STRETCH = 60         # windows compared: 0.6 s
+LOOKBACK = 150       # windows before the end a stretch may start: 1.5 s
+STEP = 10            # windows between the stretches tried
 WRAP = 2.0           # seconds of a piece's start appended, for the loop
 QUIET = 0.01         # a stretch quieter than this on average is silent
-ENOUGH = 3           # stretches with sound needed for a verdict
+GAP = 0.1            # a window below this share of the mean is a gap
 
 
 class SfInfo(ctypes.Structure):
@@ -99,30 +99,34 @@ def best_mismatch(stretch, piece):
     return limit / n / mean
 
 
+def last_sounding_stretch(mix):
+    """The latest stretch near the end whose every window holds sound."""
+    windows = (len(mix) - 1) // HOP
+    for back in range(0, LOOKBACK - STRETCH + 1, STEP):
+        first = windows - STRETCH - back
+        if first < 0:
+            break
+        levels = [level(mix, (first + k) * HOP) for k in range(STRETCH)]
+        mean = sum(levels) / STRETCH
+        if mean >= QUIET and min(levels) >= GAP * mean:
+            return levels
+    return None
+
+
 def main():
     mix_path, sound_dir = sys.argv[1:3]
     rate, mix = read_energy(mix_path)
     if rate != 44100:
         sys.exit("the recording runs at %d Hz, not 44100" % rate)
-    end = len(mix) - 1 - SKIP * HOP
-    stretches = []
-    for s in range(STRETCHES):
-        first = end - (s + 1) * STRETCH * HOP
-        if first < 0:
-            break
-        windows = [level(mix, first + k * HOP) for k in range(STRETCH)]
-        if sum(windows) / STRETCH >= QUIET:
-            stretches.append(windows)
-    if len(stretches) < ENOUGH:
+    stretch = last_sounding_stretch(mix)
+    if stretch is None:
         print("silent")
         return
     for name in ("startmenu", "back"):
         piece_rate, piece = read_energy(os.path.join(sound_dir, name + ".ogg"), WRAP)
         if piece_rate != rate:
             sys.exit("%s.ogg runs at %d Hz" % (name, piece_rate))
-        levels = envelopes(piece)
-        scores = sorted(best_mismatch(s, levels) for s in stretches)
-        print(name, "%.3f" % scores[len(scores) // 2])
+        print(name, "%.3f" % best_mismatch(stretch, envelopes(piece)))
 
 
 if __name__ == "__main__":

@@ -6,8 +6,12 @@
 #include <cstddef>
 #include <string>
 
-// The largest texture side the engine makes.
-constexpr int kTextureLimit = 8192;
+// The largest texture side the engine makes (smaller in the fuzzing build,
+// so that pictures which pass the check decode quickly there).
+#ifndef TAVORINE_TEXTURE_LIMIT
+#define TAVORINE_TEXTURE_LIMIT 8192
+#endif
+constexpr int kTextureLimit = TAVORINE_TEXTURE_LIMIT;
 
 enum class PictureFormat { Unknown, Png, Jpeg, Bmp, Tga };
 

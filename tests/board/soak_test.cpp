@@ -15,6 +15,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -45,10 +46,13 @@ struct Cell {
     BallState state;
 };
 
-std::vector<Cell> Snapshot()
+// Fixed-size, so that a million frames allocate nothing for it.
+using Cells = std::array<Cell, kCells>;
+
+Cells Snapshot()
 {
-    std::vector<Cell> cells;
-    for (const BoardCell& c : board.cells) cells.push_back({c.color, c.state});
+    Cells cells{};
+    for (int i = 0; i < kCells; ++i) cells[i] = {board.cells[i].color, board.cells[i].state};
     return cells;
 }
 
@@ -78,7 +82,7 @@ int LineScore(const std::vector<int>& colors, int index)
 
 // Whether placing `placed` (cells that just got a ball) in some order scores
 // `delta`: each ball scores the lines through it when it is placed.
-bool ScoreMatches(const std::vector<Cell>& after, std::vector<int> placed, int delta, bool& anyLine)
+bool ScoreMatches(const Cells& after, std::vector<int> placed, int delta, bool& anyLine)
 {
     std::sort(placed.begin(), placed.end());
     anyLine = false;
@@ -133,7 +137,7 @@ protected:
             inputState.mouseX = CellCenterX(target % kColumns);
             inputState.mouseY = CellCenterY(target / kColumns);
         }
-        const std::vector<Cell> before = Snapshot();
+        const Cells before = Snapshot();
         const bool flyingBefore = InFlight();
         const int scoreBefore = board.score;
         const GamePhase phaseBefore = gamePhase;
@@ -142,9 +146,9 @@ protected:
         CheckFrame(before, flyingBefore, scoreBefore, phaseBefore);
     }
 
-    void CheckFrame(const std::vector<Cell>& before, bool flyingBefore, int scoreBefore, GamePhase phaseBefore)
+    void CheckFrame(const Cells& before, bool flyingBefore, int scoreBefore, GamePhase phaseBefore)
     {
-        const std::vector<Cell> after = Snapshot();
+        const Cells after = Snapshot();
         const bool flyingAfter = InFlight();
         const bool started = !flyingBefore && flyingAfter;
         const bool landed = flyingBefore && !flyingAfter;

@@ -76,11 +76,21 @@ void SetVolume(bool music, float v)
 
 void SoundBank::load()
 {
+    if (!deviceHolder.device && hge) hge->System_Log("No audio device: the game is silent");
     for (const Entry& e : kSounds) {
         std::string path = hge ? std::string(hge->Resource_MakePath(e.file)) : std::string(e.file);
-        audio::SampleSourcePtr source = audio::OpenSampleSource(path.c_str());
-        e.sound->stream = audio::OpenSound(deviceHolder.device, source, e.music);
         e.sound->playing = false;
+        e.sound->stream = audio::OutputStreamPtr();
+        if (!deviceHolder.device) continue;
+        // A sound that will not open is absent; the log says which and why.
+        std::string problem;
+        audio::SampleSourcePtr source = audio::OpenSampleSource(path.c_str(), &problem);
+        if (source) e.sound->stream = audio::OpenSound(deviceHolder.device, source, e.music, &problem);
+        if (!hge || problem.empty()) continue;
+        if (e.sound->stream)
+            hge->System_Log("Sound %s: %s", e.file, problem.c_str());
+        else
+            hge->System_Log("Sound %s not loaded: %s", e.file, problem.c_str());
     }
 }
 

@@ -79,6 +79,9 @@ int32_t PointToRow(float my) { return TruncateOffset(my - 73.0f) / 44; }
 void LoadBallAnimations() {
     static const char* const families[kBallStates] = {"block_normal", "block_hit",
                                                       "block_remove", "block_select"};
+    // Loaded again (tests, tools), the old pictures go, and every ball takes
+    // its picture from the new ones.
+    ResourceManager* previous = ballResources;
     ballResources = new ResourceManager(hge->Resource_MakePath("res/block.pak"));
     char name[32];
     for (int state = 0; state < kBallStates; ++state) {
@@ -87,7 +90,15 @@ void LoadBallAnimations() {
             ballAnimations[state][color] = ballResources->getAnimation(name);
         }
     }
+    if (!previous) return;
+    for (BoardCell& cell : board.cells)
+        if (cell.animation) cell.animation = BallAnimation(cell.color, cell.state);
+    if (board.movingBall.animation)
+        board.movingBall.animation = BallAnimation(board.movingBall.color, board.movingBall.state);
+    delete previous;
 }
+
+const ResourceManager* BallResources() { return ballResources; }
 
 Animation* BallAnimation(int32_t color, BallState state) {
     if (!ValidBall(color, state)) return nullptr;

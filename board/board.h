@@ -8,6 +8,7 @@
 #include "board/find_path.h"
 
 class Animation;
+class ResourceManager;
 
 // What a ball is doing; picks its animation family.
 enum class BallState : int32_t {
@@ -79,6 +80,8 @@ int32_t PointToRow(float my);
 // Fetches the 28 shared ball animations from "res/block.pak"; a missing
 // name leaves that colour and state undrawn.
 void LoadBallAnimations();
+// The manager the ball pictures came from; null before they were loaded.
+const ResourceManager* BallResources();
 // The shared animation for a colour 1..7 and a state; null otherwise.
 Animation* BallAnimation(int32_t color, BallState state);
 // Replaces one entry of the shared table (tests and tools that build their

@@ -1,15 +1,11 @@
 #include "board/clock.h"
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
-
 #include <cmath>
+#include <string>
 
 #include <luabind/luabind.hpp>
 
+#include "platform/lua_script.h"
 #include "screens/number_display.h"
 #include "shell/app.h"
 #include "toolkit/animation.h"
@@ -61,19 +57,13 @@ void RenderNumber(float x, float y, int value) {
 }
 
 // Runs one of the script's drawing functions; false (after logging why) when
-// it failed.
+// it failed. The call is fully protected and has its own time budget, so a
+// broken or endless function costs one frame, not the game.
 bool CallDrawing(const char* name) {
-    try {
-        luabind::call_function<void>(clockScript, name);
-        return true;
-    } catch (const luabind::error& e) {
-        lua_State* L = e.state();
-        const char* message = L ? lua_tostring(L, -1) : nullptr;
-        hge->System_Log("Clock script: %s failed (%s); the clock is no longer drawn", name,
-                        message ? message : "no message");
-        if (L) lua_settop(L, 0);
-        return false;
-    }
+    std::string message;
+    if (CallScriptFunction(clockScript, name, &message)) return true;
+    hge->System_Log("Clock script: %s failed (%s); the clock is no longer drawn", name, message.c_str());
+    return false;
 }
 
 }  // namespace
@@ -81,18 +71,16 @@ bool CallDrawing(const char* name) {
 void LoadGameClock(const char* scriptPath) {
     // Only a second load (tests, tools) finds an old state: it goes, and so
     // do the digits its script loaded.
-    if (clockScript) lua_close(clockScript);
+    CloseScriptState(clockScript);
     clockScript = nullptr;
     clockBroken = false;
     clockDigits.make(nullptr);
     if (digitTexture) hge->Texture_Free(digitTexture);
     digitTexture = 0;
 
-    lua_State* L = luaL_newstate();
+    lua_State* L = OpenScriptState();
     clockScript = L;
     if (!L) return;
-    lua_pushcfunction(L, luaopen_base);
-    lua_call(L, 0, 0);
     luabind::open(L);
     luabind::module(L)[
         luabind::def("LoadNumber", &LoadNumber),
@@ -101,9 +89,7 @@ void LoadGameClock(const char* scriptPath) {
         luabind::def("GetShi", &GetShi),
         luabind::def("RenderNumber", &RenderNumber)
     ];
-    if (scriptPath && luaL_loadfile(L, scriptPath) == 0) lua_pcall(L, 0, LUA_MULTRET, 0);
-    // Whatever the run left (results, an error message) is not wanted.
-    lua_settop(L, 0);
+    if (scriptPath) RunScriptFile(L, scriptPath);
 }
 
 void LoadGameClock() {

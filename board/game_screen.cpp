@@ -1,11 +1,5 @@
 #include "board/game_screen.h"
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
-
 #include <cmath>
 #include <string>
 
@@ -17,6 +11,7 @@ extern "C" {
 #include "board/rules.h"
 #include "engine/hge.h"
 #include "scores/name_entry.h"
+#include "platform/lua_script.h"
 #include "screens/game_over.h"
 #include "screens/in_game_menu.h"
 #include "screens/number_display.h"
@@ -46,9 +41,7 @@ constexpr float kNextBallSize = 24;  // on screen, pixels
 // A layout global as a whole number, truncated toward zero; unset globals
 // read 0 and values no screen can hold are pinned.
 int ReadPosition(lua_State* L, const char* name) {
-    lua_getfield(L, LUA_GLOBALSINDEX, name);
-    const double value = lua_tonumber(L, -1);
-    lua_pop(L, 1);
+    const double value = ScriptGlobalNumber(L, name);
     if (std::isnan(value)) return 0;
     if (value > 1.0e6) return 1000000;
     if (value < -1.0e6) return -1000000;
@@ -115,12 +108,10 @@ void LoadGameBackground(const char* resourceScriptPath, const char* layoutScript
     scorePosX = 0;
     nextPosX = nextPosY = nextStep = 0;
     scorePosY = 0;
-    lua_State* L = luaL_newstate();
+    lua_State* L = OpenScriptState();
     if (L) {
-        lua_pushcfunction(L, luaopen_base);
-        lua_call(L, 0, 0);
-        if (luaL_loadfile(L, layoutScriptPath) == 0) lua_pcall(L, 0, LUA_MULTRET, 0);
-        lua_settop(L, 0);
+        RunScriptFile(L, layoutScriptPath);
+        BeginReadingGlobals(L);
     }
 
     if (Animation* back = backgroundResources->getAnimation("back")) background = new Animation(*back);
@@ -134,7 +125,7 @@ void LoadGameBackground(const char* resourceScriptPath, const char* layoutScript
         nextPosX = ReadPosition(L, "next_posx");
         nextPosY = ReadPosition(L, "next_posy");
         nextStep = ReadPosition(L, "next_step");
-        lua_close(L);
+        CloseScriptState(L);
     }
 }
 

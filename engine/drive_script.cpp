@@ -77,7 +77,8 @@ bool IsValidUtf8(const std::string& s)
 bool IsAfterFrameCommand(const DriveCommand& command)
 {
     return command.kind == DriveCommand::Kind::Shot || command.kind == DriveCommand::Kind::Dump ||
-           command.kind == DriveCommand::Kind::Quit || command.kind == DriveCommand::Kind::Wait;
+           command.kind == DriveCommand::Kind::Close || command.kind == DriveCommand::Kind::Quit ||
+           command.kind == DriveCommand::Kind::Wait;
 }
 
 DriveScript ParseDriveScript(const std::string& text)
@@ -98,6 +99,12 @@ DriveScript ParseDriveScript(const std::string& text)
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > kDriveLineLimit) {
+            const size_t length = line.size();
+            line = line.substr(0, 40) + "...";
+            return fail("the line is " + std::to_string(length) + " characters long, more than " +
+                        std::to_string(kDriveLineLimit));
+        }
         size_t pos = 0;
         while (pos < line.size() && IsBlank(line[pos])) ++pos;
         if (pos == line.size() || line[pos] == '#') continue;
@@ -155,10 +162,11 @@ DriveScript ParseDriveScript(const std::string& text)
             if (problem.empty() &&
                 (!ParseNumber(args[0], command.x) || !ParseNumber(args[1], command.y)))
                 problem = "mouse position must be two numbers";
-        } else if (name == "down" || name == "up" || name == "quit") {
-            command.kind = name == "down" ? DriveCommand::Kind::Down
-                         : name == "up"   ? DriveCommand::Kind::Up
-                                          : DriveCommand::Kind::Quit;
+        } else if (name == "down" || name == "up" || name == "quit" || name == "close") {
+            command.kind = name == "down"    ? DriveCommand::Kind::Down
+                         : name == "up"      ? DriveCommand::Kind::Up
+                         : name == "close"   ? DriveCommand::Kind::Close
+                                             : DriveCommand::Kind::Quit;
             problem = expect(0, name.c_str());
         } else if (name == "key") {
             command.kind = DriveCommand::Kind::Key;

@@ -22,18 +22,25 @@
 //                    playing on (frames that draw nothing new cost next to
 //                    nothing, so a run's length in frames says little about
 //                    how long its sound played)
+//   close            the window's close button, after this frame
 //   quit             end the loop after this frame
 //
 // Input commands and answers take effect before that frame's frame function;
-// shots, dumps and quit after its render function, in script order. Answers
-// queue up: each file dialog takes the oldest one left.
+// shots, dumps, waits, close and quit after its render function, in script
+// order. Answers queue up: each file dialog takes the oldest one left.
+//
+// Lines longer than kDriveLineLimit are refused, and so is a script file
+// that is not a regular file or is larger than kDriveScriptLimit.
 #pragma once
 
 #include <string>
 #include <vector>
 
+constexpr size_t kDriveLineLimit = 4096;
+constexpr size_t kDriveScriptLimit = 64u << 20;
+
 struct DriveCommand {
-    enum class Kind { Mouse, Down, Up, Key, Text, Compose, Clip, Choose, Shot, Dump, Wait, Quit };
+    enum class Kind { Mouse, Down, Up, Key, Text, Compose, Clip, Choose, Shot, Dump, Wait, Close, Quit };
 
     int line = 0;        // 1-based line in the script
     long frame = 0;
@@ -55,5 +62,6 @@ struct DriveScript {
 // naming the line number, its text and what is wrong.
 DriveScript ParseDriveScript(const std::string& text);
 
-// True when the command acts after the render function (shot, dump, wait, quit).
+// True when the command acts after the render function (shot, dump, wait,
+// close, quit).
 bool IsAfterFrameCommand(const DriveCommand& command);

@@ -1,4 +1,6 @@
 #include "engine/engine_impl.h"
+#include "engine/log_text.h"
+#include "engine/regular_file.h"
 
 #include <SDL_image.h>
 #include <fcntl.h>
@@ -93,11 +95,14 @@ void Engine::Release()
 
 // ---------------------------------------------------------------- log, errors
 
-void Engine::Log(const std::string& line)
+void Engine::Log(const std::string& text)
 {
+    // Lines may quote damaged files: nothing raw reaches the log or the
+    // terminal that shows it.
+    const std::string line = EscapeForLog(text);
     if (logFd_ >= 0) {
         WriteLogLine(line);
-    } else if (earlyLog_.size() < 1000) {
+    } else if (!initiated_ && earlyLog_.size() < 1000) {
         // The log file is named by the start-up script, after the pack has
         // been attached: keep early lines for it.
         earlyLog_.push_back(line);
@@ -260,6 +265,8 @@ void Engine::System_SetState(hgeStringState state, const char* value)
         iniFile_ = value ? value : "";
         break;
     case HGE_LOGFILE:
+        // Named again as it is: the open log goes on.
+        if (value && logFd_ >= 0 && logFile_ == value) break;
         hasLogFile_ = value != nullptr;
         logFile_ = value ? value : "";
         OpenLog();
@@ -354,11 +361,15 @@ void Engine::ApplyIcon()
     std::string name = "image/icon" + std::to_string(icon_) + ".png";
     DWORD size = 0;
     void* data = Resource_Load(name.c_str(), &size);
-    if (!data) return;
-    SDL_Surface* picture = IMG_Load_RW(SDL_RWFromConstMem(data, int(size)), 1);
+    if (!data) {
+        Log("Can't load the window icon " + name + ": file not found");
+        return;
+    }
+    std::string problem;
+    SDL_Surface* picture = DecodePicture(data, size, problem);
     Resource_Free(data);
     if (!picture) {
-        Log("Can't read the window icon " + name + ": " + IMG_GetError());
+        Log("Can't load the window icon " + name + ": " + problem);
         return;
     }
     SDL_SetWindowIcon(window_, picture);
@@ -826,7 +837,7 @@ bool Engine::System_Start()
         return false;
     }
     if (!LoadDriveScript()) {
-        std::fprintf(stderr, "%s\n", error_.c_str());
+        std::fprintf(stderr, "%s\n", EscapeForLog(error_).c_str());
         std::fflush(stderr);
         std::exit(2);
     }
@@ -1013,14 +1024,13 @@ bool Engine::LoadDriveScript()
     const char* path = std::getenv("TAVORINE_DRIVE");
     if (!path || !*path) return true;
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetError(std::string("Drive script ") + path + ": can't be read");
+    // Not waiting on a pipe or reading a device without end.
+    std::string text, problem;
+    if (!ReadRegularFile(path, kDriveScriptLimit, text, problem)) {
+        SetError(std::string("Drive script ") + path + ": " + problem);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    drive_ = ParseDriveScript(text.str());
+    drive_ = ParseDriveScript(text);
     if (!drive_.error.empty()) {
         SetError(std::string("Drive script ") + path + ", " + drive_.error);
         return false;
@@ -1144,6 +1154,17 @@ bool Engine::RunAfterFrameCommands(long frame)
         case DriveCommand::Kind::Wait:
             std::this_thread::sleep_for(std::chrono::duration<float, std::milli>(c.x));
             break;
+        case DriveCommand::Kind::Close: {
+            // As the window manager sends it: the next frame's events end the
+            // loop the way a click on the close button does.
+            SDL_Event close;
+            std::memset(&close, 0, sizeof close);
+            close.type = SDL_WINDOWEVENT;
+            close.window.event = SDL_WINDOWEVENT_CLOSE;
+            close.window.windowID = window_ ? SDL_GetWindowID(window_) : 0;
+            SDL_PushEvent(&close);
+            break;
+        }
         default: break;
         }
     }

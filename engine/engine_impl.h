@@ -80,6 +80,10 @@ const std::function<void(const hgeQuad&)>& QuadObserver();
 
 SDL_Renderer* CreateRenderer(SDL_Window* window);
 
+// A picture file's bytes as ARGB pixels, checked before decoding (see
+// picture_header.h); null with the reason in `problem`.
+SDL_Surface* DecodePicture(const void* bytes, size_t length, std::string& problem);
+
 class Engine final : public HGE {
 public:
     Engine();

@@ -1,11 +1,13 @@
 // Textures and drawing on SDL_Renderer.
 #include <SDL_image.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/engine_impl.h"
+#include "engine/picture_header.h"
 
 namespace engine {
 
@@ -125,7 +127,7 @@ HTEXTURE Engine::AddTexture(std::unique_ptr<Texture> t)
 
 HTEXTURE Engine::Texture_Create(int width, int height)
 {
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return 0;
+    if (width <= 0 || height <= 0 || width > kTextureLimit || height > kTextureLimit) return 0;
     auto t = std::make_unique<Texture>();
     t->imageWidth = width;
     t->imageHeight = height;
@@ -135,20 +137,25 @@ HTEXTURE Engine::Texture_Create(int width, int height)
     return AddTexture(std::move(t));
 }
 
-// An ARGB surface of the picture, or null (logged).
-SDL_Surface* Engine::Decode(const void* bytes, DWORD length, const char* what)
+SDL_Surface* DecodePicture(const void* bytes, size_t length, std::string& problem)
 {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(length));
-    SDL_Surface* picture = rw ? IMG_Load_RW(rw, 0) : nullptr;
-    if (!picture && rw) {
-        // TGA has no signature to recognise it by.
-        SDL_RWseek(rw, 0, RW_SEEK_SET);
-        picture = IMG_LoadTyped_RW(rw, 0, "TGA");
+    // The header first: nothing is decoded (or allocated) for a picture that
+    // is damaged, of an unknown kind or larger than a texture can be.
+    const PictureHeader header = ReadPictureHeader(bytes, length);
+    if (!header.problem.empty()) {
+        problem = header.problem;
+        return nullptr;
     }
-    if (rw) SDL_RWclose(rw);
+    SDL_RWops* rw = length <= size_t(INT_MAX) ? SDL_RWFromConstMem(bytes, int(length)) : nullptr;
+    if (!rw) {
+        problem = "too large to read";
+        return nullptr;
+    }
+    // Decoded as the kind the header showed, never guessed again.
+    SDL_Surface* picture = IMG_LoadTyped_RW(rw, 1, PictureFormatName(header.format));
     if (!picture) {
-        if (!what) return nullptr;
-        Log(std::string("Can't load texture ") + what + ": " + IMG_GetError());
+        const char* kind = header.format == PictureFormat::Jpeg ? "JPEG" : PictureFormatName(header.format);
+        problem = std::string("damaged ") + kind + " picture (" + IMG_GetError() + ")";
         return nullptr;
     }
     if (picture->format->format == SDL_PIXELFORMAT_ABGR8888 && !SDL_MUSTLOCK(picture)) {
@@ -169,15 +176,23 @@ SDL_Surface* Engine::Decode(const void* bytes, DWORD length, const char* what)
             return picture;
         }
         SDL_FreeSurface(picture);
-        if (what) Log(std::string("Can't convert texture ") + what + ": " + SDL_GetError());
+        problem = std::string("can't convert it: ") + SDL_GetError();
         return nullptr;
     }
     SDL_Surface* argb = picture->format->format == SDL_PIXELFORMAT_ARGB8888
                             ? picture
                             : SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
     if (argb != picture) SDL_FreeSurface(picture);
-    if (!argb && what)
-        Log(std::string("Can't convert texture ") + what + ": " + SDL_GetError());
+    if (!argb) problem = std::string("can't convert it: ") + SDL_GetError();
+    return argb;
+}
+
+// An ARGB surface of the picture, or null (logged when `what` names it).
+SDL_Surface* Engine::Decode(const void* bytes, DWORD length, const char* what)
+{
+    std::string problem;
+    SDL_Surface* argb = DecodePicture(bytes, length, problem);
+    if (!argb && what) Log(std::string("Can't load texture ") + what + ": " + problem);
     return argb;
 }
 

@@ -5,9 +5,13 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/engine_impl.h"
 #include "platform/user_files.h"
@@ -53,18 +57,22 @@ bool ReadWholeFile(const std::string& path, void*& data, DWORD& size)
     return true;
 }
 
-// Reads one whole entry; false on any error (wrong password, bad CRC, ...).
-bool ReadEntry(zip_t* archive, zip_uint64_t index, void*& data, DWORD& size, std::string& error)
+// Reads one whole entry; false on any error (wrong password, bad CRC, ...),
+// with libzip's message and error code.
+bool ReadEntry(zip_t* archive, zip_uint64_t index, void*& data, DWORD& size, std::string& error,
+               int* code = nullptr)
 {
     zip_stat_t st;
     if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
         st.size > 0x7FFFFFFF) {
         error = zip_strerror(archive);
+        if (code) *code = zip_error_code_zip(zip_get_error(archive));
         return false;
     }
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file) {
         error = zip_strerror(archive);
+        if (code) *code = zip_error_code_zip(zip_get_error(archive));
         return false;
     }
     size_t length = size_t(st.size);
@@ -80,7 +88,10 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, void*& data, DWORD& size, std
     // that passed the one-byte check of the traditional encryption.
     char probe;
     if (ok && zip_fread(file, &probe, 1) != 0) ok = false;
-    if (!ok) error = zip_file_strerror(file);
+    if (!ok) {
+        error = zip_file_strerror(file);
+        if (code) *code = zip_error_code_zip(zip_file_get_error(file));
+    }
     zip_fclose(file);
     if (!ok) {
         std::free(bytes);
@@ -138,39 +149,60 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        SetError("Resource pack " + path + " not attached: " + zip_error_strerror(&error));
+        const std::string reason = zip_error_strerror(&error);
         zip_error_fini(&error);
+        // Missing, unreadable and damaged are told apart.
+        if (code == ZIP_ER_NOENT)
+            SetError("Resource pack " + path + " not attached: file not found");
+        else if (code == ZIP_ER_OPEN || code == ZIP_ER_READ)
+            SetError("Resource pack " + path + " not attached: can't be read (" + reason + ")");
+        else
+            SetError("Resource pack " + path + " not attached: the pack is damaged (" + reason + ")");
         return false;
     }
     if (password && *password) zip_set_default_password(archive, password);
 
-    // Prove the password on the smallest encrypted entry.
-    zip_int64_t count = zip_get_num_entries(archive, 0);
-    zip_int64_t probe = -1;
-    zip_uint64_t probeSize = 0;
+    // Prove the password on the smallest encrypted entries. A wrong password
+    // fails them all with libzip's password error; a damaged entry fails with
+    // another one, and the pack serves the rest.
+    constexpr size_t kProbes = 3;
+    std::vector<std::pair<zip_uint64_t, zip_int64_t>> encrypted;  // size, index
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0) continue;
         if (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE) continue;
-        if (probe < 0 || st.size < probeSize) {
-            probe = i;
-            probeSize = st.size;
-        }
+        encrypted.emplace_back(st.size, i);
     }
-    if (probe >= 0) {
+    std::sort(encrypted.begin(), encrypted.end());
+    if (encrypted.size() > kProbes) encrypted.resize(kProbes);
+    bool proven = encrypted.empty(), wrongPassword = false;
+    std::vector<std::string> damaged;
+    for (const auto& probe : encrypted) {
         void* data = nullptr;
         DWORD size = 0;
         std::string error;
-        if (!ReadEntry(archive, zip_uint64_t(probe), data, size, error)) {
-            // libzip's own words add nothing to a wrong password.
-            std::string detail = error.find("assword") == std::string::npos ? " (" + error + ")" : "";
-            SetError("Resource pack " + path + " not attached: " +
-                     (password && *password ? "wrong password" : "no password given") + detail);
-            zip_discard(archive);
-            return false;
+        int reason = 0;
+        if (ReadEntry(archive, zip_uint64_t(probe.second), data, size, error, &reason)) {
+            std::free(data);
+            proven = true;
+            break;
         }
-        std::free(data);
+        if (reason == ZIP_ER_WRONGPASSWD || reason == ZIP_ER_NOPASSWD) {
+            wrongPassword = true;
+            break;
+        }
+        const char* name = zip_get_name(archive, zip_uint64_t(probe.second), 0);
+        damaged.push_back(std::string(name ? name : "?") + ": " + error);
     }
+    if (!proven) {
+        std::string why = wrongPassword ? (password && *password ? "wrong password" : "no password given")
+                                        : "the pack is damaged (" + damaged.front() + ")";
+        SetError("Resource pack " + path + " not attached: " + why);
+        zip_discard(archive);
+        return false;
+    }
+    for (const std::string& entry : damaged) Log("Resource pack " + path + ": damaged entry " + entry);
     packs_.push_back(Pack{path, archive});
     Log("Resource pack " + path + " attached");
     return true;

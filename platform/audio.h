@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 #include <utility>
 
 namespace audio {
@@ -90,18 +91,36 @@ public:
 };
 using OutputStreamPtr = RefPtr<OutputStream>;
 
+// What the layer plays. A file's header is not trusted beyond these: sounds
+// at other rates or with more channels are refused.
+constexpr int kMinSampleRate = 8000;
+constexpr int kMaxSampleRate = 192000;
+constexpr int kMaxChannels = 2;
+// A whole (not streamed) sound is decoded up to this many frames, ten
+// minutes at 48 kHz, and cut there.
+constexpr int kWholeSoundFrameLimit = 10 * 60 * 48000;
+// A streamed sound is decoded a tenth of a second at a time.
+constexpr double kStreamChunkSeconds = 0.1;
+
 // The default output device; null when there is none.
 AudioDevicePtr OpenDevice();
 
 // A sound file (WAV, Ogg Vorbis, FLAC, ...), its format detected from its
-// contents; null when it cannot be read.
-SampleSourcePtr OpenSampleSource(const char* path);
+// contents; null when it cannot be read or is refused, with the reason in
+// *problem when given.
+SampleSourcePtr OpenSampleSource(const char* path, std::string* problem = nullptr);
 
 // A stream on `device` playing `source`: decoded whole into one buffer, or
 // streamed (decoded while it plays, by the device's refill thread, so it
 // plays on while the caller's thread is busy). The source may be released
-// afterwards. Null when the device or source is null or OpenAL fails.
+// afterwards. Null when the device or source is null, the source is refused
+// or OpenAL fails, with the reason in *problem when given; a whole sound cut
+// at kWholeSoundFrameLimit opens and says so in *problem.
+//
+// A whole sound's buffer grows with what is decoded, never with what the
+// file's header claims.
 OutputStreamPtr OpenSound(const AudioDevicePtr& device,
-                          const SampleSourcePtr& source, bool streaming);
+                          const SampleSourcePtr& source, bool streaming,
+                          std::string* problem = nullptr);
 
 }  // namespace audio

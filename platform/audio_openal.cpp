@@ -150,7 +150,8 @@ public:
     void setVolume(float volume) override
     {
         Device::Lock lock(*device_);
-        volume_ = std::clamp(volume, 0.0f, 1.0f);
+        // Held to 0..1; anything else, NaN included, is silence.
+        volume_ = volume > 0.0f ? std::min(volume, 1.0f) : 0.0f;
         alSourcef(alSource_, AL_GAIN, volume_);
     }
 
@@ -263,8 +264,8 @@ public:
     {
         std::copy(std::begin(buffers), std::end(buffers), buffers_);
         free_.assign(std::begin(buffers), std::end(buffers));
-        // About a tenth of a second per buffer.
-        chunkFrames_ = std::max(1024, rate_ / 10);
+        // A fixed time per buffer (the rate is one OpenSound accepted).
+        chunkFrames_ = std::max(256, static_cast<int>(rate_ * kStreamChunkSeconds));
         scratch_.resize(static_cast<size_t>(chunkFrames_) * channels_);
         source_->setPosition(0);
     }
@@ -497,24 +498,66 @@ AudioDevicePtr OpenDevice()
     return AudioDevicePtr(new Device(device, context));
 }
 
-OutputStreamPtr OpenSound(const AudioDevicePtr& device, const SampleSourcePtr& source, bool streaming)
+namespace {
+
+// Decodes the whole source into a buffer that grows with what is decoded, up
+// to kWholeSoundFrameLimit frames; true when more was left.
+bool DecodeWhole(SampleSource& source, int channels, std::vector<short>& samples, int& frames)
 {
-    if (!device || !source) return {};
+    constexpr int kPiece = 1 << 16;
+    source.setPosition(0);
+    frames = 0;
+    samples.clear();
+    while (frames < kWholeSoundFrameLimit) {
+        const int want = std::min(kPiece, kWholeSoundFrameLimit - frames);
+        samples.resize(static_cast<size_t>(frames + want) * channels);
+        const int n = source.read(want, samples.data() + static_cast<size_t>(frames) * channels);
+        if (n <= 0) break;
+        frames += std::min(n, want);
+    }
+    samples.resize(static_cast<size_t>(frames) * channels);
+    samples.shrink_to_fit();
+    if (frames < kWholeSoundFrameLimit) return false;
+    std::vector<short> probe(static_cast<size_t>(channels));
+    return source.read(1, probe.data()) > 0;
+}
+
+}  // namespace
+
+OutputStreamPtr OpenSound(const AudioDevicePtr& device, const SampleSourcePtr& source, bool streaming,
+                          std::string* problem)
+{
+    std::string ignored;
+    std::string& why = problem ? *problem : ignored;
+    if (!device) {
+        why = "no audio device";
+        return {};
+    }
+    if (!source) {
+        if (why.empty()) why = "no sound";
+        return {};
+    }
     Device* dev = static_cast<Device*>(device.get());
-    int channels = source->getChannelCount();
-    int length = source->getLength();
-    if (length <= 0) return {};
+    const int channels = source->getChannelCount();
+    const int rate = source->getSampleRate();
+    if (rate < kMinSampleRate || rate > kMaxSampleRate || channels < 1 || channels > kMaxChannels) {
+        why = "a rate of " + std::to_string(rate) + " Hz with " + std::to_string(channels) +
+              " channels is not played";
+        return {};
+    }
+    if (source->getLength() <= 0) {
+        why = "it holds no sound";
+        return {};
+    }
 
     if (!streaming) {
-        std::vector<short> samples(static_cast<size_t>(length) * channels);
-        source->setPosition(0);
+        std::vector<short> samples;
         int got = 0;
-        while (got < length) {
-            int n = source->read(length - got, samples.data() + static_cast<size_t>(got) * channels);
-            if (n <= 0) break;
-            got += n;
+        const bool cut = DecodeWhole(*source, channels, samples, got);
+        if (got <= 0) {
+            why = "it holds no sound";
+            return {};
         }
-        if (got <= 0) return {};
 
         Device::Lock lock(*dev);
         ALenum format = FormatFor(channels);
@@ -522,16 +565,20 @@ OutputStreamPtr OpenSound(const AudioDevicePtr& device, const SampleSourcePtr& s
         alGetError();
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
-        if (alGetError() != AL_NO_ERROR) return {};
+        if (alGetError() != AL_NO_ERROR) {
+            why = "the audio device has no room for it";
+            return {};
+        }
         alBufferData(buffer, format, samples.data(),
-                     static_cast<ALsizei>(static_cast<size_t>(got) * channels * sizeof(short)),
-                     source->getSampleRate());
+                     static_cast<ALsizei>(static_cast<size_t>(got) * channels * sizeof(short)), rate);
         ALuint alSource = alGetError() == AL_NO_ERROR ? NewSource() : 0;
         if (!alSource) {
             alDeleteBuffers(1, &buffer);
+            why = "the audio device has no room for it";
             return {};
         }
         alSourcei(alSource, AL_BUFFER, static_cast<ALint>(buffer));
+        if (cut) why = "cut at " + std::to_string(kWholeSoundFrameLimit / rate / 60) + " minutes";
         return OutputStreamPtr(new WholeSound(dev, alSource, buffer, got));
     }
 
@@ -544,10 +591,14 @@ OutputStreamPtr OpenSound(const AudioDevicePtr& device, const SampleSourcePtr& s
         if (format == AL_NONE || format == -1) return {};
         alGetError();
         alGenBuffers(StreamedSound::kBuffers, buffers);
-        if (alGetError() != AL_NO_ERROR) return {};
+        if (alGetError() != AL_NO_ERROR) {
+            why = "the audio device has no room for it";
+            return {};
+        }
         alSource = NewSource();
         if (!alSource) {
             alDeleteBuffers(StreamedSound::kBuffers, buffers);
+            why = "the audio device has no room for it";
             return {};
         }
     }

@@ -2,6 +2,8 @@
 // the file's contents, not its name.
 #include <sndfile.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -45,22 +47,41 @@ private:
 
 }  // namespace
 
-SampleSourcePtr OpenSampleSource(const char* path)
+SampleSourcePtr OpenSampleSource(const char* path, std::string* problem)
 {
-    if (!path || !*path) return {};
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
-    if (!file) return {};
-    // Up to 7.1 channels; a length the stream positions can count.
-    if (info.channels < 1 || info.channels > 8 || info.samplerate <= 0 ||
-        info.frames <= 0 || info.frames > INT_MAX || !info.seekable) {
-        sf_close(file);
+    std::string ignored;
+    std::string& why = problem ? *problem : ignored;
+    if (!path || !*path) {
+        why = "no file name";
         return {};
     }
-    // Float data beyond full scale is clipped rather than wrapped around when
-    // it is turned into 16-bit samples.
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    return SampleSourcePtr(new FileSource(file, info));
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    if (!file) {
+        why = access(path, F_OK) != 0 ? "not found"
+                                      : std::string("not a sound file that can be read (") + sf_strerror(nullptr) + ")";
+        return {};
+    }
+    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) {
+        why = "its sample rate of " + std::to_string(info.samplerate) + " Hz is outside " +
+              std::to_string(kMinSampleRate / 1000) + " to " + std::to_string(kMaxSampleRate / 1000) + " kHz";
+    } else if (info.channels < 1 || info.channels > kMaxChannels) {
+        why = "it has " + std::to_string(info.channels) + " channels; at most " + std::to_string(kMaxChannels) +
+              " are played";
+    } else if (info.frames <= 0) {
+        why = "it holds no sound";
+    } else if (info.frames > INT_MAX) {
+        why = "it is too long";
+    } else if (!info.seekable) {
+        why = "it cannot be rewound (not seekable)";
+    } else {
+        // Float data beyond full scale is clipped rather than wrapped around
+        // when it is turned into 16-bit samples.
+        sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        return SampleSourcePtr(new FileSource(file, info));
+    }
+    sf_close(file);
+    return {};
 }
 
 }  // namespace audio

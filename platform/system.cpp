@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "engine/log_text.h"
 
 #include "engine/hge.h"
 #include "engine/modal.h"
@@ -12,7 +15,7 @@
 
 void ShowErrorMessage(const char* caption, const char* text)
 {
-    std::fprintf(stderr, "%s: %s\n", caption, text ? text : "");
+    std::fprintf(stderr, "%s: %s\n", caption, EscapeForLog(text ? text : "").c_str());
     std::fflush(stderr);
     // A driven run has nobody to click OK: standard error and the log say it.
     // Headless (no display) SDL reports the failure at once.
@@ -31,7 +34,7 @@ bool WindowOnDisplay(SDL_Window* window, std::string* driver)
 void ShowGameMessage(SDL_Window* owner, const char* caption, const char* text)
 {
     if (!text) text = "";
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fprintf(stderr, "%s: %s\n", caption, EscapeForLog(text).c_str());
     HGE* engine = hgeCreate(HGE_VERSION);
     engine->System_Log("%s: %s", caption, text);
     engine->Release();
@@ -46,6 +49,28 @@ void ShowGameMessage(SDL_Window* owner, const char* caption, const char* text)
     } else {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, owner);
     }
+}
+
+void ShowWarningMessage(const char* caption, const char* text)
+{
+    // Line ends stay; anything else that is not text is escaped.
+    std::string shown;
+    for (const char* line = text ? text : ""; *line;) {
+        const char* end = std::strchr(line, '\n');
+        const size_t length = end ? size_t(end - line) : std::strlen(line);
+        shown += EscapeForLog(std::string(line, length));
+        if (!end) break;
+        shown += '\n';
+        line = end + 1;
+    }
+    std::fprintf(stderr, "%s: %s\n", caption, shown.c_str());
+    // Driven or headless runs have nobody to click OK.
+    const char* drive = std::getenv("TAVORINE_DRIVE");
+    if (drive && *drive) return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text ? text : "", nullptr);
 }
 
 void PostQuitMessage(int)

@@ -24,6 +24,12 @@ bool WindowOnDisplay(SDL_Window* window, std::string* driver = nullptr);
 // nobody is there to close a box.
 void ShowGameMessage(SDL_Window* owner, const char* caption, const char* text);
 
+// A modal warning box with an OK button, its text also on standard error.
+// Runs driven by a script (TAVORINE_DRIVE) or without a display (SDL's dummy
+// or offscreen video) have nobody to click OK: there the text goes to
+// standard error only.
+void ShowWarningMessage(const char* caption, const char* text);
+
 // Asks the frame loop to end after the current frame.
 void PostQuitMessage(int exitCode);
 

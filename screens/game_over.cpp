@@ -14,6 +14,7 @@
 #include "shell/app.h"
 #include "shell/input_state.h"
 #include "shell/scene.h"
+#include "shell/usability_check.h"
 
 ScreenResources gameOverResources;
 LayoutPicture gameOverTitle;
@@ -56,7 +57,9 @@ void LoadFailback1(const char* name, float x, float y)
 
 void LoadGameOverScreen(const char* resourceScriptPath, const char* layoutScriptPath)
 {
-    gameOverResources.loadResources(resourceScriptPath);
+    finalScoreDigits.clear();
+    gameOverResources.loadResources(resourceScriptPath, {&saveButton, &backButton},
+                                    {&gameOverTitle, &qualifyingCard, &nonQualifyingCard});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
         luabind::module(L)[
             luabind::def("loadFail", &LoadFail),
@@ -82,12 +85,33 @@ void EnterGameOver()
     if (!gameOverLoaded) {
         LoadGameOverScreen();
         gameOverLoaded = true;
+        ReportUsabilityProblems(CheckGameOverScreen());
     }
     gameOverActive = true;
     scoreQualifies = scoreTable.qualifies(board.score);
     if (hge)
         hge->System_Log("Game over: final score %d, %s", static_cast<int>(board.score),
                         scoreQualifies ? "a place in the high-score table" : "no place in the high-score table");
+}
+
+namespace {
+
+// The back button's way out: the game stays over; a new game or a loaded
+// one leaves it.
+void BackToStartMenu()
+{
+    currentScene = SceneId::StartMenu;
+    SoundBank::play(startMenuMusic, true);
+    SoundBank::stop(backMusic);
+}
+
+}  // namespace
+
+void LeaveGameOver()
+{
+    backButton.state = ButtonState::Normal;
+    backButton.armed = saveButton.armed = false;
+    BackToStartMenu();
 }
 
 bool UpdateGameOverScreen()
@@ -98,12 +122,7 @@ bool UpdateGameOverScreen()
         backButton.press(mx, my);
         saveButton.press(mx, my);
     } else if (inputState.released(HGEK_LBUTTON)) {
-        if (backButton.release(mx, my)) {
-            // The game stays over; a new game or a loaded one leaves it.
-            currentScene = SceneId::StartMenu;
-            SoundBank::play(startMenuMusic, true);
-            SoundBank::stop(backMusic);
-        }
+        if (backButton.release(mx, my)) BackToStartMenu();
         // Without a place the save button is hidden and leads nowhere.
         const bool saveClicked = saveButton.release(mx, my);
         if (scoreQualifies && saveClicked) {

@@ -37,6 +37,10 @@ void EnterGameOver();
 
 // The panel's buttons: back returns to the start menu and its music; save,
 // only for a score that earns a place, opens the name entry.
+// The back button's action, for Escape: a panel whose script gave it no
+// back button cannot hold the player.
+void LeaveGameOver();
+
 bool UpdateGameOverScreen();
 // The card for the outcome, the save button when the score earns a place,
 // the final score at (350, 293) and the back button.

@@ -97,7 +97,10 @@ void RenderPausedBoard()
 
 void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath)
 {
-    inGameMenuResources.loadResources(resourceScriptPath);
+    inGameMenuResources.loadResources(resourceScriptPath,
+                                      {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton,
+                                       &menuSaveButton},
+                                      {&pausedSign});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
         luabind::module(L)[
             luabind::def("loadMain", &LoadScreenButton<&inGameMenuResources, &menuMainButton>),

@@ -1,48 +1,37 @@
 #include "screens/layout_script.h"
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
-
 #include <luabind/open.hpp>
+
+#include "platform/lua_script.h"
 
 void RunLayoutScript(const char* path, const LayoutRegistrations& registrations,
                      const LayoutGlobalsReader& readGlobals)
 {
     if (!path) return;
-    lua_State* L = luaL_newstate();
+    lua_State* L = OpenScriptState();
     if (!L) return;
-    lua_pushcfunction(L, luaopen_base);
-    lua_call(L, 0, 0);
     if (registrations) {
         luabind::open(L);
         registrations(L);
     }
-    // A missing or broken script, or an error while it runs, is not
-    // reported: whatever the loaders built before stays.
-    if (luaL_loadfile(L, path) == 0) lua_pcall(L, 0, LUA_MULTRET, 0);
-    lua_settop(L, 0);
-    if (readGlobals) readGlobals(L);
-    lua_close(L);
+    // A missing or broken script, or an error while it runs, is logged;
+    // whatever the loaders built before stays.
+    RunScriptFile(L, path);
+    if (readGlobals) {
+        BeginReadingGlobals(L);
+        readGlobals(L);
+    }
+    CloseScriptState(L);
 }
 
 float LayoutNumber(lua_State* L, const char* key)
 {
-    lua_getfield(L, LUA_GLOBALSINDEX, key);
-    float value = static_cast<float>(lua_tonumber(L, -1));
-    lua_pop(L, 1);
-    return value;
+    return static_cast<float>(ScriptGlobalNumber(L, key));
 }
 
 const char* LayoutString(lua_State* L, const char* key)
 {
-    // The value stays on the stack until the state is closed, so the text
-    // (also a number converted to text) lives as long as the state.
-    if (!lua_checkstack(L, 1)) return nullptr;
-    lua_getfield(L, LUA_GLOBALSINDEX, key);
-    return lua_tolstring(L, -1, nullptr);
+    return ScriptGlobalText(L, key);
 }
 
 void LayoutPicture::load(const Animation* source, float left, float top)
@@ -61,9 +50,17 @@ void LayoutPicture::render()
     if (animation) animation->render(x, y);
 }
 
-void ScreenResources::loadResources(const char* resourceScriptPath)
+void ScreenResources::loadResources(const char* resourceScriptPath, std::initializer_list<Button*> buttons,
+                                    std::initializer_list<LayoutPicture*> pictures)
 {
-    // Never freed: copies of its pictures are drawn for the whole run.
+    // At start-up there is nothing to replace; the manager then lives for
+    // the whole run, since copies of its pictures are drawn until the end.
+    if (manager) {
+        background.load(nullptr, 0, 0);
+        for (Button* button : buttons) button->load(nullptr, 0, 0, 0);
+        for (LayoutPicture* picture : pictures) picture->load(nullptr, 0, 0);
+        delete manager;
+    }
     manager = new ResourceManager(resourceScriptPath);
 }
 

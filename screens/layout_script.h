@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "screens/button.h"
@@ -21,18 +22,21 @@ using LayoutRegistrations = std::function<void(lua_State*)>;
 using LayoutGlobalsReader = std::function<void(lua_State*)>;
 
 // Runs the script at path (already absolute) in a Lua state of its own with
-// the base library only. With registrations, luabind is opened and the
-// loaders registered first; luabind checks every call's arguments, and a
-// wrong call ends the run while earlier calls keep their effect. A missing or
-// broken script is skipped silently. readGlobals, when given, runs after the
-// script (also when it failed). The state is closed before returning.
+// the base library only, as every game script runs (platform/lua_script.h:
+// source text only, memory cap, time budget). With registrations, luabind is
+// opened and the loaders registered first; luabind checks every call's
+// arguments, and a wrong call ends the run while earlier calls keep their
+// effect. A missing or broken script is skipped, with a line in the log.
+// readGlobals, when given, runs after the script (also when it failed). The
+// state is closed before returning.
 void RunLayoutScript(const char* path, const LayoutRegistrations& registrations,
                      const LayoutGlobalsReader& readGlobals = {});
 
-// A global as a number; 0 when unset or not convertible.
+// For readGlobals. A global as a number; 0 when unset or not convertible.
+// No script code runs while reading (raw lookups).
 float LayoutNumber(lua_State* L, const char* key);
-// A global as text (a number converted), or null when unset. Valid until
-// the state is closed.
+// A global as text (a number converted), or null when unset or of another
+// type. Valid until the state is closed.
 const char* LayoutString(lua_State* L, const char* key);
 
 // A picture placed by a layout script: a private copy of a named animation
@@ -48,15 +52,18 @@ struct LayoutPicture {
 };
 
 // What every laid-out screen keeps for the whole run: its resource manager
-// (built from its resource script before the layout script runs, never
-// freed) and its background. The screen's buttons are globals of its own.
+// (built from its resource script before the layout script runs) and its
+// background. The screen's buttons are globals of its own.
 struct ScreenResources {
     ResourceManager* manager = nullptr;
     LayoutPicture background;
 
     // Builds the manager from the screen's resource script (path already
-    // absolute).
-    void loadResources(const char* resourceScriptPath);
+    // absolute). Loaded again (tests, tools), the old manager is freed, and
+    // first everything copied from its pictures: the background and the
+    // screen's buttons and pictures given here.
+    void loadResources(const char* resourceScriptPath, std::initializer_list<Button*> buttons = {},
+                       std::initializer_list<LayoutPicture*> pictures = {});
     // The manager's animation of that name; null when there is none.
     Animation* animation(const char* name) const;
 };

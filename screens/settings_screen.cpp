@@ -1,6 +1,9 @@
 #include "screens/settings_screen.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include <luabind/function.hpp>
 #include <luabind/scope.hpp>
@@ -75,20 +78,36 @@ void LoadMusicKnob(const char* name, float x, float y, int frames)
     musicKnobY = y;
 }
 
-// Puts a knob at x, held on the track, and carries its hit area along.
-void PlaceKnob(Button& knob, float& knobX, float knobY, float x)
+// The track's ends as a script gave them, put in order; false when the
+// script gave no usable track (a bound that is not a finite number).
+bool Track(float& lo, float& hi)
 {
+    lo = sliderMinX;
+    hi = sliderMaxX;
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
+    if (lo > hi) std::swap(lo, hi);
+    return true;
+}
+
+// Puts a knob at x, held on the track, and carries its hit area along.
+// Without a track the knob stays where the script put it: false.
+bool PlaceKnob(Button& knob, float& knobX, float knobY, float x)
+{
+    float lo, hi;
+    if (!Track(lo, hi)) return false;
     knobX = x;
-    if (knobX >= sliderMaxX)
-        knobX = sliderMaxX;
-    else if (knobX < sliderMinX)
-        knobX = sliderMinX;
+    // Written so that a knob placed at NaN lands on the track too.
+    if (!(knobX > lo))
+        knobX = lo;
+    else if (knobX > hi)
+        knobX = hi;
     knob.x = knobX;
     knob.y = knobY;
     if (knob.animation) {
         knob.right = knobX + knob.animation->getWidth();
         knob.bottom = knobY + knob.animation->getHeight();
     }
+    return true;
 }
 
 Button* const kButtons[] = {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton,
@@ -98,7 +117,8 @@ Button* const kButtons[] = {&effectsKnob, &musicKnob, &settingsOkButton, &settin
 
 void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScriptPath)
 {
-    settingsResources.loadResources(resourceScriptPath);
+    settingsResources.loadResources(resourceScriptPath,
+                                    {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
         luabind::module(L)[
             luabind::def("Init", &Init),
@@ -153,10 +173,12 @@ void CloseSettingsScreen()
 
 float SliderValue(float x)
 {
-    // A script whose track ends meet gives no range to divide by.
-    const float range = sliderMaxX - sliderMinX;
-    if (range == 0) return 0;
-    return (x - sliderMinX) / range;
+    // A script whose track ends meet, or are not numbers, gives no range to
+    // divide by.
+    float lo, hi;
+    if (!Track(lo, hi) || !(hi - lo > 0) || !std::isfinite(hi - lo)) return 0;
+    const float value = (x - lo) / (hi - lo);
+    return value > 0 ? std::min(value, 1.0f) : 0.0f;
 }
 
 bool UpdateSettingsScreen()
@@ -181,11 +203,11 @@ bool UpdateSettingsScreen()
     } else {
         for (Button* b : kButtons) b->hover(mx, my);
         if (draggingEffects) {
-            PlaceKnob(effectsKnob, effectsKnobX, effectsKnobY, effectsKnobX + inputState.mouseDX);
-            SoundBank::setEffectsVolume(SliderValue(effectsKnobX));
+            if (PlaceKnob(effectsKnob, effectsKnobX, effectsKnobY, effectsKnobX + inputState.mouseDX))
+                SoundBank::setEffectsVolume(SliderValue(effectsKnobX));
         } else if (draggingMusic) {
-            PlaceKnob(musicKnob, musicKnobX, musicKnobY, musicKnobX + inputState.mouseDX);
-            SoundBank::setMusicVolume(SliderValue(musicKnobX));
+            if (PlaceKnob(musicKnob, musicKnobX, musicKnobY, musicKnobX + inputState.mouseDX))
+                SoundBank::setMusicVolume(SliderValue(musicKnobX));
         }
     }
     return false;

@@ -38,7 +38,9 @@ void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScript
 
 // A press on a knob starts dragging it; while the button is held the knob
 // follows the mouse's horizontal movement, wherever the pointer is, and
-// stops at the track's ends. OK and Cancel close the panel.
+// stops at the track's ends (whatever the script gave as ends: a knob never
+// leaves the track, and without a usable track it stays put). OK and Cancel
+// close the panel.
 bool UpdateSettingsScreen();
 // The background, then both knobs, OK and Cancel.
 bool RenderSettingsScreen();
@@ -51,6 +53,7 @@ void CloseSettingsScreen();
 // the knobs placed to match.
 void RestoreRememberedVolumes();
 
-// A slider's value for a knob at x: 0 at sliderMinX, 1 at sliderMaxX; 0
-// when the track has no length.
+// A slider's value for a knob at x: 0 at sliderMinX, 1 at sliderMaxX, held
+// to 0..1; 0 when the track has no length or its ends are not numbers. Ends
+// given the wrong way round are put in order.
 float SliderValue(float x);

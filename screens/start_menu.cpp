@@ -67,7 +67,8 @@ void OnClick(Button* button)
 
 void LoadStartMenu(const char* resourceScriptPath, const char* layoutScriptPath)
 {
-    startMenuResources.loadResources(resourceScriptPath);
+    startMenuResources.loadResources(resourceScriptPath, {&startButton, &continueButton, &setButton, &helpButton,
+                                                          &moreButton, &exitButton, &topButton});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
         luabind::module(L)[
             luabind::def("loadStart", &LoadScreenButton<&startMenuResources, &startButton>),

@@ -10,11 +10,12 @@ packages=(
   libsdl2-dev libsdl2-image-dev libzip-dev
   libopenal-dev libsndfile1-dev
   libfreetype-dev libfontconfig-dev libgtk-3-dev
-  liblua5.1-0-dev lua5.1 libboost-dev
+  liblua5.1-0-dev libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-core
   xvfb xdotool x11-utils openbox imagemagick python3
   appstream desktop-file-utils man-db
+  clang libclang-rt-14-dev
 )
 
 missing=()

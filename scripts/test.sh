@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once in the normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: once in the normal build (the audio
+# tests also under ThreadSanitizer there), once under AddressSanitizer and
+# UndefinedBehaviorSanitizer with leak detection; then every fuzzing harness
+# for a short fixed time (scripts/fuzz.sh runs them longer on demand).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh"
@@ -9,7 +11,9 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 # The player's own folders are scratch folders: tests never touch the real ones.
 xdg="$here/build/xdg"
 export XDG_CONFIG_HOME="$xdg/config" XDG_DATA_HOME="$xdg/data" XDG_STATE_HOME="$xdg/state"
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+# Leaks are errors too; tests/lsan.supp says why any allocation may stay.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$here/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 bash "$here/scripts/build.sh" "$here/build"
@@ -17,3 +21,6 @@ bash "$here/scripts/build.sh" "$here/build"
 
 bash "$here/scripts/build.sh" "$here/build-asan" -DTAVORINE_SANITIZE=ON -DTAVORINE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd "$here/build-asan" && ctest --output-on-failure -j 2)
+
+# Each harness for 15 seconds under ASan and UBSan (clang's libFuzzer).
+bash "$here/scripts/fuzz.sh" 15

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "board/board_cursor.h"
 #include "board/game_dump.h"
 #include "board/game_phase.h"
+#include "engine/log_text.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
 #include "platform/clipboard.h"
@@ -17,26 +19,43 @@
 #include "shell/app.h"
 #include "shell/scene.h"
 
-namespace {
-
-// A JSON string literal of UTF-8 text.
 std::string JsonString(const std::string& text)
 {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t n = Utf8SequenceLength(text, i);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20) {
+        } else if (c < 0x20 || n == 0) {
+            // Control characters, and bytes that are not UTF-8 (a name that
+            // did not convert from the code page), as \u00XX.
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             out += escaped;
+            i += 1;
+            continue;
         } else {
-            out += static_cast<char>(c);
+            out.append(text, i, n);
+            i += n;
+            continue;
         }
+        ++i;
     }
     return out + "\"";
 }
+
+std::string JsonNumber(double value)
+{
+    // JSON has no infinities or NaN: those become null.
+    if (!std::isfinite(value)) return "null";
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+namespace {
 
 std::string ScoresJson()
 {
@@ -93,8 +112,8 @@ std::string DumpGameState()
     json << "  \"scores\": " << ScoresJson() << ",\n";
     json << "  \"nameBox\": " << NameBoxJson() << ",\n";
     json << "  \"clipboard\": " << ClipboardJson() << ",\n";
-    json << "  \"volumes\": {\"effects\": " << SoundBank::effectsVolume()
-         << ", \"music\": " << SoundBank::musicVolume() << "},\n";
+    json << "  \"volumes\": {\"effects\": " << JsonNumber(SoundBank::effectsVolume())
+         << ", \"music\": " << JsonNumber(SoundBank::musicVolume()) << "},\n";
     json << "  \"cursor\": ";
     if (boardCursor.visible)
         json << "[" << boardCursor.column << ", " << boardCursor.row << "]";

@@ -3,6 +3,8 @@
 #include "audio/sound_bank.h"
 #include "board/game_phase.h"
 #include "scores/name_entry.h"
+#include "platform/system.h"
+#include "screens/game_over.h"
 #include "screens/in_game_menu.h"
 #include "screens/settings_screen.h"
 #include "shell/help_screen.h"
@@ -24,12 +26,16 @@ void OnEscape()
     case SceneId::Help: CloseHelpScreen(); break;
     case SceneId::Settings: CloseSettingsScreen(); break;
     case SceneId::HighScores: currentScene = SceneId::StartMenu; break;
-    case SceneId::StartMenu: break;
+    // The exit button's way out, there even when a damaged menu has no
+    // buttons.
+    case SceneId::StartMenu: PostQuitMessage(0); break;
     case SceneId::Game:
         if (gamePhase == GamePhase::HelpOpen) {
             CloseHelpScreen();
         } else if (gamePhase == GamePhase::SettingsOpen) {
             CloseSettingsScreen();
+        } else if (gamePhase == GamePhase::GameOver) {
+            LeaveGameOver();
         } else if (InGameMenuLive()) {
             // The pause button's own action, with its sound.
             SoundBank::play(buttonSound, false);

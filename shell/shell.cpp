@@ -17,6 +17,7 @@
 #include "shell/scene.h"
 #include "shell/startup_problem.h"
 #include "shell/startup_script.h"
+#include "shell/usability_check.h"
 #include "screens/in_game_menu.h"
 #include "screens/settings_screen.h"
 #include "screens/start_menu.h"
@@ -115,6 +116,9 @@ void InitialiseGame()
     LoadNameEntry();
     // Last: it also reads the score file.
     LoadHighScoreScreen();
+    // Said once, before play starts: which screens a damaged game folder
+    // left without their buttons or balls.
+    ReportUsabilityProblems(CheckStartupScreens());
     SoundBank::play(startMenuMusic, true);
     CreateBoard(10, 10);
 }
@@ -140,6 +144,9 @@ int RunGame()
     hge->System_SetState(HGE_ICON, 101);
     hge->System_SetState(HGE_SCREENBPP, 32);
     hge->System_SetState(HGE_CODEPAGE, settings.codepage.c_str());
+    // The log the start-up script names, or this one when the script is
+    // missing or broken: a damaged game folder still leaves a log saying why.
+    hge->System_SetState(HGE_LOGFILE, "tavorine.log");
 
     RunStartupScript();
     hgetest::SetDumpFunction(DumpGameState);

@@ -1,13 +1,8 @@
 #include "shell/startup_script.h"
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
-
 #include <luabind/luabind.hpp>
 
+#include "platform/lua_script.h"
 #include "shell/app.h"
 
 namespace {
@@ -30,10 +25,8 @@ void SetAppLog(const char* name) { hge->System_SetState(HGE_LOGFILE, name); }
 
 void RunStartupScript(const char* path)
 {
-    lua_State* L = luaL_newstate();
+    lua_State* L = OpenScriptState();
     if (!L) return;
-    lua_pushcfunction(L, luaopen_base);
-    lua_call(L, 0, 0);
     luabind::open(L);
     luabind::module(L)[
         luabind::def("setAppSize", &SetAppSize),
@@ -41,8 +34,11 @@ void RunStartupScript(const char* path)
         luabind::def("setAppTitle", &SetAppTitle),
         luabind::def("setAppLog", &SetAppLog)
     ];
-    if (luaL_loadfile(L, path) == 0) lua_pcall(L, 0, LUA_MULTRET, 0);
-    lua_close(L);
+    // A missing or failing script is logged (the log file is opened later
+    // and takes the line then); the engine's defaults stand for whatever the
+    // script did not set.
+    RunScriptFile(L, path);
+    CloseScriptState(L);
 }
 
 void RunStartupScript()

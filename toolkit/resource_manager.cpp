@@ -1,6 +1,7 @@
 #include "toolkit/resource_manager.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -44,6 +45,16 @@ void CopyText(char* to, const char* from) {
     to[length] = 0;
 }
 
+// The file a script name stands for, whatever the spelling: relative names
+// lie below the executable's folder; links and dot segments are resolved.
+std::string RealScriptPath(HGE* engine, const char* name) {
+    std::string path = name;
+    if (engine && !path.empty() && path[0] != '/') path = engine->Resource_MakePath(name);
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
+    return error ? path : real.string();
+}
+
 // Reads the separator (never examined) and the value token after it.
 void NextValue(ScriptParser& parser) {
     parser.getToken();
@@ -54,11 +65,8 @@ void NextValue(ScriptParser& parser) {
 
 ResourceManager::ResourceManager(const char* scriptPath) : engine(hgeCreate(HGE_VERSION)) {
     readScript(scriptPath ? scriptPath : "", nullptr);
-    // Script entries only guard against reading a script twice.
-    while (ResourceEntry* e = lists[ResScript]) {
-        lists[ResScript] = e->next;
-        delete e;
-    }
+    // What guards against reading a script twice is needed no more.
+    readScripts.clear();
 }
 
 ResourceManager::~ResourceManager() {
@@ -91,8 +99,13 @@ const ResourceEntry* ResourceManager::findEntry(ResourceKind kind, const char* n
 }
 
 void ResourceManager::readScript(const char* name, ScriptParser* reporter) {
-    if (find(ResScript, name)) {
+    const std::string real = RealScriptPath(engine, name);
+    if (readScripts.count(real)) {
         if (reporter) reporter->scriptError("Script ", " already has been parsed.");
+        return;
+    }
+    if (reporter && includeDepth >= kMaxIncludeDepth) {
+        reporter->scriptError("Script ", " is included too deeply (more than 32 levels); not read.");
         return;
     }
 
@@ -109,14 +122,12 @@ void ResourceManager::readScript(const char* name, ScriptParser* reporter) {
     std::string text(static_cast<const char*>(data), size);  // NUL-terminated copy
     engine->Resource_Free(data);
 
-    auto* entry = new ResourceEntry;
-    entry->kind = ResScript;
-    CopyText(entry->name, name);
-    entry->next = lists[ResScript];
-    lists[ResScript] = entry;
+    readScripts.insert(real);
 
     ScriptParser parser(name, text.c_str());
+    ++includeDepth;
     readDefinitions(parser);
+    --includeDepth;
 }
 
 void ResourceManager::readDefinitions(ScriptParser& parser) {

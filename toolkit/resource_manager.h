@@ -4,6 +4,9 @@
 // sprites and animations must not be drawn after it is destroyed.
 #pragma once
 
+#include <set>
+#include <string>
+
 #include "engine/hge.h"
 #include "toolkit/animation.h"
 #include "toolkit/script_parser.h"
@@ -64,6 +67,9 @@ struct ResourceEntry {
 
 class ResourceManager {
 public:
+    // Includes nest at most this deep; a deeper one is reported and skipped.
+    static constexpr int kMaxIncludeDepth = 32;
+
     // Reads the script at scriptPath and everything it includes; problems go
     // to the engine log, construction never fails.
     explicit ResourceManager(const char* scriptPath);
@@ -99,4 +105,9 @@ private:
 
     ResourceEntry* lists[ResKindCount] = {};
     HGE* engine;
+    // While reading: the scripts read so far, by their real path (one file
+    // reached under two spellings is still one script), and how deep the
+    // current include is.
+    std::set<std::string> readScripts;
+    int includeDepth = 0;
 };

@@ -193,6 +193,13 @@ DWORD ScriptParser::tokenAsColor() const {
 
 void ScriptParser::scriptError(const char* lead, const char* trail) const {
     if (!engine) return;
+    const int count = ++reported[std::string(lead) + "'" + trail];
+    if (count > kRepeatedMessages + 1) return;
+    if (count > kRepeatedMessages) {
+        engine->System_Log("%s, line %d: more messages like \"%s'...'%s\" are not logged", name.c_str(), line,
+                           lead, trail);
+        return;
+    }
     engine->System_Log("%s, line %d: %s'%s'%s", name.c_str(), line, lead,
                        text[0] ? text : "<EOF>", trail);
 }

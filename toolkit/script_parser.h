@@ -2,6 +2,7 @@
 // read position and the line number for messages.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "engine/hge.h"
@@ -110,7 +111,12 @@ public:
     DWORD tokenAsColor() const;
 
     // Writes "<script>, line <n>: <lead>'<token>'<trail>" to the engine log.
+    // A damaged script can make the same kind of message endlessly: after
+    // kRepeatedMessages of one kind, the next says that more are not logged,
+    // and the rest are dropped.
     void scriptError(const char* lead, const char* trail) const;
+
+    static constexpr int kRepeatedMessages = 3;
 
 private:
     void setText(const char* from, size_t length);
@@ -124,4 +130,5 @@ private:
     char text[kScriptTextMax + 1] = {};
     size_t textLength = 0;  // full length, before any cut
     HGE* engine;
+    mutable std::map<std::string, int> reported;  // messages so far, by kind
 };

@@ -1,5 +1,6 @@
-// The compiled layout scripts of the built game folder, run the way the game
-// runs them: the base library only, the screen's loaders registered through
+// The layout scripts of the built game folder, run the way the game runs
+// them (Lua source only, through the game's script loader): the base library
+// only, the screen's loaders registered through
 // luabind with their argument types (a wrong type or count is a Lua error).
 // The loaders here only record their calls; the tests then check that every
 // loader ran with names the screen's resource script holds, and that the
@@ -14,12 +15,16 @@ extern "C" {
 
 #include <luabind/luabind.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "art_fixture.h"
+#include "platform/lua_script.h"
 #include "toolkit/resource_manager.h"
 
 namespace {
@@ -52,20 +57,18 @@ public:
     LuaScript()
     {
         calls.clear();
-        L = luaL_newstate();
-        lua_pushcfunction(L, luaopen_base);
-        lua_call(L, 0, 0);
+        L = OpenScriptState();
         luabind::open(L);
     }
-    ~LuaScript() { lua_close(L); }
+    ~LuaScript() { CloseScriptState(L); }
     LuaScript(const LuaScript&) = delete;
     LuaScript& operator=(const LuaScript&) = delete;
 
-    // Loads and runs a compiled script; the error text on failure.
+    // Loads and runs a script; the error text on failure.
     std::string run(const std::string& relative)
     {
         std::string path = GamePath(relative);
-        if (luaL_loadfile(L, path.c_str()) != 0) return "cannot load " + path + ": " + top();
+        if (LoadScriptFile(L, path.c_str()) != 0) return "cannot load " + path + ": " + top();
         if (lua_pcall(L, 0, LUA_MULTRET, 0) != 0) return "error in " + path + ": " + top();
         return "";
     }
@@ -544,6 +547,26 @@ TEST_F(LayoutScripts, ClockShowsMinutesAndSecondsAsTwoDigitsEach)
         << "minutes from x " << minutesStart;
     EXPECT_GT(brightest(back, "back", 0, 0, Box{minutesEnd, y, secondsX, y + clockFrameH}), 150)
         << "no colon between minutes and seconds";
+}
+
+// Every script ships as the Lua source it was written as, under its ".luac"
+// name: the game refuses precompiled chunks, and players can read it.
+TEST(GameScripts, ShipAsTheirSource)
+{
+    const std::filesystem::path sources = std::filesystem::path(TAVORINE_SOURCE_DIR) / "data" / "script";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(sources)) {
+        if (entry.path().extension() != ".lua") continue;
+        ++count;
+        const std::string shipped = GamePath("script/" + entry.path().stem().string() + ".luac");
+        std::ifstream a(entry.path(), std::ios::binary), b(shipped, std::ios::binary);
+        const std::string source((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        const std::string game((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(game, source) << shipped;
+        ASSERT_FALSE(game.empty()) << shipped;
+        EXPECT_NE(game[0], '\x1b') << shipped;
+    }
+    EXPECT_GE(count, 9);
 }
 
 }  // namespace

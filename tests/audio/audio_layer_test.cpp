@@ -2,6 +2,7 @@
 // through the wave back end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -98,6 +99,116 @@ TEST(SampleSource, UnreadableFilesGiveNothing)
     for (const std::string& path : {Scratch("missing.wav"), text, empty, silent, std::string()})
         EXPECT_FALSE(audio::OpenSampleSource(path.c_str())) << path;
     EXPECT_FALSE(audio::OpenSampleSource(nullptr));
+}
+
+// Headers are not trusted: a file that claims a rate or channel count beyond
+// what is played is refused with the reason, before anything is sized by it.
+TEST(SampleSource, HeadersBeyondWhatIsPlayedAreRefused)
+{
+    // 244 bytes at 2^31 - 1 Hz: made the music's refill loop spin for ever.
+    const std::string fast = Scratch("fast.wav");
+    ASSERT_TRUE(WriteWavHeader(fast, 0x7FFFFFFF, 1, 200));
+    // 8 channels claiming 2^31 - 1 frames: made the loader ask for 34 GB.
+    const std::string wide = Scratch("wide.flac");
+    ASSERT_TRUE(WriteTone(wide, FileKind::Flac, {{440.0, 0.05}}, kRate, 8));
+    ASSERT_TRUE(ClaimFlacFrames(wide, 0x7FFFFFFF));
+    const std::string slow = Scratch("slow.wav");
+    ASSERT_TRUE(WriteWavHeader(slow, 4000, 1, 200));
+
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {fast, "sample rate of 2147483647 Hz is outside 8 to 192 kHz"},
+        {wide, "it has 8 channels; at most 2 are played"},
+        {slow, "sample rate of 4000 Hz"},
+        {Scratch("absent.wav"), "not found"},
+    };
+    for (const auto& c : cases) {
+        std::string problem;
+        EXPECT_FALSE(audio::OpenSampleSource(c.path.c_str(), &problem)) << c.path;
+        EXPECT_NE(problem.find(c.reason), std::string::npos) << c.path << ": " << problem;
+    }
+}
+
+// A source that claims far more frames than it gives (and any rate and
+// channel count), as a damaged file's header does.
+class ClaimingSource : public audio::SampleSource {
+public:
+    ClaimingSource(int rate, int channels, int claimed, int real)
+        : rate_(rate), channels_(channels), claimed_(claimed), real_(real) {}
+    int getChannelCount() override { return channels_; }
+    int getSampleRate() override { return rate_; }
+    int getLength() override { return claimed_; }
+    void setPosition(int frame) override { position_ = std::clamp(frame, 0, real_); }
+    int getPosition() override { return position_; }
+    int read(int frames, short* buffer) override
+    {
+        const int n = std::max(0, std::min(frames, real_ - position_));
+        for (int i = 0; i < n * channels_; ++i) buffer[i] = 1000;
+        position_ += n;
+        return n;
+    }
+
+private:
+    int rate_, channels_, claimed_, real_;
+    int position_ = 0;
+};
+
+// A whole sound is sized by what is decoded: a header claiming 2^31 - 1
+// frames of stereo used to zero 8 GB first. The decoding stops at the cap.
+TEST(OutputStreamOpen, WholeSoundsAreSizedByWhatIsDecoded)
+{
+    WaveSession session;
+    const std::string lying = Scratch("lying.flac");
+    ASSERT_TRUE(WriteTone(lying, FileKind::Flac, {{440.0, 0.05}}, kRate, 2));
+    ASSERT_TRUE(ClaimFlacFrames(lying, 0x7FFFFFFF));
+    audio::SampleSourcePtr file = audio::OpenSampleSource(lying.c_str());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->getLength(), 0x7FFFFFFF);
+    std::string problem;
+    audio::OutputStreamPtr whole = audio::OpenSound(session.device(), file, false, &problem);
+    ASSERT_TRUE(whole) << problem;
+    EXPECT_EQ(whole->getLength(), 2205);
+    EXPECT_EQ(problem, "");
+
+    audio::SampleSourcePtr claiming(new ClaimingSource(kRate, 2, 0x7FFFFFFF, 3000));
+    whole = audio::OpenSound(session.device(), claiming, false);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->getLength(), 3000);
+
+    // Endless: cut at the cap, and said so.
+    audio::SampleSourcePtr endless(new ClaimingSource(48000, 1, 0x7FFFFFFF, 0x7FFFFFFF));
+    whole = audio::OpenSound(session.device(), endless, false, &problem);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->getLength(), audio::kWholeSoundFrameLimit);
+    EXPECT_EQ(problem, "cut at 10 minutes");
+    whole = audio::OutputStreamPtr();
+    session.finish();
+}
+
+// The stream refuses what it would size its chunks by, whoever made the
+// source.
+TEST(OutputStreamOpen, RatesAndChannelsBeyondWhatIsPlayedAreRefused)
+{
+    WaveSession session;
+    const struct {
+        int rate, channels;
+    } cases[] = {{0x7FFFFFFF, 1}, {0, 1}, {-44100, 2}, {7999, 1}, {192001, 2}, {44100, 3}, {44100, 0}};
+    for (const auto& c : cases) {
+        for (bool streaming : {false, true}) {
+            audio::SampleSourcePtr source(new ClaimingSource(c.rate, c.channels, 1000, 1000));
+            std::string problem;
+            EXPECT_FALSE(audio::OpenSound(session.device(), source, streaming, &problem))
+                << c.rate << " Hz, " << c.channels << " channels";
+            EXPECT_NE(problem.find("is not played"), std::string::npos) << problem;
+        }
+    }
+    for (int rate : {8000, 192000}) {
+        audio::SampleSourcePtr source(new ClaimingSource(rate, 2, 1000, 1000));
+        EXPECT_TRUE(audio::OpenSound(session.device(), source, true)) << rate;
+    }
+    session.finish();
 }
 
 TEST(OutputStreamOpen, NeedsBothDeviceAndSource)

@@ -375,6 +375,35 @@ TEST_F(SoundBankTest, MissingOrUnreadableFilesLeaveOnlyThoseSoundsAbsent)
     session.finish();
 }
 
+// Every sound that does not open is named in the log with its reason, and
+// a file whose header lies is refused before anything is sized by it.
+TEST_F(SoundBankTest, SoundsThatDoNotOpenAreLoggedWithTheirReason)
+{
+    writeAll();
+    std::filesystem::remove(file(SlotOf(cannotMoveSound)));
+    std::ofstream(file(SlotOf(selectSound))) << "this is not a sound";
+    ASSERT_TRUE(WriteWavHeader(file(SlotOf(moveSound)), 0x7FFFFFFF, 1, 200));
+    ASSERT_TRUE(WriteTone(file(SlotOf(backMusic)), FileKind::Flac, {{440.0, 0.05}}, 44100, 8));
+    ASSERT_TRUE(ClaimFlacFrames(file(SlotOf(backMusic)), 0x7FFFFFFF));
+    WaveSession session;
+    SoundBank::useDevice(session.device());
+    engine_.log.clear();
+    SoundBank::load();
+
+    for (const Sound* absent : {&cannotMoveSound, &selectSound, &moveSound, &backMusic})
+        EXPECT_FALSE(absent->stream) << SlotOf(*absent).file;
+    for (const Sound* present : {&buttonSound, &removeSound, &startMenuMusic})
+        EXPECT_TRUE(present->stream) << SlotOf(*present).file;
+    ASSERT_EQ(engine_.log.size(), 4u);
+    EXPECT_EQ(engine_.log[0].rfind("Sound sound/select.wav not loaded: not a sound file that can be read", 0), 0u)
+        << engine_.log[0];
+    EXPECT_EQ(engine_.log[1], "Sound sound/move.wav not loaded: its sample rate of 2147483647 Hz is outside 8 to "
+                              "192 kHz");
+    EXPECT_EQ(engine_.log[2], "Sound sound/cannotmove.wav not loaded: not found");
+    EXPECT_EQ(engine_.log[3], "Sound sound/back.ogg not loaded: it has 8 channels; at most 2 are played");
+    session.finish();
+}
+
 TEST_F(SoundBankTest, WithoutAnEngineFileNamesAreTakenAsTheyAre)
 {
     writeAll();

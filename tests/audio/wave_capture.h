@@ -7,6 +7,7 @@
 // child runs that try other back ends).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ enum class FileKind { Wav, Ogg, Flac };
 // A sequence of sine tones; the phase runs on from one tone to the next.
 bool WriteTone(const std::string& path, FileKind kind, const std::vector<Segment>& segments,
                int rate = 44100, int channels = 1);
+
+// Files whose headers lie, as a damaged or hostile file would.
+// A WAV file whose header gives this rate and channel count, followed by
+// `dataBytes` bytes of quiet sound.
+bool WriteWavHeader(const std::string& path, uint32_t rate, uint16_t channels, uint32_t dataBytes);
+// Rewrites the total frame count in a FLAC file's stream information.
+bool ClaimFlacFrames(const std::string& path, uint64_t frames);
 
 // The mixed output, both channels averaged.
 struct Capture {

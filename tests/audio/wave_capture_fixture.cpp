@@ -94,6 +94,44 @@ bool WriteTone(const std::string& path, FileKind kind, const std::vector<Segment
     return sf_close(file) == 0 && ok;
 }
 
+bool WriteWavHeader(const std::string& path, uint32_t rate, uint16_t channels, uint32_t dataBytes)
+{
+    std::string bytes;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bytes += char((v >> (8 * i)) & 0xFF); };
+    auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) bytes += char((v >> (8 * i)) & 0xFF); };
+    const uint16_t blockAlign = uint16_t(channels * 2);
+    bytes += "RIFF";
+    u32(36 + dataBytes);
+    bytes += "WAVEfmt ";
+    u32(16);
+    u16(1);  // PCM
+    u16(channels);
+    u32(rate);
+    u32(uint32_t(uint64_t(rate) * blockAlign));
+    u16(blockAlign);
+    u16(16);
+    bytes += "data";
+    u32(dataBytes);
+    bytes.append(dataBytes, '\0');
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return bool(out);
+}
+
+bool ClaimFlacFrames(const std::string& path, uint64_t frames)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    char head[26];
+    if (!file.read(head, sizeof head) || std::string(head, 4) != "fLaC" || (head[4] & 0x7F) != 0) return false;
+    // The stream information starts at byte 8; its total frame count is the
+    // low 4 bits of byte 21 and bytes 22 to 25 (36 bits).
+    head[21] = char((head[21] & 0xF0) | ((frames >> 32) & 0x0F));
+    for (int i = 0; i < 4; ++i) head[22 + i] = char((frames >> (8 * (3 - i))) & 0xFF);
+    file.seekp(0);
+    file.write(head, sizeof head);
+    return bool(file);
+}
+
 double Capture::duration() const
 {
     return rate ? static_cast<double>(samples.size()) / rate : 0.0;

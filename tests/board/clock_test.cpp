@@ -14,6 +14,7 @@ extern "C" {
 #include "board/game_screen.h"
 #include "board/game_screen_fixture.h"
 #include "shell/app.h"
+#include "support/lua_chunks.h"
 
 namespace {
 
@@ -70,14 +71,16 @@ using ClockScriptTest = GameScreenFixture;
 
 // Global of the clock script as an integer; -1 when it is not a number.
 int ScriptGlobal(const char* name) {
-    lua_getfield(clockScript, LUA_GLOBALSINDEX, name);
+    lua_pushstring(clockScript, name);
+    lua_rawget(clockScript, LUA_GLOBALSINDEX);
     const int value = lua_isnumber(clockScript, -1) ? static_cast<int>(lua_tointeger(clockScript, -1)) : -1;
     lua_pop(clockScript, 1);
     return value;
 }
 
 std::string ScriptString(const char* name) {
-    lua_getfield(clockScript, LUA_GLOBALSINDEX, name);
+    lua_pushstring(clockScript, name);
+    lua_rawget(clockScript, LUA_GLOBALSINDEX);
     const char* text = lua_tostring(clockScript, -1);
     std::string value = text ? text : "";
     lua_pop(clockScript, 1);
@@ -164,6 +167,8 @@ TEST_P(ClockFailure, IsLoggedOnceAndTheGameGoesOn) {
     const FailureCase& tc = GetParam();
     if (tc.script == "<none>") {
         LoadGameClock((dir + "/absent.lua").c_str());
+    } else if (tc.script[0] == '\x1b') {
+        LoadClock(tc.script);  // a precompiled chunk as the whole file
     } else {
         LoadClock("calls = 0\n" + tc.script);
     }
@@ -175,8 +180,14 @@ TEST_P(ClockFailure, IsLoggedOnceAndTheGameGoesOn) {
         EXPECT_FALSE(QuadsOf("back").empty()) << "frame " << frame;
         EXPECT_EQ(lua_gettop(clockScript), 0) << "frame " << frame;
     }
-    ASSERT_EQ(logLines.size(), 1u);
-    EXPECT_NE(logLines[0].find(tc.failing), std::string::npos) << logLines[0];
+    // One line for the drawing that failed (a script that did not load has
+    // its own line before it).
+    std::vector<std::string> clockLines;
+    for (const std::string& line : logLines)
+        if (line.rfind("Clock script: ", 0) == 0) clockLines.push_back(line);
+    ASSERT_EQ(clockLines.size(), 1u);
+    EXPECT_NE(clockLines[0].find(tc.failing), std::string::npos) << clockLines[0];
+    EXPECT_LE(logLines.size(), 2u);
     if (tc.calls >= 0) {
         EXPECT_EQ(ScriptGlobal("calls"), tc.calls);
     }
@@ -204,7 +215,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "function rendermiao() RenderNumber(1, 2) end\n"
                     "function renderfen() calls = calls + 1 end\n",
                     "rendermiao", 0},
-        FailureCase{"ScriptDoesNotCompile", "function rendermiao(\n", "rendermiao", -1}),
+        FailureCase{"ScriptDoesNotCompile", "function rendermiao(\n", "rendermiao", -1},
+        // Used to freeze the game for good.
+        FailureCase{"SecondsFunctionNeverEnds",
+                    "function rendermiao() while true do end end\n"
+                    "function renderfen() calls = calls + 1 end\n",
+                    "ran too long", 0},
+        // Used to end the game: the lookup ran the metamethod unprotected.
+        FailureCase{"GlobalsWithAFailingLookup",
+                    "function renderfen() end\n"
+                    "setmetatable(_G, {__index = function() error('lookup') end})\n",
+                    "no function 'rendermiao'", 0},
+        // Refused: Lua does not check precompiled chunks.
+        FailureCase{"PrecompiledScript",
+                    PrecompiledChunk("function rendermiao() end function renderfen() end"),
+                    "no function 'rendermiao'", -1}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ClockScriptTest, LoadingTheScriptAgainBringsTheClockBack) {

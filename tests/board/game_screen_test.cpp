@@ -12,6 +12,7 @@
 #include "board/game_phase.h"
 #include "board/game_screen.h"
 #include "board/game_screen_fixture.h"
+#include "support/lua_chunks.h"
 #include "board/rules.h"
 #include "screens/return_points.h"
 #include "shell/app.h"
@@ -218,7 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"NotLua", "score_posx = = 4\n", 0, 0},
         LayoutCase{"NoLibrariesButBase", "score_posx = math.floor(7.5)\nscore_posy = 8\n", 0, 0},
         LayoutCase{"BaseLibraryWorks", "score_posx = tonumber('66')\nscore_posy = select('#', 1, 2)\n",
-                   66, 2}),
+                   66, 2},
+        // Lua does not check precompiled chunks (a damaged one crashed the
+        // game here): only source text runs.
+        LayoutCase{"PrecompiledIsRefused", PrecompiledChunk("score_posx = 5\nscore_posy = 6\n"), 0, 0},
+        LayoutCase{"EndlessScriptIsStopped", "score_posx = 12\nwhile true do end\n", 12, 0},
+        LayoutCase{"GlobalsLookupRunsNoScript",
+                   "score_posx = 3\nsetmetatable(_G, {__index = function() while true do end end})\n", 3, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(GameScreenTest, MissingPicturesAreLeftOut) {

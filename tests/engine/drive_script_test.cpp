@@ -93,6 +93,31 @@ TEST(DriveScript, ChooseAnswersWithAPathOrCancels)
     EXPECT_FALSE(IsAfterFrameCommand(s.commands[0])) << "an answer must be there before the frame asks";
 }
 
+TEST(DriveScript, CloseIsTheCloseButtonAfterTheFrame)
+{
+    DriveScript s = ParseDriveScript("4 close\n");
+    ASSERT_TRUE(s.error.empty()) << s.error;
+    ASSERT_EQ(s.commands.size(), 1u);
+    EXPECT_EQ(s.commands[0].kind, DriveCommand::Kind::Close);
+    EXPECT_TRUE(IsAfterFrameCommand(s.commands[0]));
+    EXPECT_FALSE(ParseDriveScript("4 close now\n").error.empty());
+}
+
+// Lines up to the limit are read; a longer one stops the script, quoting
+// only its start.
+TEST(DriveScript, LinesLongerThanTheLimitAreRefused)
+{
+    const std::string text = std::string(kDriveLineLimit - 7, 'y');
+    DriveScript fits = ParseDriveScript("0 text " + text + "\n");
+    ASSERT_TRUE(fits.error.empty()) << fits.error.substr(0, 100);
+    EXPECT_EQ(fits.commands[0].text, text);
+    DriveScript over = ParseDriveScript("0 quit\n0 text " + text + "y\n");
+    EXPECT_TRUE(over.commands.empty());
+    EXPECT_EQ(over.errorLine, 2);
+    EXPECT_LT(over.error.size(), 200u);
+    EXPECT_NE(over.error.find("more than 4096"), std::string::npos) << over.error;
+}
+
 TEST(DriveScript, EmptyScriptHasNoCommands)
 {
     DriveScript s = ParseDriveScript("# nothing to do\n\n   \n");

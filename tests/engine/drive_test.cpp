@@ -2,7 +2,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "engine/drive_script.h"
 #include "engine/engine_fixture.h"
 #include "engine/modal.h"
 
@@ -278,6 +280,14 @@ TEST_F(DriveTest, QuitInTheSameFrameAsAShotComesAfterIt)
     EXPECT_FALSE(ReadFile(shot).empty());
 }
 
+// close is the window's close button: the loop ends after the next frame's
+// events, as it does when the window manager asks.
+TEST_F(DriveTest, CloseEndsTheLoopLikeTheCloseButton)
+{
+    ASSERT_TRUE(Run("3 close\n"));
+    EXPECT_EQ(g_frames.size(), 4u);
+}
+
 // A bad script stops the process before the first frame, exit code 2, the
 // message naming the line on standard error.
 void RunScriptAndExit(const std::string& path, const char* dtValue)
@@ -320,6 +330,27 @@ TEST_F(DriveErrors, UnreadableScriptExits)
 {
     EXPECT_EXIT(RunScriptAndExit(dir.file("missing.txt"), nullptr), ::testing::ExitedWithCode(2),
                 "missing.txt");
+}
+
+// A drive script must be a regular file: a folder, a device without end or
+// a pipe nobody writes to is refused at once instead of read for ever.
+TEST_F(DriveErrors, ScriptsThatAreNotRegularFilesAreRefused)
+{
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    for (const std::string& path : {dir.path(), std::string("/dev/zero"), dir.file("pipe")})
+        EXPECT_EXIT(RunScriptAndExit(path, nullptr), ::testing::ExitedWithCode(2), "not a regular file") << path;
+}
+
+// A line longer than a few kilobytes is refused; the message quotes its
+// start, and bytes that are not text reach the terminal escaped.
+TEST_F(DriveErrors, OverLongLinesAndRawBytesAreToldSafely)
+{
+    WriteFile(dir.file("long.txt"), "0 text " + std::string(kDriveLineLimit, 'x') + "\n0 quit\n");
+    EXPECT_EXIT(RunScriptAndExit(dir.file("long.txt"), nullptr), ::testing::ExitedWithCode(2),
+                "line 1: \"0 text x+\\.\\.\\.\": the line is 4103 characters long, more than 4096\n$");
+    WriteFile(dir.file("raw.txt"), "0 text \x1b[2J\xff\n");
+    EXPECT_EXIT(RunScriptAndExit(dir.file("raw.txt"), nullptr), ::testing::ExitedWithCode(2),
+                "\"0 text \\\\x1B\\[2J\\\\xFF\": text is not valid UTF-8");
 }
 
 TEST_F(DriveErrors, BadDeltaExits)

@@ -405,6 +405,88 @@ TEST_F(GfxTest, UnreadablePicturesGiveNoTextureAndALogLine)
     EXPECT_NE(lines[1].find("missing.png"), std::string::npos);
 }
 
+// A PNG file with a correct header for w x h and a few bytes of image data.
+std::string SmallPngDeclaring(uint32_t w, uint32_t h)
+{
+    auto crc = [](const std::string& bytes) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        }
+        return ~c;
+    };
+    auto big32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        return big32(uint32_t(data.size())) + type + data + big32(crc(type + data));
+    };
+    const std::string header = big32(w) + big32(h) + std::string("\x08\x00\x00\x00\x00", 5);
+    // A zlib stream holding one stored block of five bytes.
+    const std::string data("\x78\x01\x01\x05\x00\xFA\xFF\x00\x00\x00\x00\x00\x00\x05\x00\x01", 16);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", "");
+}
+
+// Pictures are checked before they are decoded: a tiny file that declares a
+// huge picture used to make the engine allocate and clear gigabytes. Every
+// unreadable picture is logged with its real reason.
+TEST_F(GfxTest, PicturesAreCheckedBeforeTheyAreDecoded)
+{
+    TempDir dir;
+    const std::string huge = SmallPngDeclaring(100000, 100000);
+    EXPECT_LE(huge.size(), 80u);
+    WriteFile(dir.file("huge.png"), huge);
+    std::string good;
+    SavePicture(dir.file("good.png"), 4, 4, true);
+    good = ReadFile(dir.file("good.png"));
+    WriteFile(dir.file("cut.png"), good.substr(0, good.size() / 2));
+    WriteFile(dir.file("empty.png"), "");
+    WriteFile(dir.file("junk.tga"), std::string(40, '\x07'));
+
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"huge.png", "PNG picture of 100000x100000 pixels, larger than the texture limit of 8192x8192"},
+        {"cut.png", "damaged PNG picture ("},
+        {"empty.png", "empty file"},
+        {"junk.tga", "not a PNG, JPEG, BMP or TGA picture"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        hgetest::SetLogObserver([&](const std::string& l) { lines.push_back(l); });
+        EXPECT_EQ(hge->Texture_Load(dir.file(c.file).c_str()), 0u) << c.file;
+        hgetest::SetLogObserver(nullptr);
+        ASSERT_EQ(lines.size(), 1u) << c.file;
+        EXPECT_EQ(lines[0].rfind("Can't load texture " + dir.file(c.file) + ": " + c.reason, 0), 0u) << lines[0];
+        EXPECT_EQ(lines[0].find("TGA format"), std::string::npos) << lines[0];
+    }
+    // From memory as well.
+    EXPECT_EQ(hge->Texture_Load(huge.data(), DWORD(huge.size())), 0u);
+}
+
+// Every kind the header check knows still loads: PNG, JPEG, BMP and TGA.
+TEST_F(GfxTest, EveryKnownKindLoads)
+{
+    TempDir dir;
+    SavePicture(dir.file("p.png"), 3, 2, true);
+    SavePicture(dir.file("p.bmp"), 3, 2, false);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0xFF4080C0);
+    ASSERT_EQ(IMG_SaveJPG(s, dir.file("p.jpg").c_str(), 95), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    // Uncompressed true colour, bottom-up, 32 bits: blue, green, red, alpha.
+    std::string tga = std::string("\0\0\x02", 3) + std::string(9, '\0') + std::string("\x03\0\x02\0\x20\x08", 6);
+    for (int i = 0; i < 6; ++i) tga += "\xC0\x80\x40\xFF";
+    WriteFile(dir.file("p.tga"), tga);
+    for (const char* name : {"p.png", "p.bmp", "p.jpg", "p.tga"}) {
+        HTEXTURE t = hge->Texture_Load(dir.file(name).c_str());
+        ASSERT_NE(t, 0u) << name;
+        EXPECT_EQ(hge->Texture_GetWidth(t, true), 3) << name;
+        EXPECT_EQ(hge->Texture_GetHeight(t, true), 2) << name;
+        hge->Texture_Free(t);
+    }
+}
+
 // Textures keep their pixels on the CPU side: made before the window exists,
 // they draw once it does, and they outlive a shutdown.
 TEST(TexturesWithoutRenderer, WorkBeforeInitiateAndAfterShutdown)

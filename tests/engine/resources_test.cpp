@@ -151,7 +151,74 @@ TEST_P(PackTest, AMissingOrUnreadablePackSaysWhy)
     WriteFile(notZip, "not a zip archive at all");
     EXPECT_FALSE(hge->Resource_AttachPack(notZip.c_str(), password.c_str()));
     EXPECT_EQ(std::string(hge->System_GetErrorMessage()),
-              "Resource pack " + notZip + " not attached: Not a zip archive");
+              "Resource pack " + notZip + " not attached: the pack is damaged (Not a zip archive)");
+}
+
+// Bytes that do not compress, so an entry's data is as long as its content.
+std::string Noise(size_t n, uint32_t seed)
+{
+    std::string s(n, '\0');
+    for (char& c : s) {
+        seed = seed * 1664525u + 1013904223u;
+        c = char(seed >> 24);
+    }
+    return s;
+}
+
+// Flips a byte well inside the first entry's data (past its local header and
+// any encryption header).
+void DamageFirstEntry(const std::string& pack)
+{
+    std::string bytes = ReadFile(pack);
+    ASSERT_GT(bytes.size(), 60u);
+    const size_t nameLength = uint8_t(bytes[26]) | uint8_t(bytes[27]) << 8;
+    const size_t extraLength = uint8_t(bytes[28]) | uint8_t(bytes[29]) << 8;
+    const size_t data = 30 + nameLength + extraLength;
+    ASSERT_LT(data + 24, bytes.size());
+    bytes[data + 22] = char(bytes[data + 22] ^ 0x5A);
+    WriteFile(pack, bytes);
+}
+
+// A damaged pack is not a wrong password: the log says which it is, and a
+// pack with a damaged entry still serves the others.
+TEST_P(PackTest, DamageIsToldApartFromAWrongPassword)
+{
+    TempDir dir;
+    const std::string pack = dir.file("image.dat");
+    WritePack(pack, password, GetParam().method,
+              {{"a.txt", Noise(300, 1)}, {"b.txt", Noise(900, 2)}});
+    DamageFirstEntry(pack);
+    ASSERT_TRUE(hge->Resource_AttachPack(pack.c_str(), password.c_str()));
+    EXPECT_TRUE(Logged("Resource pack " + pack + ": damaged entry a.txt: ")) << log.front();
+    EXPECT_EQ(Load(hge, "b.txt"), Noise(900, 2));
+    EXPECT_EQ(Load(hge, "a.txt"), "<null>");
+    EXPECT_TRUE(Logged("can't read a.txt"));
+    hge->Resource_RemoveAllPacks();
+
+    // Every entry damaged: the pack is damaged, the password is not wrong.
+    log.clear();
+    WritePack(pack, password, GetParam().method, {{"a.txt", Noise(300, 1)}});
+    DamageFirstEntry(pack);
+    EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), password.c_str()));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("Resource pack " + pack + " not attached: the pack is damaged (a.txt: ", 0), 0u) << log[0];
+
+    // Not a pack at all, or cut short.
+    const std::string good = dir.file("good.dat");
+    WritePack(good, password, GetParam().method, {{"a.txt", Noise(300, 1)}});
+    WriteFile(pack, ReadFile(good).substr(0, 200));
+    const std::string junk = dir.file("junk.dat");
+    WriteFile(junk, std::string(4096, '\x33'));
+    for (const std::string& broken : {pack, junk}) {
+        log.clear();
+        EXPECT_FALSE(hge->Resource_AttachPack(broken.c_str(), password.c_str()));
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].rfind("Resource pack " + broken + " not attached: the pack is damaged (", 0), 0u) << log[0];
+    }
+    log.clear();
+    EXPECT_FALSE(hge->Resource_AttachPack(dir.file("none.dat").c_str(), password.c_str()));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Resource pack " + dir.file("none.dat") + " not attached: No such file or directory");
 }
 
 INSTANTIATE_TEST_SUITE_P(Encryption, PackTest,

@@ -13,6 +13,7 @@
 #include "scores/score_table.h"
 #include "screens/game_over.h"
 #include "shell/app.h"
+#include "shell/keyboard.h"
 #include "shell/scene.h"
 
 namespace {
@@ -184,6 +185,22 @@ TEST_F(GameOverTest, BackReturnsToTheStartMenuWithItsMusic)
     EXPECT_FALSE(backMusic.playing);
 }
 
+// Escape leaves the panel for the start menu as the back button does.
+TEST_F(GameOverTest, EscapeIsTheWayBack)
+{
+    board.score = 10;
+    currentScene = SceneId::Game;
+    EnterGameOver();
+    SoundBank::play(backMusic, true);
+    Key(HGEK_ESCAPE, true);
+    UpdateShortcutKeys();
+    Key(HGEK_ESCAPE, false);
+    EXPECT_EQ(currentScene, SceneId::StartMenu);
+    EXPECT_EQ(gamePhase, GamePhase::GameOver);
+    EXPECT_TRUE(startMenuMusic.playing);
+    EXPECT_FALSE(backMusic.playing);
+}
+
 TEST_F(GameOverTest, SaveOpensTheNameEntryOnlyForAPlace)
 {
     // The default table's tenth entry has 50 points.
@@ -269,16 +286,22 @@ TEST_F(GameOverTest, TheGameScreenRunsThePanelOnlyWhileItIsActive)
 // Loaded on the first game over only: a second entry keeps what is there.
 TEST_F(GameOverTest, EnterGameOverLoadsThePanelOnce)
 {
-    // Each load reads the resource script into a manager of its own.
-    const ResourceManager* before = gameOverResources.manager;
+    // Each load reads the panel's files (here absent, which the log says).
+    std::vector<std::string> lines;
+    hgetest::SetLogObserver([&](const std::string& line) {
+        if (line.find("game-fail") != std::string::npos) lines.push_back(line);
+    });
     gameOverLoaded = false;
     EnterGameOver();
     EXPECT_TRUE(gameOverLoaded);
+    EXPECT_FALSE(lines.empty());
     const ResourceManager* loaded = gameOverResources.manager;
-    EXPECT_NE(loaded, before);
 
+    lines.clear();
     EnterGameOver();
     EnterGameOver();
+    hgetest::SetLogObserver({});
+    EXPECT_TRUE(lines.empty());
     EXPECT_EQ(gameOverResources.manager, loaded);
     EXPECT_TRUE(gameOverActive);
 }

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "screens/layout_script.h"
 #include "screens_fixture.h"
+#include "support/lua_chunks.h"
 
 namespace {
 
@@ -100,6 +101,20 @@ TEST_F(LayoutScriptTest, MissingOrBrokenScriptRunsNothing)
     EXPECT_TRUE(calls.empty());
 }
 
+// Only source text runs (Lua does not check precompiled chunks, and a
+// damaged one crashes it), and a script that never ends or eats memory is
+// stopped: the loaders called before stand, and the game goes on.
+TEST_F(LayoutScriptTest, PrecompiledEndlessAndHungryScriptsAreStopped)
+{
+    EXPECT_TRUE(Run(PrecompiledChunk("loadButton('a', 1, 2, 3)")).empty());
+    calls.clear();
+    EXPECT_EQ(Run("loadButton('a', 1, 2, 3)\nwhile true do end\nloadBack('c', 0, 0)\n"),
+              (std::vector<std::string>{"button 'a' 1 2 3"}));
+    calls.clear();
+    EXPECT_EQ(Run("loadButton('a', 1, 2, 3)\nlocal s = 'x' while true do s = s .. s end\n"),
+              (std::vector<std::string>{"button 'a' 1 2 3"}));
+}
+
 TEST_F(LayoutScriptTest, GlobalsAreReadAfterTheRun)
 {
     const std::string path = WriteFile("globals.lua",
@@ -175,6 +190,34 @@ TEST_F(LayoutScriptTest, OnlyTheBaseLibrary)
         }
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"function", "nil", "nil", "nil", "nil", "nil"}));
+}
+
+// A screen loaded again frees its old manager (it used to stay allocated for
+// good), and first drops what was copied from the old manager's pictures.
+TEST_F(LayoutScriptTest, LoadingAgainFreesTheOldManager)
+{
+    WritePicture("strip.bmp", 30, 10);
+    const std::string pak = WriteFile("screen.pak", "Animation \"btn\" { texture = \"" + dir +
+                                                        "/strip.bmp\" rect = 0,0,10,10 frames = 3 }\n");
+    ScreenResources screen;
+    Button button;
+    LayoutPicture picture;
+    // Managers and toolkit objects each hold an engine reference: the count
+    // tells what is still alive.
+    const int references = hgetest::ReferenceCount();
+    screen.loadResources(pak.c_str(), {&button}, {&picture});
+    button.load(screen.animation("btn"), 3, 0, 0);
+    picture.load(screen.animation("btn"), 0, 0);
+    screen.background.load(screen.animation("btn"), 0, 0);
+    ASSERT_FALSE(button.empty());
+
+    screen.loadResources(pak.c_str(), {&button}, {&picture});
+    EXPECT_EQ(hgetest::ReferenceCount(), references + 1) << "only the new manager is left";
+    EXPECT_TRUE(button.empty());
+    EXPECT_EQ(picture.animation, nullptr);
+    EXPECT_EQ(screen.background.animation, nullptr);
+    EXPECT_NE(screen.animation("btn"), nullptr);
+    delete screen.manager;
 }
 
 TEST_F(LayoutScriptTest, PictureTakesTheLaterLoadAndDrawsNothingWhenEmpty)

@@ -81,6 +81,13 @@ std::string ScreensTest::WritePicture(const std::string& name, int width, int he
     return WriteScratchPicture(dir, name, width, height, 200, 120, 40);
 }
 
+void ScreensTest::Key(int code, bool down)
+{
+    std::memcpy(inputState.prevKeys, inputState.keys, sizeof inputState.keys);
+    inputState.keys[code & 0xFF] = down;
+    inputState.mouseDX = 0;
+}
+
 void ScreensTest::Mouse(float x, float y, bool down)
 {
     inputState.prevKeys[HGEK_LBUTTON] = buttonDown_;

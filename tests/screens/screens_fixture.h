@@ -55,6 +55,9 @@ protected:
     // One frame of input: pointer position and the left button; the edges
     // follow from the previous call.
     void Mouse(float x, float y, bool down);
+    // One frame of a key (a virtual-key code) going down or up; the mouse
+    // button keeps its state, without an edge.
+    void Key(int code, bool down);
 
     // The recorders installed as the button sound and the two music tracks.
     RecordingStream* buttonStream = nullptr;

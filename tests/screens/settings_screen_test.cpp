@@ -1,6 +1,8 @@
 // The settings panel: the knobs follow the mouse's horizontal movement
 // along the track and set the volumes while dragged; OK and Cancel close it
 // back to where it was opened.
+#include <SDL.h>
+
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "screens/settings_screen.h"
 #include "shell/app.h"
 #include "shell/scene.h"
+#include "shell/keyboard.h"
 #include "shell/shell.h"
 
 namespace {
@@ -213,6 +216,86 @@ TEST_F(SettingsTest, TrackWithEqualEndsGivesVolumeZero)
     Drag(205, kMusicY + 5, -60, 3);
     EXPECT_FLOAT_EQ(SoundBank::musicVolume(), 0.0f);
     EXPECT_FLOAT_EQ(SliderValue(200), 0.0f);
+}
+
+// Whatever ends a script gives the track, the knob stays on it and the
+// volume stays a number from 0 to 1: Init(0/0, 0/0) used to leave the knob
+// free to go anywhere and the volume NaN, which the state dump then wrote as
+// invalid JSON.
+TEST_F(SettingsTest, ScriptBoundsAreHeldWhateverTheyAre)
+{
+    const struct {
+        const char* init;
+        float lo, hi;   // the track the knob must keep to
+        bool track;     // false: the knob does not move at all
+    } cases[] = {
+        {"Init(0/0, 0/0)", 0, 0, false},
+        {"Init(100, 0/0)", 0, 0, false},
+        {"Init(-1/0, 1/0)", 0, 0, false},
+        {"Init(300, 100)", 100, 300, true},
+        {"Init(-3e38, 3e38)", -3e38f, 3e38f, true},
+    };
+    for (const auto& c : cases) {
+        Load(std::string(c.init) + "\n" + Script(kMin, kMax, kMax, kMax).substr(Script(kMin, kMax, kMax, kMax).find('\n') + 1));
+        buttonStream->volume = 0.5f;
+        for (float dx : {-700.0f, 1400.0f, -300.0f}) {
+            const float before = effectsKnobX;
+            Drag(EffectsKnobCentre(), kEffectsY + 5, dx, 4);
+            if (c.track) {
+                EXPECT_GE(effectsKnobX, c.lo) << c.init;
+                EXPECT_LE(effectsKnobX, c.hi) << c.init;
+            } else {
+                EXPECT_EQ(effectsKnobX, before) << c.init;
+            }
+            const float volume = SoundBank::effectsVolume();
+            EXPECT_TRUE(volume >= 0 && volume <= 1) << c.init << ": " << volume;
+        }
+        EXPECT_TRUE(std::isfinite(effectsKnob.x)) << c.init;
+    }
+    // Reversed ends are put in order: dragging right is louder.
+    Load("Init(300, 100)\n" + Script(kMin, kMax, kMax, kMax).substr(Script(kMin, kMax, kMax, kMax).find('\n') + 1));
+    Drag(EffectsKnobCentre(), kEffectsY + 5, -700, 4);
+    EXPECT_FLOAT_EQ(effectsKnobX, 100);
+    EXPECT_FLOAT_EQ(SliderValue(100), 0);
+    EXPECT_FLOAT_EQ(SliderValue(300), 1);
+    EXPECT_FLOAT_EQ(SliderValue(1e9f), 1);
+    EXPECT_FLOAT_EQ(SliderValue(std::nanf("")), 0);
+}
+
+// Escape closes the panel as Cancel does, also a panel whose script gave it
+// no buttons, and keeps the volumes.
+TEST_F(SettingsTest, EscapeClosesEvenWithoutButtons)
+{
+    for (const std::string& script : {Script(kMin, kMax, kMax, kMax), std::string("Init(100, 300)\n")}) {
+        Load(script);
+        currentScene = SceneId::Game;
+        gamePhase = GamePhase::SettingsOpen;
+        settingsReturnScene = SceneId::Game;
+        settingsReturnPhase = GamePhase::Idle;
+        Key(HGEK_ESCAPE, true);
+        UpdateShortcutKeys();
+        Key(HGEK_ESCAPE, false);
+        EXPECT_EQ(currentScene, SceneId::Game) << script;
+        EXPECT_EQ(gamePhase, GamePhase::Idle) << script;
+    }
+}
+
+// Escape is handled once a frame: closing the start menu's panel does not
+// also reach the menu under it, where Escape quits.
+TEST_F(SettingsTest, EscapeClosingThePanelDoesNotAlsoQuit)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvent(SDL_QUIT);
+    currentScene = SceneId::Settings;
+    settingsReturnScene = SceneId::StartMenu;
+    settingsReturnPhase = GamePhase::Idle;
+    Key(HGEK_ESCAPE, true);
+    UpdateScene(0.01f);
+    Key(HGEK_ESCAPE, false);
+    EXPECT_EQ(currentScene, SceneId::StartMenu);
+    SDL_Event event;
+    EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 0) << "the game quit";
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 // Pressing a knob sounds like any button; pressing beside it does nothing.

@@ -15,6 +15,7 @@
 #include "screens/start_menu.h"
 #include "screens_fixture.h"
 #include "shell/app.h"
+#include "shell/keyboard.h"
 #include "shell/scene.h"
 
 namespace {
@@ -281,6 +282,24 @@ TEST_F(StartMenuTest, ExitPostsTheQuitMessage)
     SDL_Event event;
     EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1);
     EXPECT_EQ(currentScene, SceneId::StartMenu);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// Escape quits as the exit button does, also from a menu whose script gave
+// it no buttons at all.
+TEST_F(StartMenuTest, EscapeQuitsEvenWithoutButtons)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    for (const std::string& script : {FullScript(), std::string("-- nothing\n")}) {
+        SDL_FlushEvent(SDL_QUIT);
+        Load(script);
+        Key(HGEK_ESCAPE, true);
+        UpdateShortcutKeys();
+        Key(HGEK_ESCAPE, false);
+        SDL_Event event;
+        EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1) << script;
+        EXPECT_EQ(currentScene, SceneId::StartMenu);
+    }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 

@@ -10,6 +10,7 @@
 
 #include "shell/app.h"
 #include "support/fake_engine.h"
+#include "support/lua_chunks.h"
 
 namespace {
 
@@ -44,6 +45,17 @@ TEST_F(StartupScriptTest, SetsWindowStatesFromTheScript)
     EXPECT_EQ(engine_.intStates[HGE_FPS], 60);
     EXPECT_EQ(engine_.stringStates[HGE_TITLE], "Tavorine");
     EXPECT_EQ(engine_.stringStates[HGE_LOGFILE], "tavorine.log");
+}
+
+// Lua does not check precompiled chunks, and a damaged one crashes it: only
+// source text is run. A script that never ends is stopped; what it set
+// before stays.
+TEST_F(StartupScriptTest, PrecompiledOrEndlessScriptsDoNotHoldTheStart)
+{
+    Run(PrecompiledChunk("setAppFps(30)"));
+    EXPECT_EQ(engine_.intStates.count(HGE_FPS), 0u);
+    Run("setAppFps(45)\nwhile true do end\nsetAppFps(90)\n");
+    EXPECT_EQ(engine_.intStates[HGE_FPS], 45);
 }
 
 TEST_F(StartupScriptTest, ALaterCallWins)

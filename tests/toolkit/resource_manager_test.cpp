@@ -347,6 +347,74 @@ TEST_F(ResourceManagerTest, IncludesReadOnceEvenWhenCircular) {
     EXPECT_EQ(rm.firstEntry(ResScript), nullptr);
 }
 
+// A chain of includes used to recurse until the stack overflowed; reading
+// stops at the depth limit with one message.
+TEST_F(ResourceManagerTest, IncludeChainsStopAtTheDepthLimit) {
+    ScratchDir dir;
+    constexpr int kChain = 20000;
+    auto name = [&](int i) { return dir.path + "/s" + std::to_string(i) + ".pak"; };
+    for (int i = 0; i < kChain; ++i) {
+        WriteTextFile(name(i), "Sprite s" + std::to_string(i) + " { rect = 0,0,1,1 }\nInclude \"" +
+                                   name(i + 1) + "\"\n");
+    }
+    LogCapture log;
+    ResourceManager rm(name(0).c_str());
+    const int depth = ResourceManager::kMaxIncludeDepth;
+    for (int i = 0; i < depth; ++i) EXPECT_NE(rm.getSprite(("s" + std::to_string(i)).c_str()), nullptr) << i;
+    EXPECT_EQ(rm.getSprite(("s" + std::to_string(depth)).c_str()), nullptr);
+    const std::vector<std::string> want = {name(depth - 1) + ", line 2: Script '" + name(depth) +
+                                           "' is included too deeply (more than 32 levels); not read."};
+    EXPECT_EQ(log.lines, want);
+}
+
+// One script reached under many spellings of its path is one script: it used
+// to be read again under each, writing a line for every pair (a million lines
+// for a thousand spellings). Repeats of one message are cut short.
+TEST_F(ResourceManagerTest, AScriptUnderManySpellingsIsReadOnce) {
+    ScratchDir dir;
+    const std::string self = dir.path + "/self.pak";
+    std::string text = "Sprite one { rect = 0,0,1,1 }\n";
+    for (int i = 0; i < 1000; ++i) {
+        // Ten segments, each "/" or "./": a thousand different spellings.
+        std::string spelling = dir.path;
+        for (int bit = 0; bit < 10; ++bit) spelling += (i >> bit) & 1 ? "/." : "/";
+        text += "Include \"" + spelling + "/self.pak\"\n";
+    }
+    WriteTextFile(self, text);
+    LogCapture log;
+    ResourceManager rm(self.c_str());
+    EXPECT_NE(rm.getSprite("one"), nullptr);
+    ASSERT_EQ(log.lines.size(), size_t(ScriptParser::kRepeatedMessages + 1));
+    for (int i = 0; i < ScriptParser::kRepeatedMessages; ++i)
+        EXPECT_NE(log.lines[i].find("' already has been parsed."), std::string::npos) << log.lines[i];
+    EXPECT_EQ(log.lines.back(),
+              self + ", line " + std::to_string(ScriptParser::kRepeatedMessages + 2) +
+                  ": more messages like \"Script '...' already has been parsed.\" are not logged");
+}
+
+// Each kind of message is logged a few times per script; other kinds still
+// are.
+TEST_F(ResourceManagerTest, RepeatedMessagesAreCutShortPerKind) {
+    ScratchDir dir;
+    const std::string path = dir.path + "/noisy.pak";
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "Sprite s { }\n";
+    text += "Sprite t { bogus = 1 }\n";
+    WriteTextFile(path, text);
+    LogCapture log;
+    ResourceManager rm(path.c_str());
+    const std::vector<std::string> want = {
+        path + ", line 2: Resource 's' of the same type already has been defined.",
+        path + ", line 3: Resource 's' of the same type already has been defined.",
+        path + ", line 4: Resource 's' of the same type already has been defined.",
+        path + ", line 5: more messages like \"Resource '...' of the same type already has been defined.\" are "
+               "not logged",
+        path + ", line 101: Unsupported resource parameter 'bogus'.",
+    };
+    EXPECT_EQ(log.lines, want);
+    EXPECT_NE(rm.getSprite("s"), nullptr);
+}
+
 TEST_F(ResourceManagerTest, MissingScriptLogsOneLineAndAnswersNothing) {
     const std::string path = DataPath("absent.pak");
     const int refs = hgetest::ReferenceCount();

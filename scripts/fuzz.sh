@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses of tests/fuzz with clang under AddressSanitizer
+# and UndefinedBehaviorSanitizer into build-fuzz/, then runs each one for a
+# fixed time, one after another, starting from its seed corpus
+# (tests/fuzz/corpus/<name>/; what a run adds stays in build-fuzz/corpus/).
+#
+#   bash scripts/fuzz.sh [SECONDS] [NAME...]
+#
+# SECONDS per harness, 600 when not given; every harness when no NAME is
+# given. A harness that crashes, leaks or runs out of memory fails the run;
+# the input that did it is kept in build-fuzz/findings/.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-600}"
+shift || true
+build="$here/build-fuzz"
+
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTAVORINE_FUZZ=ON -DTAVORINE_TESTS=OFF -DTAVORINE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "${launcher[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target fuzzers
+
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+    for harness in "$here"/tests/fuzz/*_fuzz.cpp; do
+        name="$(basename "$harness" _fuzz.cpp)"
+        names+=("$name")
+    done
+fi
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+mkdir -p "$build/findings" "$build/logs"
+failed=0
+for name in "${names[@]}"; do
+    seeds="$here/tests/fuzz/corpus/$name"
+    corpus="$build/corpus/$name"
+    log="$build/logs/$name.log"
+    mkdir -p "$corpus"
+    [ -d "$seeds" ] || { echo "fuzz: $name has no seed corpus in tests/fuzz/corpus/$name" >&2; exit 1; }
+    # New inputs go to the first folder; the seeds are only read.
+    if "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$build/findings/$name-" "$corpus" "$seeds" >"$log" 2>&1; then
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
+        echo "fuzz: $name: ${runs:-?} executions in $seconds s, corpus $(ls "$corpus" | wc -l) + $(ls "$seeds" | wc -l) seeds, nothing found"
+    else
+        failed=1
+        echo "fuzz: $name FAILED, see $log and build-fuzz/findings/:" >&2
+        grep -E "ERROR|SUMMARY|Test unit written" "$log" | head -n 20 >&2 || true
+    fi
+done
+exit $failed

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Damaged data: every file of the game folder in turn is removed, replaced by
+# garbage of the same size and replaced by its first half. Each time the game
+# must start, reach the start menu, log what it could not load, and quit
+# from the start menu by Escape, by the quit button (when the damage did not
+# take that button away) and by the window's close button, without a crash
+# or a sanitizer report.
+source "$(dirname "$0")/lib.sh"
+
+SOURCE_GAME="$(cd "$GAME_DIR" && pwd)"
+EXIT_BUTTON="498 475"
+
+# Files not read at start-up, so not named in the log when missing: the help
+# picture and the game-over panel load when first needed; the high-score and
+# name-entry screens are not loaded yet; a missing settings file is the
+# defaults.
+lazy() {
+    case "$1" in
+        image/help.png | res/game-fail.pak | script/game-fail.luac | res/top.pak | script/top.luac | \
+        res/input.pak | script/input.luac | tavorine.conf) return 0 ;;
+    esac
+    return 1
+}
+
+# The files whose damage may take the quit button away.
+holds_quit_button() {
+    case "$1" in res/start.pak | script/start.luac) return 0 ;; esac
+    return 1
+}
+
+# A game folder of links to the real one, with the executable linked in so
+# that it finds this folder as its own.
+make_game() {
+    local dir="$1"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    ln "$SOURCE_GAME/tavorine" "$dir/tavorine" 2>/dev/null || cp "$SOURCE_GAME/tavorine" "$dir/tavorine"
+    (cd "$SOURCE_GAME" && find . -type f ! -name tavorine ! -name '*.log' ! -name score -printf '%P\n') |
+        while read -r file; do
+            mkdir -p "$dir/$(dirname "$file")"
+            ln -s "$SOURCE_GAME/$file" "$dir/$file"
+        done
+}
+
+# damage DIR FILE VARIANT
+damage() {
+    local target="$1/$2" source="$SOURCE_GAME/$2"
+    rm -f "$target"
+    case "$3" in
+        removed) ;;
+        garbage) python3 - "$source" "$target" <<'PY'
+import random, sys, os
+size = os.path.getsize(sys.argv[1])
+random.seed(sys.argv[1].encode())
+open(sys.argv[2], 'wb').write(bytes(random.getrandbits(8) for _ in range(size)))
+PY
+        ;;
+        truncated) head -c "$(($(stat -c %s "$source") / 2))" "$source" > "$target" ;;
+    esac
+}
+
+# run DIR NAME SCRIPT: runs the game there; the exit code is the result.
+run() {
+    printf '%s\n' "$3" > "$1/$2.drive"
+    (cd "$1" && env TAVORINE_DRIVE="$1/$2.drive" timeout 120 ./tavorine) > "$1/$2.out" 2>&1
+}
+
+# clean DIR NAME: no sanitizer report and no crash message in the output.
+clean() {
+    ! grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|Segmentation|Aborted" "$1/$2.out"
+}
+
+files=$(cd "$SOURCE_GAME" && find . -type f ! -name tavorine ! -name '*.log' ! -name score -printf '%P\n' | sort)
+[ "$(printf '%s\n' "$files" | wc -l)" -ge 20 ] || fail "the game folder holds only: $files"
+count=0
+for file in $files; do
+    for variant in removed garbage truncated; do
+        what="$file $variant"
+        dir="$OUT/$(printf '%s' "$file" | tr '/.' '__')-$variant"
+        make_game "$dir"
+        damage "$dir" "$file" "$variant"
+
+        # Escape from the start menu.
+        run "$dir" escape "2 dump $dir/menu.json
+3 key 27 down
+4 key 27 up
+300 dump $dir/escape-late.json
+301 quit" || fail "$what: the game exited $? ($(tail -n 5 "$dir/escape.out"))"
+        clean "$dir" escape || fail "$what: $(grep -m1 -E "ERROR|runtime error" "$dir/escape.out")"
+        [ "$(json "$dir/menu.json" 'd["scene"]')" = 2 ] || fail "$what: the start menu was not reached"
+        [ ! -e "$dir/escape-late.json" ] || fail "$what: Escape did not quit from the start menu"
+        [ -s "$dir/tavorine.log" ] || fail "$what: no log"
+        if [ "$variant" = removed ] && ! lazy "$file"; then
+            grep -qF "$file" "$dir/tavorine.log" || fail "$what: the log does not name it: $(cat "$dir/tavorine.log")"
+        fi
+
+        # The quit button, then the window's close button.
+        run "$dir" buttons "2 mouse $EXIT_BUTTON
+3 down
+4 up
+10 dump $dir/after-button.json
+12 close
+300 dump $dir/close-late.json
+301 quit" || fail "$what: the game exited $? ($(tail -n 5 "$dir/buttons.out"))"
+        clean "$dir" buttons || fail "$what: $(grep -m1 -E "ERROR|runtime error" "$dir/buttons.out")"
+        if [ -e "$dir/after-button.json" ]; then
+            holds_quit_button "$file" || fail "$what: the quit button did not quit"
+        fi
+        [ ! -e "$dir/close-late.json" ] || fail "$what: the close button did not quit"
+        count=$((count + 1))
+        rm -rf "$dir"
+    done
+done
+echo "damaged data e2e: passed ($count damaged folders, each quit by Escape, by the quit button and by closing)"

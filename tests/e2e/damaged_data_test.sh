@@ -4,7 +4,8 @@
 # must start, reach the start menu, log what it could not load, and quit
 # from the start menu by Escape, by the quit button (when the damage did not
 # take that button away) and by the window's close button, without a crash
-# or a sanitizer report.
+# or a sanitizer report. Only without its pack may it stop instead, saying
+# why.
 source "$(dirname "$0")/lib.sh"
 
 SOURCE_GAME="$(cd "$GAME_DIR" && pwd)"
@@ -19,6 +20,14 @@ lazy() {
         image/help.png | res/game-fail.pak | script/game-fail.luac | res/top.pak | script/top.luac | \
         res/input.pak | script/input.luac | tavorine.conf) return 0 ;;
     esac
+    return 1
+}
+
+# The pack and the settings that hold its password: without them there is
+# nothing to show, and the game says so in a message box and stops (exit
+# code 1) instead of opening a blank window.
+essential() {
+    case "$1" in image.dat | tavorine.conf) return 0 ;; esac
     return 1
 }
 
@@ -81,12 +90,21 @@ for file in $files; do
         damage "$dir" "$file" "$variant"
 
         # Escape from the start menu.
+        status=0
         run "$dir" escape "2 dump $dir/menu.json
 3 key 27 down
 4 key 27 up
 300 dump $dir/escape-late.json
-301 quit" || fail "$what: the game exited $? ($(tail -n 5 "$dir/escape.out"))"
+301 quit" || status=$?
         clean "$dir" escape || fail "$what: $(grep -m1 -E "ERROR|runtime error" "$dir/escape.out")"
+        if [ "$status" = 1 ] && essential "$file" && grep -q "can't start" "$dir/escape.out"; then
+            [ -s "$dir/tavorine.log" ] || fail "$what: no log"
+            grep -q "can't start" "$dir/tavorine.log" || fail "$what: the log does not say why it stopped"
+            count=$((count + 1))
+            rm -rf "$dir"
+            continue
+        fi
+        [ "$status" = 0 ] || fail "$what: the game exited $status ($(tail -n 5 "$dir/escape.out"))"
         [ "$(json "$dir/menu.json" 'd["scene"]')" = 2 ] || fail "$what: the start menu was not reached"
         [ ! -e "$dir/escape-late.json" ] || fail "$what: Escape did not quit from the start menu"
         [ -s "$dir/tavorine.log" ] || fail "$what: no log"

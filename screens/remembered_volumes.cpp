@@ -21,6 +21,13 @@ bool ParseVolume(const std::string& text, float& volume)
     return true;
 }
 
+bool ParseSwitch(const std::string& text, bool& on)
+{
+    if (text != "0" && text != "1") return false;
+    on = text == "1";
+    return true;
+}
+
 }  // namespace
 
 bool ParseVolumes(const std::string& text, Volumes& volumes)
@@ -29,6 +36,7 @@ bool ParseVolumes(const std::string& text, Volumes& volumes)
     ForEachSettingLine(text, [&](const std::string& key, const std::string& value) {
         if (key == "effects") any = ParseVolume(value, volumes.effects) || any;
         else if (key == "music") any = ParseVolume(value, volumes.music) || any;
+        else if (key == "show_next") any = ParseSwitch(value, volumes.showNextBalls) || any;
     });
     return any;
 }
@@ -36,10 +44,11 @@ bool ParseVolumes(const std::string& text, Volumes& volumes)
 std::string FormatVolumes(const Volumes& volumes)
 {
     std::ostringstream out;
-    out << "# Tavorine's sound volumes, 0 (silent) to 1 (full), as the settings panel\n"
-           "# left them.\n";
+    out << "# Tavorine's settings panel as the player left it: the sound volumes,\n"
+           "# 0 (silent) to 1 (full), and show_next, 1 to show the next balls.\n";
     out << "effects = " << volumes.effects << "\n";
     out << "music = " << volumes.music << "\n";
+    out << "show_next = " << (volumes.showNextBalls ? 1 : 0) << "\n";
     return out.str();
 }
 

@@ -1,5 +1,6 @@
-// The two volumes of the settings panel, remembered between runs in a small
-// file of the player's own ($XDG_CONFIG_HOME/tavorine/volumes.conf).
+// What the settings panel remembers between runs, in a small file of the
+// player's own ($XDG_CONFIG_HOME/tavorine/volumes.conf): the two volumes and
+// the "show next balls" switch.
 #pragma once
 
 #include <string>
@@ -7,10 +8,13 @@
 struct Volumes {
     float effects = 1;  // 0 silent .. 1 full
     float music = 1;
+    bool showNextBalls = false;
 };
 
-// "effects = v" and "music = v" lines, # comments; values are held to 0..1,
-// anything else is ignored. True when the text gave at least one volume.
+// "effects = v" and "music = v" lines, held to 0..1, and "show_next = 0|1";
+// # comments. A value that does not read keeps what `volumes` held, unknown
+// keys are ignored (files of older and newer games load alike). True when
+// the text gave at least one of them.
 bool ParseVolumes(const std::string& text, Volumes& volumes);
 std::string FormatVolumes(const Volumes& volumes);
 

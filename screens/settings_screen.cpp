@@ -147,6 +147,8 @@ void RestoreRememberedVolumes()
     if (!LoadRememberedVolumes(volumes)) return;
     SoundBank::setEffectsVolume(volumes.effects);
     SoundBank::setMusicVolume(volumes.music);
+    // Read before any game: the first board draws its preview when it starts.
+    showNextBalls = volumes.showNextBalls;
     const float range = sliderMaxX - sliderMinX;
     PlaceKnob(effectsKnob, effectsKnobX, effectsKnobY, sliderMinX + volumes.effects * range);
     PlaceKnob(musicKnob, musicKnobX, musicKnobY, sliderMinX + volumes.music * range);
@@ -163,9 +165,10 @@ void CloseSettingsScreen()
     Volumes volumes;
     volumes.effects = SliderValue(effectsKnobX);
     volumes.music = SliderValue(musicKnobX);
+    volumes.showNextBalls = showNextBalls;
     std::string why;
     if (!SaveRememberedVolumes(volumes, why))
-        hge->System_Log("Can't remember the volumes in %s: %s", VolumesPath().c_str(), why.c_str());
+        hge->System_Log("Can't remember the settings in %s: %s", VolumesPath().c_str(), why.c_str());
     currentScene = settingsReturnScene;
     gamePhase = settingsReturnPhase;
     if (gamePhase == GamePhase::GameOver) EnterGameOver();

@@ -2,8 +2,8 @@
 // the music, and OK / Cancel. Opened from the start menu (scene
 // SceneId::Settings) and from the game (phase SettingsOpen); whoever opens
 // it stores where to return in settingsReturnScene and settingsReturnPhase.
-// Volumes change while a knob is dragged and last for the run; closing, with
-// either button, keeps them.
+// Volumes change while a knob is dragged; closing, with either button, keeps
+// them, and the switch, for this run and the next ones.
 #pragma once
 
 #include "screens/button.h"
@@ -16,7 +16,7 @@ extern Button musicKnob;
 extern Button settingsOkButton;
 extern Button settingsCancelButton;
 // The "show next balls" switch (showNextBalls, board/board.h): a click turns
-// it over. Remembered for the run, like the volumes.
+// it over. Remembered between runs with the volumes.
 extern Button nextBallsSwitch;
 
 // Where the knobs are; only x changes, by dragging.
@@ -31,7 +31,7 @@ extern bool draggingEffects, draggingMusic;
 // LoadBack(name, x, y) and the knob and button loaders LoadBtnSound,
 // LoadBtnBacksound, LoadBtnOk and LoadBtnCancel (name, x, y, frames), and
 // LoadSwitchNext(offName, onName, x, y, frames) for the preview switch; then
-// restores the volumes remembered from the last run.
+// restores the volumes and the switch remembered from the last run.
 void LoadSettingsScreen();
 // The same with both paths given (already absolute).
 void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScriptPath);
@@ -45,12 +45,12 @@ bool UpdateSettingsScreen();
 // The background, then both knobs, OK and Cancel.
 bool RenderSettingsScreen();
 
-// OK, Cancel and Escape: remembers the volumes for the next run, then goes
-// back to the stored scene and phase (running the game-over entry step again
-// when that phase is GameOver).
+// OK, Cancel and Escape: remembers the volumes and the switch for the next
+// run, then goes back to the stored scene and phase (running the game-over
+// entry step again when that phase is GameOver).
 void CloseSettingsScreen();
-// The volumes of the last run, when there are any: set on the sound bank,
-// the knobs placed to match.
+// The settings of the last run, when there are any: the volumes set on the
+// sound bank, the knobs placed to match, the preview switch as it was left.
 void RestoreRememberedVolumes();
 
 // A slider's value for a knob at x: 0 at sliderMinX, 1 at sliderMaxX, held

@@ -2,8 +2,9 @@
 # The panels over the board in the real binary: the pause button holds a
 # flight and the clock until it is pressed again, help opened in mid-flight
 # lets the flight go on after the click, the settings sliders set the
-# volumes reported in the state dump, and a missing help picture leaves a
-# white screen that still closes.
+# volumes reported in the state dump, the volumes and the preview switch are
+# remembered for the next run, and a missing help picture leaves a white
+# screen that still closes.
 source "$(dirname "$0")/lib.sh"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 export TAVORINE_SEED=7341
@@ -12,7 +13,8 @@ GAME_DIR="$SOURCE_GAME"
 pixels() { python3 "$HERE/pixels.py" "$@"; }
 
 # Button centres: start menu (new game, settings, help), in-game (pause,
-# help, settings), settings panel (effects and music knobs, OK, Cancel).
+# help, settings), settings panel (effects and music knobs, OK, Cancel, the
+# "show next balls" switch).
 START="400 229"
 MENU_SETTINGS="400 410"
 MENU_HELP="304 475"
@@ -23,6 +25,7 @@ EFFECTS_KNOB_X=571; EFFECTS_KNOB_Y=292
 MUSIC_KNOB_X=571; MUSIC_KNOB_Y=360
 OK="320 471"
 CANCEL="480 471"
+SWITCH="560 410"
 
 # drive LINES [ENV=VALUE...]: run_drive with the lines in frame order,
 # keeping the order of a frame's own lines.
@@ -198,6 +201,27 @@ $(click 14 "$OK")
 [ "$(json "$OUT/set-game.json" 'd["scene"], d["phase"]')" = "(3, 7)" ] || fail "settings did not open in the game"
 [ "$(json "$OUT/set-game-closed.json" 'd["scene"], d["phase"]')" = "(3, 0)" ] || fail "OK did not return to the game"
 
+# Remembered between runs: the volumes left above and the preview switch,
+# turned on here, come back in the next run, whose first game shows the
+# three next balls.
+drive "$(click 2 "$MENU_SETTINGS")
+$(click 6 "$SWITCH")
+$(click 10 "$OK")
+14 quit" || fail "run exited $? ($(cat "$OUT/run.log"))"
+drive "$(click 2 "$MENU_SETTINGS")
+6 dump $OUT/set-remembered.json
+6 shot $OUT/settings-remembered.png
+$(click 8 "$OK")
+$(click 12 "$START")
+18 dump $OUT/next-remembered.json
+18 shot $OUT/game-remembered.png
+19 quit" || fail "run exited $? ($(cat "$OUT/run.log"))"
+REMEMBERED="$XDG_CONFIG_HOME/tavorine/volumes.conf"
+[ "$(volumes "$OUT/set-remembered.json")" = "(0.75, 0.5)" ] ||
+    fail "the volumes were not remembered: $(volumes "$OUT/set-remembered.json"); $(cat "$REMEMBERED")"
+[ "$(json "$OUT/next-remembered.json" 'd["scene"], len(d["next"]), all(1 <= c <= 7 for c in d["next"])')" = "(3, 3, True)" ] ||
+    fail "the switch was not remembered, no next balls: $(json "$OUT/next-remembered.json" 'd["next"]'); $(cat "$REMEMBERED")"
+
 # ---------------------------------------------------------------- no help picture
 
 GAME="$OUT/game"
@@ -218,4 +242,4 @@ for shot in nohelp-1 nohelp-2; do
 done
 [ "$(json "$OUT/nohelp-closed.json" 'd["scene"]')" = 2 ] || fail "without its picture help does not close"
 
-echo "overlays e2e: passed (flight of $STEPS steps paused and resumed, help in flight, sliders, missing help picture)"
+echo "overlays e2e: passed (flight of $STEPS steps paused and resumed, help in flight, sliders, settings remembered, missing help picture)"

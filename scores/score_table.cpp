@@ -207,12 +207,16 @@ void ReadScoreFile(const std::string& path)
     if (!scan.word(key) || !scan.number(count) || count < 0) count = 0;
     if (count > ScoreTable::kPlaces) count = ScoreTable::kPlaces;
     int read = 0;
-    for (; read < count; ++read) {
+    for (int entry = 0; entry < count; ++entry) {
         if (!scan.word(key) || !scan.word(name)) break;
         int32_t score = 0;
         if (scan.word(key)) scan.number(score);
         table.set(read, name.c_str(), score);
+        // A name that a NUL byte or the cut leaves empty could not be
+        // written back as a word: the next read would take "score" for it.
+        if (table.entries[read].name[0] != '\0') ++read;
     }
+    if (read < ScoreTable::kPlaces) table.entries[read] = ScoreEntry{};
     std::fclose(file);
     table.count = read;
     scoreTable = table;

@@ -1,11 +1,13 @@
 // The score-file reader: any file gives a table of at most ten entries, each
-// name a terminated string of at most 20 bytes, and the table written back
-// reads as the same table (a damaged file must not go on damaging itself).
+// name a terminated string of at most 20 bytes, and once a result is
+// recorded the table written reads back as the same table (a damaged file
+// must not go on damaging itself).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "board/board.h"
 #include "engine/hge.h"
 #include "fuzz_support.h"
 #include "scores/score_table.h"
@@ -40,9 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::WriteScratch("score", std::string(reinterpret_cast<const char*>(data), size));
     ReadScoreFile(path);
     if (!Valid(scoreTable)) std::abort();
-    const ScoreTable first = scoreTable;
+    // A game's result recorded as the name-entry screen does it.
+    std::strcpy(playerName, "fuzz");
+    board.score = 60;
     if (!WriteScoreFile(path)) std::abort();
+    const ScoreTable written = scoreTable;
     ReadScoreFile(path);
-    if (!Same(first, scoreTable)) std::abort();
+    if (!Same(written, scoreTable)) std::abort();
     return 0;
 }

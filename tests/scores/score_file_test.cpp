@@ -319,6 +319,8 @@ TEST_F(ScoreFileTest, DamagedFilesLoadSafely)
         {"any words as keys", "n 2 x A y 5 x B y 4", {{"A", 5}, {"B", 4}}},
         {"a huge name token", "numplayer 1\nname " + longLatin + "\nscore 8\n", {{std::string(20, 'L'), 8}}},
         {"a NUL byte inside a name", std::string("numplayer 1\nname A\0B\nscore 2\n", 29), {{"A", 2}}},
+        {"a name that is nothing before a NUL byte is dropped; the next entry still reads",
+         std::string("numplayer 2\nname \0B\nscore 2\nname C\nscore 1\n", 43), {{"C", 1}}},
         {"only white space", " \n\t\r\n", {}},
         {"nothing", "", {}},
     };

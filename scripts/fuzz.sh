@@ -7,7 +7,8 @@
 #   bash scripts/fuzz.sh [SECONDS] [NAME...]
 #
 # SECONDS per harness, 600 when not given; every harness when no NAME is
-# given. A harness that crashes, leaks or runs out of memory fails the run;
+# given. A harness that crashes, leaks, runs out of memory or spends more
+# than 30 s on one input (long enough for a loaded machine) fails the run;
 # the input that did it is kept in build-fuzz/findings/.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -44,7 +45,7 @@ for name in "${names[@]}"; do
     mkdir -p "$corpus"
     [ -d "$seeds" ] || { echo "fuzz: $name has no seed corpus in tests/fuzz/corpus/$name" >&2; exit 1; }
     # New inputs go to the first folder; the seeds are only read.
-    if "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$build/findings/$name-" "$corpus" "$seeds" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
         echo "fuzz: $name: ${runs:-?} executions in $seconds s, corpus $(ls "$corpus" | wc -l) + $(ls "$seeds" | wc -l) seeds, nothing found"

@@ -14,64 +14,9 @@ private_game script
 rm -f "$GAME/script/score"
 LOG="$GAME/tavorine.log"
 
-START="400 229"; CONTINUE="400 299"; TOP="400 353"
-MENU_SETTINGS="400 410"; MENU_HELP="304 475"; PAUSE="755 36"
-GAME_SETTINGS="650 372"; GAME_HELP="650 429"; SAVE="650 315"; PANEL_SAVE="280 387"
-
-# Saved games made from one the game saved: 30 balls; and a board full but
-# for the last row's three right cells, in colours that make no line, with a
-# score that takes no place and one that does.
-run_drive "$(click 2 "$START")
-$(click 8 "$SAVE")
-10 choose $OUT/new
-12 quit" || fail "saving a game exited $? ($(cat "$OUT/run.log"))"
-python3 - "$OUT" <<'PY' || fail "could not make the saved games"
-import struct, sys
-out = sys.argv[1]
-base = open(out + "/new.tvr", "rb").read()
-def save(name, score, colour):
-    b = bytearray(base)
-    struct.pack_into("<i", b, 0, score)
-    for i in range(100):
-        struct.pack_into("<ii", b, 12 + 16 * i + 8, 0, colour(i % 10, i // 10))
-    open(out + "/" + name, "wb").write(bytes(b))
-save("balls.tvr", 0, lambda x, y: 1 + (x + 3 * y) % 7 if (y * 10 + x) * 3 % 10 < 3 else 0)
-full = lambda x, y: 0 if y == 9 and x >= 7 else 1 + (x + 2 * y) % 7
-save("full-lose.tvr", 0, full)
-save("full-win.tvr", 1000, full)
-PY
-
-# Continue a saved game, move the ball on the last row into the free cell
-# beside it: three new balls fill the board.
-fill() { printf '%s\n4 choose %s\n%s\n%s' "$(click 2 "$CONTINUE")" "$OUT/$1" "$(click 20 "347.5 491")" \
-         "$(click 30 "392.5 491")"; }
-declare -A TOUR=(
-  [menu]="5 mouse 10 10"
-  [menu-hover]="5 mouse $START"
-  [top]="$(click 2 "$TOP")"
-  [settings]="$(click 2 "$MENU_SETTINGS")"
-  [help]="$(click 2 "$MENU_HELP")"
-  [game]="$(click 2 "$START")"
-  [game-later]="$(click 2 "$START")"
-  [balls]="$(click 2 "$CONTINUE")
-4 choose $OUT/balls.tvr"
-  [selected]="$(click 2 "$CONTINUE")
-4 choose $OUT/balls.tvr
-$(click 20 "77.5 95")"
-  [pause]="$(click 2 "$START")
-$(click 10 "$PAUSE")"
-  [game-settings]="$(click 2 "$START")
-$(click 10 "$GAME_SETTINGS")"
-  [game-help]="$(click 2 "$START")
-$(click 10 "$GAME_HELP")"
-  [game-over]="$(fill full-lose.tvr)"
-  [game-over-place]="$(fill full-win.tvr)"
-  [name-entry]="$(fill full-win.tvr)
-$(click 300 "$PANEL_SAVE")"
-)
-# The frame each is shot on: after the animations it waits for, or in the
-# middle of one (the selected ball's jump, the clock).
-declare -A AT=([game-later]=200 [selected]=45 [game-over]=280 [game-over-place]=280 [name-entry]=340)
+source "$HERE/screens_tour.sh"
+make_tour_saves "$GAME_DIR/tavorine" "$OUT" || fail "saving a game failed ($(cat "$OUT/save.log"))"
+tour_lines "$OUT"
 for screen in "${!TOUR[@]}"; do
     at="${AT[$screen]:-40}"
     for way in plain shortcuts; do

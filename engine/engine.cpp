@@ -383,6 +383,8 @@ bool Engine::System_Initiate()
     if (initiated_) return true;
     error_.clear();
     started_ = Clock::now();
+    const char* plain = std::getenv("TAVORINE_PLAIN_DRAW");
+    plainDraw_ = plain && std::strcmp(plain, "1") == 0;
 
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");  // closing goes by the exit function
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -434,6 +436,7 @@ bool Engine::System_Initiate()
         Log(std::string("Renderer: ") + info.name + ", screen " + std::to_string(width_) + "x" +
             std::to_string(height_));
     }
+    if (plainDraw_) Log("Plain drawing: every frame whole, every quad blended, pictures padded");
     ApplyIcon();
     SDL_ShowCursor(hideMouse_ ? SDL_DISABLE : SDL_ENABLE);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

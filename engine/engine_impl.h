@@ -336,6 +336,10 @@ private:
     bool redrawNeeded_ = true;  // exposed, resized, restored, renderer reset
     bool watchingEvents_ = false;
     std::string quadLogPath_;  // TAVORINE_QUADS: the presented frame's quads
+    // TAVORINE_PLAIN_DRAW=1: every frame drawn whole and presented, every
+    // quad blended, pictures padded to powers of two on the renderer: what
+    // the shortcuts above must match pixel for pixel.
+    bool plainDraw_ = false;
 };
 
 }  // namespace engine

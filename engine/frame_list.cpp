@@ -123,7 +123,7 @@ void Engine::Replay()
     // with no clipping, is hidden by it.
     size_t first = drawn_;
     bool clipped = clipActive_;
-    for (size_t i = 0; i < frame_.size() && drawn_ == 0; ++i) {
+    for (size_t i = 0; i < frame_.size() && drawn_ == 0 && !plainDraw_; ++i) {
         const DrawCommand& c = frame_[i];
         if (c.kind == DrawCommand::Kind::Clip) {
             clipped = c.quad.v[1].x > 0 && c.quad.v[1].y > 0;
@@ -171,7 +171,7 @@ void Engine::Gfx_EndScene()
     inScene_ = false;
     // A held loop (a dialog over the window), a capture and a frame partly
     // drawn already always draw.
-    if (drawn_ == 0 && !captureFrame_ && modalDepth_ == 0 && SameAsPresented()) return;
+    if (drawn_ == 0 && !captureFrame_ && modalDepth_ == 0 && !plainDraw_ && SameAsPresented()) return;
     Replay();
     Present();
     presented_.swap(frame_);

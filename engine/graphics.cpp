@@ -331,7 +331,7 @@ SDL_Texture* Engine::Upload(Texture* t)
         if (!HasTexels(t)) return nullptr;
         // Locked texels are the texture's whole size; a picture never locked
         // goes up at its own size.
-        bool padded = !t->pixels.empty();
+        bool padded = !t->pixels.empty() || plainDraw_;
         t->gpuWidth = padded ? t->width : t->imageWidth;
         t->gpuHeight = padded ? t->height : t->imageHeight;
         t->gpu = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
@@ -355,7 +355,13 @@ SDL_Texture* Engine::Upload(Texture* t)
         if (!t->pixels.empty()) {
             SDL_UpdateTexture(t->gpu, nullptr, t->pixels.data(), t->width * 4);
         } else {
-            SDL_UpdateTexture(t->gpu, nullptr, t->source->pixels, t->source->pitch);
+            if (t->gpuWidth != t->imageWidth || t->gpuHeight != t->imageHeight) {
+                // Plain drawing: the picture in the corner of a transparent texture.
+                std::vector<DWORD> clear(size_t(t->gpuWidth) * size_t(t->gpuHeight), 0);
+                SDL_UpdateTexture(t->gpu, nullptr, clear.data(), t->gpuWidth * 4);
+            }
+            SDL_Rect corner{0, 0, t->imageWidth, t->imageHeight};
+            SDL_UpdateTexture(t->gpu, &corner, t->source->pixels, t->source->pitch);
             if (!t->fromMemory) {
                 SDL_FreeSurface(t->source);
                 t->source = nullptr;
@@ -489,7 +495,7 @@ void Engine::DrawQuad(const hgeQuad* quad)
         // An opaque picture shown at full alpha and sampled inside itself
         // blends to exactly its own texels: copying them is the same and
         // much cheaper.
-        if (blend == SDL_BLENDMODE_BLEND && t->opaque && scale == SDL_ScaleModeNearest &&
+        if (blend == SDL_BLENDMODE_BLEND && t->opaque && !plainDraw_ && scale == SDL_ScaleModeNearest &&
             FullAlpha(*quad) && InsideImage(*quad, *t))
             blend = SDL_BLENDMODE_NONE;
         SDL_SetTextureBlendMode(tex, blend);

@@ -11,7 +11,7 @@
 
 #include "engine/hge.h"
 #include "engine/modal.h"
-#include "platform/gtk_session.h"
+#include "platform/desktop_dialogs.h"
 
 void ShowErrorMessage(const char* caption, const char* text)
 {
@@ -44,8 +44,8 @@ void ShowGameMessage(SDL_Window* owner, const char* caption, const char* text)
     // GTK's dialog looks like the file chooser's; SDL's plain box where GTK
     // cannot run.
     std::string why;
-    if (StartGtk(owner, why)) {
-        ShowGtkMessage(owner, caption, text);
+    if (const DesktopDialogs* dialogs = OpenDesktopDialogs(owner, why)) {
+        dialogs->showMessage(owner, caption, text);
     } else {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, owner);
     }

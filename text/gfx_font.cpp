@@ -5,10 +5,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <system_error>
+#include <type_traits>
 
 #include "platform/codepage.h"
 #include "platform/glyph_rasteriser.h"
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -24,13 +28,26 @@ float HalfAdvance(float size)
     return whole;
 }
 
+// The glyph table is a megabyte and a half of which a run uses a few pages:
+// fresh zero pages straight from the system cost memory only where a glyph
+// is made, where clearing the table would touch every one of them.
+template <typename Glyph>
+Glyph* NewGlyphTable(size_t count)
+{
+    static_assert(std::is_trivially_default_constructible_v<Glyph> && std::is_trivially_destructible_v<Glyph>,
+                  "an empty glyph is all zero bytes");
+    void* table = mmap(nullptr, count * sizeof(Glyph), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (table == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<Glyph*>(table);
+}
+
 bool reportedNoFace = false;
 bool reportedFace = false;
 
 }  // namespace
 
 GfxFont::GfxFont(int size)
-    : glyphs_(new Glyph[kGlyphs]()),
+    : glyphs_(NewGlyphTable<Glyph>(kGlyphs)),
       size_(static_cast<float>(size)),
       engine_(hgeCreate(HGE_VERSION)),
       sprite_(0, 0, 0, 0, 0)
@@ -48,6 +65,8 @@ GfxFont::GfxFont(int size)
     }
     sprite_.setColor(0xFFFFFFFF);
 }
+
+void GfxFont::ReleaseTable::operator()(Glyph* table) const { munmap(table, kGlyphs * sizeof(Glyph)); }
 
 GfxFont::~GfxFont()
 {

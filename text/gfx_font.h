@@ -71,8 +71,12 @@ private:
         float offsetY;     // the glyph origin's y minus the ascent
     };
     static constexpr int kGlyphs = 0xFFFF;
+    // Gives the table back to the system.
+    struct ReleaseTable {
+        void operator()(Glyph* table) const;
+    };
 
-    std::unique_ptr<Glyph[]> glyphs_;  // indexed by the code unit
+    std::unique_ptr<Glyph[], ReleaseTable> glyphs_;  // indexed by the code unit
     int ascent_ = 0;
     float size_;
     float letterSpacing_ = 0;

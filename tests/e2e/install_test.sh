@@ -19,6 +19,9 @@ APP=org.example.tavorine
 PREFIX="$OUT/prefix"
 cmake --install "$BUILD" --prefix "$PREFIX" >"$OUT/install.log" 2>&1 || fail "cmake --install failed: $(cat "$OUT/install.log")"
 [ -x "$PREFIX/bin/tavorine" ] || fail "no executable in bin/"
+# The dialogs module, which the game loads from lib/tavorine/ beside bin/.
+compgen -G "$PREFIX/lib*/tavorine/tavorine-dialogs.so" >/dev/null ||
+    fail "the dialogs module is not installed in lib/tavorine/"
 for f in image.dat tavorine.conf res/start.pak script/hge.luac script/start.luac sound/back.ogg image/help.png \
          image/icon101.png; do
     [ -f "$PREFIX/share/tavorine/$f" ] || fail "share/tavorine/$f is not installed"

@@ -3,55 +3,22 @@
 # the same run, compared pixel for pixel (a drawing change that must not
 # change what is seen).
 #   tests/bench/floor/compare_shots.sh OLD_GAME_DIR NEW_GAME_DIR OUT_DIR
+# Both games keep their scores in their own folders: with recorded scores,
+# the game-over screens may differ between them for that reason alone.
 set -euo pipefail
 OLD="$(cd "$1" && pwd)"; NEW="$(cd "$2" && pwd)"; OUT="$3"
-rm -rf "$OUT"; mkdir -p "$OUT"
+rm -rf "$OUT"; mkdir -p "$OUT"; OUT="$(cd "$OUT" && pwd)"
 export SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null TAVORINE_FAST=1 TAVORINE_SEED=7341
-click() { printf '%s mouse %s\n%s down\n%s up\n' "$1" "$2" "$(($1 + 1))" "$(($1 + 2))"; }
-START="400 229"; CONTINUE="400 299"; TOP="400 353"
-MENU_SETTINGS="400 410"; MENU_HELP="304 475"; PAUSE="755 36"
-GAME_SETTINGS="650 372"; GAME_HELP="650 429"; SAVE="650 315"
-
-# A saved game with 30 balls for the board full of balls.
-{ click 2 "$START"; click 8 "$SAVE"; printf '10 choose %s\n12 quit\n' "$OUT/new"; } > "$OUT/save.drive"
-(cd "$OUT" && TAVORINE_DRIVE="$OUT/save.drive" "$NEW/tavorine" >/dev/null 2>&1)
-python3 - "$OUT/new.tvr" "$OUT/balls.tvr" <<'PY'
-import struct, sys
-b = bytearray(open(sys.argv[1], "rb").read())
-for n in range(30):
-    i = (n * 37) % 100
-    struct.pack_into("<ii", b, 12 + 16 * i + 8, 0, 1 + (n * 3) % 7)
-open(sys.argv[2], "wb").write(bytes(b))
-PY
-
-declare -A TOUR=(
-  [menu]="5 mouse 10 10"
-  [menu-hover]="5 mouse $START"
-  [top]="$(click 2 "$TOP")"
-  [settings]="$(click 2 "$MENU_SETTINGS")"
-  [help]="$(click 2 "$MENU_HELP")"
-  [game]="$(click 2 "$START")"
-  [game-later]="$(click 2 "$START")"
-  [balls]="$(click 2 "$CONTINUE")
-4 choose $OUT/balls.tvr"
-  [pause]="$(click 2 "$START")
-$(click 10 "$PAUSE")"
-  [game-settings]="$(click 2 "$START")
-$(click 10 "$GAME_SETTINGS")"
-  [game-help]="$(click 2 "$START")
-$(click 10 "$GAME_HELP")"
-  [selected]="$(click 2 "$CONTINUE")
-4 choose $OUT/balls.tvr
-$(click 20 "77.5 95")"
-)
-declare -A AT=([game-later]=200 [selected]=45)
+source "$(dirname "$0")/../../e2e/screens_tour.sh"
+make_tour_saves "$NEW/tavorine" "$OUT"
+tour_lines "$OUT"
 fails=0
 for screen in "${!TOUR[@]}"; do
     at="${AT[$screen]:-40}"
     for build in old new; do
         dir="$OLD"; [[ $build == new ]] && dir="$NEW"
-        printf '%s\n%s shot %s\n%s quit\n' "${TOUR[$screen]}" "$at" "$OUT/$screen-$build.png" "$((at + 1))" \
-            > "$OUT/$screen.drive"
+        printf '%s\n%s shot %s\n%s quit\n' "${TOUR[$screen]}" "$at" "$OUT/$screen-$build.png" "$((at + 1))" |
+            sort -s -n -k1,1 > "$OUT/$screen.drive"
         (cd "$OUT" && TAVORINE_DRIVE="$OUT/$screen.drive" "$dir/tavorine" >/dev/null 2>&1) || true
     done
     if python3 - "$OUT/$screen-old.png" "$OUT/$screen-new.png" <<'PY'

@@ -1,9 +1,11 @@
 // Counts heap allocations of a whole process (LD_PRELOAD) and writes the
-// count to $MALLOC_COUNT_FILE at exit.
+// count to $MALLOC_COUNT_FILE at exit, a quick one (_Exit, _exit) included.
 #define _GNU_SOURCE
 #include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 extern void* __libc_malloc(size_t);
 extern void* __libc_calloc(size_t, size_t);
@@ -47,6 +49,8 @@ void* aligned_alloc(size_t align, size_t n)
 
 __attribute__((destructor)) static void report(void)
 {
+    static atomic_int reported;
+    if (atomic_exchange(&reported, 1)) return;
     const char* path = getenv("MALLOC_COUNT_FILE");
     if (!path) return;
     FILE* f = fopen(path, "w");
@@ -54,3 +58,13 @@ __attribute__((destructor)) static void report(void)
     fprintf(f, "%ld\n", atomic_load(&count));
     fclose(f);
 }
+
+// A process that leaves with _Exit runs no destructors.
+void _Exit(int code)
+{
+    report();
+    syscall(SYS_exit_group, code);
+    for (;;) {}
+}
+
+void _exit(int code) { _Exit(code); }

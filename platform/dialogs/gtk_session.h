@@ -1,18 +1,23 @@
 // GTK on the game window's display, for the dialogs the game opens over its
-// window: the file chooser and messages to the player. Only the platform
-// layer uses it.
+// window: the file chooser and messages to the player. Built into the
+// dialogs module only (platform/desktop_dialogs.h).
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "platform/desktop_dialogs.h"
+
 struct SDL_Window;
 
-// Starts GTK on the display the game window is on, the first time it is
-// asked; true while it runs. False, with the reason in why, when the window
-// is on no display (headless) or GTK cannot open it; a failed start is not
-// tried again.
-bool StartGtk(SDL_Window* game, std::string& why);
+// What the game gave the module when it was opened.
+const DialogHost& Host();
+
+// Starts GTK on the display the game window is on (driver: SDL's video
+// driver, x11 or wayland), the first time it is asked; true while it runs.
+// False, with the reason in why, when GTK cannot open it; a failed start is
+// not tried again.
+bool StartGtk(const char* driver, std::string& why);
 
 // Lets GTK finish what it was asked (a window closing), so that nothing of a
 // closed dialog is left on screen while the game goes on.
@@ -40,3 +45,7 @@ private:
 // A message to the player in GTK's message dialog, with an OK button, over
 // the game window; returns once it is closed. GTK must be running.
 void ShowGtkMessage(SDL_Window* game, const char* caption, const char* text);
+
+// The file chooser (file_chooser.h's ChooseFile without queued answers).
+// GTK must be running.
+bool RunGtkChooser(const FileDialogSetup& setup, FileDialogMode mode, std::string& fileName);

@@ -1,9 +1,7 @@
-#include "platform/gtk_session.h"
+#include "platform/dialogs/gtk_session.h"
 
 #include <algorithm>
-
-#include "engine/modal.h"
-#include "platform/system.h"
+#include <type_traits>
 
 // GTK and the window system's headers last: X11's macros (None, Status...)
 // must not meet the game's own names.
@@ -119,25 +117,24 @@ gboolean MakeTransient(GSignalInvocationHint*, guint, const GValue* values, gpoi
 
 gboolean Redraw(gpointer)
 {
-    engine::RedrawHeldFrame();
+    Host().redrawHeldFrame();
     return G_SOURCE_CONTINUE;
 }
 
+const DialogHost* host = nullptr;
+
 }  // namespace
 
-bool StartGtk(SDL_Window* game, std::string& why)
+const DialogHost& Host() { return *host; }
+
+bool StartGtk(const char* driver, std::string& why)
 {
     static int started = 0;  // 1 running, -1 failed
-    std::string driver;
-    if (!WindowOnDisplay(game, &driver)) {
-        why = "the game window is on no display (video driver " + driver + ")";
-        return false;
-    }
     if (started == 0) {
         // The game's number formats stay the C locale's.
         gtk_disable_setlocale();
         // The same display server as the game window, so dialogs can sit on it.
-        gdk_set_allowed_backends(driver.c_str());
+        gdk_set_allowed_backends(driver);
         started = gtk_init_check(nullptr, nullptr) ? 1 : -1;
     }
     if (started != 1) why = "GTK cannot open the display";
@@ -175,7 +172,7 @@ OverGameWindow::OverGameWindow(SDL_Window* game) : state_(std::make_unique<State
     over.placeHook = g_signal_add_emission_hook(over.realize, 0, PlaceOverGame, &over, nullptr);
     over.transientHook = g_signal_add_emission_hook(over.map, 0, MakeTransient, &over, nullptr);
     // What an earlier dialog covered is drawn again before the next opens.
-    engine::RedrawHeldFrame();
+    Host().redrawHeldFrame();
     over.redraw = g_timeout_add(kRedrawInterval, Redraw, nullptr);
 }
 
@@ -208,4 +205,13 @@ void ShowGtkMessage(SDL_Window* game, const char* caption, const char* text)
     gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
     SettleGtk();
+}
+
+extern "C" __attribute__((visibility("default"))) const DesktopDialogs* tavorine_open_dialogs(
+    const DialogHost* game, const char* driver, std::string* why)
+{
+    static_assert(std::is_same_v<decltype(&tavorine_open_dialogs), OpenDialogsEntry>);
+    static const DesktopDialogs dialogs = {&ShowGtkMessage, &RunGtkChooser};
+    host = game;
+    return StartGtk(driver, *why) ? &dialogs : nullptr;
 }

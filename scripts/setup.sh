@@ -13,7 +13,7 @@ packages=(
   liblua5.1-0-dev libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-core
-  xvfb xdotool x11-utils openbox imagemagick python3
+  xvfb xdotool x11-utils openbox imagemagick python3 unzip clang-format
   appstream desktop-file-utils man-db
   clang libclang-rt-14-dev
 )

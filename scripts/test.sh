@@ -16,10 +16,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$here/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-bash "$here/scripts/build.sh" "$here/build"
+# Here a warning in our code fails the build (players' builds only warn).
+bash "$here/scripts/build.sh" "$here/build" -DTAVORINE_WERROR=ON
 (cd "$here/build" && ctest --output-on-failure -j 2)
 
-bash "$here/scripts/build.sh" "$here/build-asan" -DTAVORINE_SANITIZE=ON -DTAVORINE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+bash "$here/scripts/build.sh" "$here/build-asan" -DTAVORINE_SANITIZE=ON -DTAVORINE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug \
+    -DTAVORINE_WERROR=ON
 (cd "$here/build-asan" && ctest --output-on-failure -j 2)
 
 # Each harness for 15 seconds under ASan and UBSan (clang's libFuzzer).

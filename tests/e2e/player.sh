@@ -11,7 +11,7 @@ setup_player() {
     mkdir -p "$PLAYER_HOME"
     if [ "$(id -u)" = 0 ]; then
         if ! id "$PLAYER" >/dev/null 2>&1; then
-            command -v useradd >/dev/null || { echo "SKIP: no useradd to make a player account"; exit 0; }
+            command -v useradd >/dev/null || { echo "SKIP: no useradd to make a player account"; exit 77; }
             useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$PLAYER" 2>/dev/null ||
                 id "$PLAYER" >/dev/null 2>&1 || fail "can't make the user $PLAYER"
         fi

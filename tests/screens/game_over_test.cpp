@@ -330,7 +330,7 @@ TEST(GameOverData, GameFolderPanel)
     if (!nonQualifyingCard.animation) {
         hge->Release();
         hge = nullptr;
-        GTEST_SKIP() << "the game folder has no game-over panel";
+        FAIL() << game << " has no game-over panel (res/game-fail.pak, script/game-fail.luac)";
     }
     ASSERT_NE(qualifyingCard.animation, nullptr);
     ASSERT_FALSE(saveButton.empty());

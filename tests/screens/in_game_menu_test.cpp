@@ -385,7 +385,7 @@ TEST(InGameMenuData, GameFolderMenu)
     if (menuBackButton.empty()) {
         hge->Release();
         hge = nullptr;
-        GTEST_SKIP() << "the game folder has no in-game menu";
+        FAIL() << game << " has no in-game menu (res/menu.pak, script/menu.luac)";
     }
     Button* const buttons[] = {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton,
                                &menuSaveButton};

@@ -401,7 +401,7 @@ TEST(SettingsData, GameFolderPanel)
     if (!settingsResources.background.animation) {
         hge->Release();
         hge = nullptr;
-        GTEST_SKIP() << "the game folder has no settings panel";
+        FAIL() << game << " has no settings panel (res/set.pak, script/set.luac)";
     }
     EXPECT_LT(sliderMinX, sliderMaxX);
     Button* const buttons[] = {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton};

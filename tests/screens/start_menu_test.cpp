@@ -423,8 +423,8 @@ TEST(StartMenuData, GameLayoutPlacesSevenSeparateButtons)
     const std::string game = TAVORINE_GAME_DIR;
     const std::string pak = game + "/res/start.pak";
     const std::string lua = game + "/script/start.luac";
-    if (!std::filesystem::exists(pak) || !std::filesystem::exists(lua))
-        GTEST_SKIP() << "the game folder has no start menu yet";
+    ASSERT_TRUE(std::filesystem::exists(pak)) << pak << " is missing";
+    ASSERT_TRUE(std::filesystem::exists(lua)) << lua << " is missing";
     hge = hgeCreate(HGE_VERSION);
     LoadStartMenu(pak.c_str(), lua.c_str());
     Button* buttons[] = {&startButton, &continueButton, &setButton, &helpButton,

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/app.h"
+#include "toolkit/app.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "board/game_phase.h"
 #include "board/rules.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 #include "toolkit/animation.h"
 #include "toolkit/rect.h"
 #include "toolkit/resource_manager.h"
@@ -51,11 +51,11 @@ int BoardSeed() {
     return static_cast<int>(value);
 }
 
+}  // namespace
+
 bool FlightInProgress() {
     return board.movingBall.animation != nullptr || !board.waypoints.empty();
 }
-
-}  // namespace
 
 float CellCenterX(int32_t column) { return kCellOriginX + kCellWidth * column; }
 float CellCenterY(int32_t row) { return kCellOriginY + kCellHeight * row; }
@@ -213,13 +213,15 @@ void UpdateBallAnimations(float dt) {
         }
     }
 
-    // A landing whose lines took every ball leaves nothing to move: refill
-    // the board as after a move that cleared nothing.
+    // A landing whose lines took every ball leaves nothing to move: the
+    // board is to be refilled as after a move that cleared nothing.
     if (removalFinished && IsBoardEmpty()) refillPending = true;
-    if (refillPending && gamePhase == GamePhase::Idle && !FlightInProgress()) {
-        refillPending = false;
-        if (IsBoardEmpty()) SpawnBalls();
-    }
+}
+
+bool TakePendingRefill() {
+    const bool due = refillPending;
+    refillPending = false;
+    return due;
 }
 
 void RenderBalls() {

@@ -110,9 +110,13 @@ int32_t PlaceBall(std::vector<int32_t>& freeCells, int32_t color);
 void DrawNextColors();
 
 // Advances the balls' animations and empties cells whose removal finished.
-// Once the last vanishing ball leaves an otherwise empty board, new balls are
-// placed as after a move (as soon as the game is idle).
+// When the last vanishing ball leaves an otherwise empty board, a refill is
+// pending: the game screen places new balls as after a move once idle.
 void UpdateBallAnimations(float dt);
+// True once for each pending refill; clears it.
+bool TakePendingRefill();
+// A ball is on its way (its flight not yet landed).
+bool FlightInProgress();
 void RenderBalls();
 // Highlights the resting ball under the mouse.
 void UpdateHover(float mx, float my);

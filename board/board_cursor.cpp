@@ -6,8 +6,7 @@
 #include "board/game_phase.h"
 #include "board/rules.h"
 #include "engine/hge.h"
-#include "shell/input_state.h"
-#include "shell/keyboard.h"
+#include "toolkit/input_state.h"
 #include "toolkit/sprite.h"
 
 BoardCursor boardCursor;
@@ -118,27 +117,27 @@ void Brackets(float left, float top, float right, float bottom, float arm, float
 
 }  // namespace
 
-void UpdateBoardCursor(float dt)
+TurnReport UpdateBoardCursor(float dt, bool keysTaken)
 {
     HideOnMouse();
     if (board.columns <= 0 || board.rows <= 0) {
         boardCursor.visible = false;
-        return;
+        return {};
     }
     if (!OnBoard(boardCursor.column, boardCursor.row)) {
         boardCursor.column = board.columns / 2;
         boardCursor.row = board.rows / 2;
     }
-    if (TextBoxHasKeyboard()) {
+    if (keysTaken) {
         heldArrow = -1;
-        return;
+        return {};
     }
     UpdateArrows(dt);
     const bool act = inputState.pressed(HGEK_ENTER) || inputState.pressed(HGEK_SPACE);
-    if (!act || ShowCursorFirst()) return;
+    if (!act || ShowCursorFirst()) return {};
     // A ball in flight takes no clicks, and so no Enter.
-    if (gamePhase == GamePhase::Idle)
-        BoardClick(CellCenterX(boardCursor.column), CellCenterY(boardCursor.row));
+    if (gamePhase != GamePhase::Idle) return {};
+    return BoardClick(CellCenterX(boardCursor.column), CellCenterY(boardCursor.row));
 }
 
 void RenderBoardCursor()

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "board/rules.h"
+
 struct BoardCursor {
     int32_t column = 0;
     int32_t row = 0;
@@ -17,8 +19,9 @@ extern BoardCursor boardCursor;
 
 // While the board is live (the game screen's phases Idle and Moving). The
 // keys act only in Idle, as clicks do; the cursor moves in both. Nothing
-// happens while a text box has the keyboard.
-void UpdateBoardCursor(float dt);
+// happens while a text box has the keyboard (keysTaken).
+// Returns what Enter's click did.
+TurnReport UpdateBoardCursor(float dt, bool keysTaken);
 // The frame around the cursor's cell, when it shows.
 void RenderBoardCursor();
 // Where the highlight goes: the cursor's cell centre while it shows,

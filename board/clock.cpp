@@ -6,8 +6,8 @@
 #include <luabind/luabind.hpp>
 
 #include "platform/lua_script.h"
-#include "screens/number_display.h"
-#include "shell/app.h"
+#include "toolkit/number_display.h"
+#include "toolkit/app.h"
 #include "toolkit/animation.h"
 
 float clockSeconds = 0;

@@ -7,7 +7,7 @@
 
 #include "board/board.h"
 #include "engine/hge.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 #include "toolkit/animation.h"
 
 namespace {

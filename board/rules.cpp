@@ -1,13 +1,10 @@
 #include "board/rules.h"
 
-#include <utility>
 #include <vector>
 
-#include "audio/sound_bank.h"
 #include "board/board.h"
 #include "board/feedback.h"
 #include "board/game_phase.h"
-#include "screens/game_over.h"
 #include "toolkit/animation.h"
 
 namespace {
@@ -16,13 +13,6 @@ constexpr int kShortestLine = 5;
 constexpr int kNewBallsPerTurn = 3;
 // Leftward and upward runs fly at this fixed speed, whatever moveSpeed says.
 constexpr float kReverseSpeed = -1000.0f;
-
-std::function<void(const Sound&)> soundObserver;
-
-void PlaySound(Sound& sound) {
-    if (soundObserver) soundObserver(sound);
-    SoundBank::play(sound, false);
-}
 
 bool OnBoard(int32_t column, int32_t row) {
     return column >= 0 && column < board.columns && row >= 0 && row < board.rows;
@@ -54,46 +44,50 @@ void MarkRun(int32_t column, int32_t row, int dc, int dr, int count) {
 
 }  // namespace
 
-namespace boardtest {
-void SetSoundObserver(std::function<void(const Sound&)> observer) {
-    soundObserver = std::move(observer);
+TurnReport& TurnReport::operator+=(const TurnReport& later) {
+    for (int32_t i = 0; i < later.soundCount; ++i) addSound(later.sounds[i]);
+    gameOver = gameOver || later.gameOver;
+    ballsRemoved += later.ballsRemoved;
+    points += later.points;
+    return *this;
 }
-}  // namespace boardtest
 
-void BoardClick(float mx, float my) {
+TurnReport BoardClick(float mx, float my) {
+    TurnReport report;
     const int32_t column = PointToColumn(mx);
     const int32_t row = PointToRow(my);
-    if (!OnBoard(column, row)) return;
+    if (!OnBoard(column, row)) return report;
     BoardCell& cell = CellAt(column, row);
 
     if (cell.animation) {
-        PlaySound(selectSound);
-        if (cell.state != BallState::Normal && cell.state != BallState::Hit) return;
+        report.addSound(RuleSound::Select);
+        if (cell.state != BallState::Normal && cell.state != BallState::Hit) return report;
         if (board.selectedCell && board.selectedCell->state == BallState::Select) {
             SetBall(*board.selectedCell, BallState::Normal, false);
         }
         board.selectedCell = &cell;
         SetBall(cell, BallState::Select, true);
-        return;
+        return report;
     }
 
     BoardCell* selected = board.selectedCell;
-    if (!selected) return;
+    if (!selected) return report;
     // A selection that no longer holds a selected ball has nothing to send.
     if (selected->color == 0 || selected->state != BallState::Select) {
         board.selectedCell = nullptr;
-        return;
+        return report;
     }
     const bool found = board.pathFinder.Search(CenterToColumn(selected->x), CenterToRow(selected->y),
                                                column, row);
     if (found && board.pathFinder.pathLength >= 2) {
         StartMove();
         board.selectedCell = nullptr;
-        PlaySound(moveSound);
+        report.addSound(RuleSound::Move);
     } else if (!found) {
-        PlaySound(cannotMoveSound);
+        report.addSound(RuleSound::CannotMove);
         NoteUnreachable(column, row);
     }
+    return report;
 }
 
 void StartMove() {
@@ -147,8 +141,8 @@ void StartMove() {
     gamePhase = GamePhase::Moving;
 }
 
-void MoveStep(float dt) {
-    if (board.waypoints.empty()) return;
+TurnReport MoveStep(float dt) {
+    if (board.waypoints.empty()) return {};
     BoardCell& ball = board.movingBall;
     ball.x += board.moveVelocityX * dt;
     ball.y += board.moveVelocityY * dt;
@@ -158,7 +152,7 @@ void MoveStep(float dt) {
                          (board.moveVelocityX < 0 && ball.x <= w.x) ||
                          (board.moveVelocityY > 0 && ball.y >= w.y) ||
                          (board.moveVelocityY < 0 && ball.y <= w.y);
-    if (!reached) return;
+    if (!reached) return {};
 
     // Whatever distance is left in this frame is dropped.
     ball.x = w.x;
@@ -180,7 +174,7 @@ void MoveStep(float dt) {
             board.moveVelocityX = 0;
             board.moveVelocityY = kReverseSpeed;
         }
-        return;
+        return {};
     }
 
     const int32_t column = CenterToColumn(ball.x);
@@ -189,28 +183,29 @@ void MoveStep(float dt) {
     if (!OnBoard(column, row)) {
         // A flight that ends off the board has nowhere to land.
         gamePhase = GamePhase::Idle;
-        return;
+        return {};
     }
     BoardCell& cell = CellAt(column, row);
     cell.color = ball.color;
     SetBall(cell, BallState::Normal, false);
 
-    if (ClearLines(column, row)) {
+    const TurnReport landing = ClearLines(column, row);
+    if (landing.ballsRemoved > 0) {
         gamePhase = GamePhase::Idle;
-    } else {
-        SpawnBalls();
+        return landing;
     }
+    return SpawnBalls();
 }
 
-bool ClearLines(int32_t column, int32_t row) {
-    if (!OnBoard(column, row)) return false;
+TurnReport ClearLines(int32_t column, int32_t row) {
+    TurnReport report;
+    if (!OnBoard(column, row)) return report;
     const int32_t c = CellAt(column, row).color;
-    if (c == 0) return false;
+    if (c == 0) return report;
 
     // Horizontal, vertical, diagonal, anti-diagonal; each as its first
     // direction (the second is the opposite).
     static const int axes[4][2] = {{-1, 0}, {0, -1}, {-1, -1}, {-1, 1}};
-    bool removed = false;
     for (const auto& axis : axes) {
         const int dc = axis[0];
         const int dr = axis[1];
@@ -224,18 +219,20 @@ bool ClearLines(int32_t column, int32_t row) {
         MarkRun(column, row, dc, dr, first);
         MarkRun(column, row, -dc, -dr, second);
         board.score += 2 * n * n;
+        report.points += 2 * n * n;
+        report.ballsRemoved += n;
         // The points rise from the middle of the line.
         const float midColumn = column + (dc * first - dc * second) / 2.0f;
         const float midRow = row + (dr * first - dr * second) / 2.0f;
         NoteLineCleared(kCellOriginX + kCellWidth * midColumn, kCellOriginY + kCellHeight * midRow,
                         2 * n * n);
-        removed = true;
     }
-    if (removed) PlaySound(removeSound);
-    return removed;
+    if (report.ballsRemoved > 0) report.addSound(RuleSound::Remove);
+    return report;
 }
 
-void SpawnBalls() {
+TurnReport SpawnBalls() {
+    TurnReport report;
     std::vector<int32_t> freeCells;
     for (int32_t i = 0; i < static_cast<int32_t>(board.cells.size()); ++i) {
         if (board.cells[i].color == 0) freeCells.push_back(i);
@@ -248,21 +245,21 @@ void SpawnBalls() {
     // then its colour.
     DrawNextColors();
     const bool preview = showNextBalls && board.nextCount > 0;
-    bool lineCompleted = false;
     for (int32_t i = 0; i < placed; ++i) {
         const int32_t index =
             preview ? PlaceBall(freeCells, board.nextColors[i]) : PlaceRandomBall(freeCells);
-        if (ClearLines(index % board.columns, index / board.columns)) lineCompleted = true;
+        report += ClearLines(index % board.columns, index / board.columns);
     }
     board.nextCount = 0;
     DrawNextColors();
 
-    if (freeCount <= kNewBallsPerTurn && !lineCompleted) {
+    if (freeCount <= kNewBallsPerTurn && report.ballsRemoved == 0) {
         gamePhase = GamePhase::GameOver;
-        EnterGameOver();
+        report.gameOver = true;
     } else {
         gamePhase = GamePhase::Idle;
     }
+    return report;
 }
 
 bool IsBoardEmpty() {

@@ -1,28 +1,43 @@
 // The rules of a turn: selecting, moving, landing, clearing lines, scoring
-// and placing new balls.
+// and placing new balls. They change the board and say what happened; the
+// game screen turns that into sounds and the game-over panel.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
-struct Sound;
+// A sound the rules ask for.
+enum class RuleSound : uint8_t { Select, Move, CannotMove, Remove };
+
+// What one call of the rules did.
+struct TurnReport {
+    // Enough for the longest call: a landing that makes no line, then three
+    // new balls that each complete one.
+    static constexpr int kMaxSounds = 8;
+    RuleSound sounds[kMaxSounds] = {};
+    int32_t soundCount = 0;
+    bool gameOver = false;    // the last free cells filled without a line
+    int32_t ballsRemoved = 0;  // balls set vanishing, once each per line
+    int32_t points = 0;
+
+    void addSound(RuleSound sound)
+    {
+        if (soundCount < kMaxSounds) sounds[soundCount++] = sound;
+    }
+    // This report followed by another.
+    TurnReport& operator+=(const TurnReport& later);
+};
 
 // Left-button press on the board in the idle phase: selects a ball, or sends
 // the selected ball to the clicked empty cell when a free path joins them.
-void BoardClick(float mx, float my);
+TurnReport BoardClick(float mx, float my);
 // Turns the path just found into the flight of the selected ball.
 void StartMove();
 // Advances the ball in flight; lands it at the end of its path.
-void MoveStep(float dt);
+TurnReport MoveStep(float dt);
 // Marks every line of five or more through the cell as vanishing and scores
-// it; true when at least one line was found.
-bool ClearLines(int32_t column, int32_t row);
-// Places up to three new balls; ends the game when they filled the last
+// it; ballsRemoved is 0 when no line was found.
+TurnReport ClearLines(int32_t column, int32_t row);
+// Places up to three new balls; the game is over when they filled the last
 // free cells without completing a line.
-void SpawnBalls();
+TurnReport SpawnBalls();
 bool IsBoardEmpty();
-
-// Hooks for tests: every sound the rules start, as it is started.
-namespace boardtest {
-void SetSoundObserver(std::function<void(const Sound&)> observer);
-}

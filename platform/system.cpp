@@ -89,3 +89,11 @@ bool OpenUrl(const char* url)
     if (std::strncmp(url, "https://", 8) != 0 && std::strncmp(url, "http://", 7) != 0) return false;
     return SDL_OpenURL(url) == 0;
 }
+
+bool WindowSize(SDL_Window* window, int& width, int& height, bool& fullscreen)
+{
+    if (!window) return false;
+    SDL_GetWindowSize(window, &width, &height);
+    fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    return true;
+}

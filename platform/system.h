@@ -24,6 +24,10 @@ bool WindowOnDisplay(SDL_Window* window, std::string* driver = nullptr);
 // nobody is there to close a box.
 void ShowGameMessage(SDL_Window* owner, const char* caption, const char* text);
 
+// The window's size in screen pixels and whether it fills the screen; false
+// without a window.
+bool WindowSize(SDL_Window* window, int& width, int& height, bool& fullscreen);
+
 // A modal warning box with an OK button, its text also on standard error.
 // Runs driven by a script (TAVORINE_DRIVE) or without a display (SDL's dummy
 // or offscreen video) have nobody to click OK: there the text goes to

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "scores/score_table.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 
 ScreenResources highScoreResources;
 std::unique_ptr<GfxFont> scoreFont;

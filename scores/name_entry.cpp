@@ -4,10 +4,11 @@
 #include <string>
 
 #include "audio/sound_bank.h"
+#include "board/game_phase.h"
 #include "platform/codepage.h"
 #include "scores/score_table.h"
-#include "shell/app.h"
-#include "shell/scene.h"
+#include "toolkit/app.h"
+#include "screens/scene.h"
 
 ScreenResources nameEntryResources;
 int32_t nameBackX = 0, nameBackY = 0;
@@ -98,29 +99,29 @@ bool UpdateNameEntry()
 {
     const float dt = hge->Timer_GetDelta();
     hge->Input_GetMousePos(&nameMouseX, &nameMouseY);
-    nameOkButton.hover(nameMouseX, nameMouseY);
-    nameCancelButton.hover(nameMouseX, nameMouseY);
     if (nameBox) nameBox->update(dt);
 
-    if (hge->Input_GetKeyState(HGEK_LBUTTON)) {
-        if (!leftButtonLatch) {
-            leftButtonLatch = true;
-            nameOkButton.press(nameMouseX, nameMouseY);
-            nameCancelButton.press(nameMouseX, nameMouseY);
+    // The edges come from the engine's key state and the screen's own latch.
+    const bool down = hge->Input_GetKeyState(HGEK_LBUTTON);
+    const ButtonEdge edge = down == leftButtonLatch ? ButtonEdge::None
+                            : down                  ? ButtonEdge::Press
+                                                    : ButtonEdge::Release;
+    leftButtonLatch = down;
+    static Button* const buttons[] = {&nameOkButton, &nameCancelButton};
+    UpdateButtons(buttons, nameMouseX, nameMouseY, edge, [](Button* b) {
+        if (b == &nameCancelButton) {
+            BackToStartMenu();
+            return;
         }
-    } else if (leftButtonLatch) {
-        if (nameOkButton.release(nameMouseX, nameMouseY) && nameBox) {
-            const char* name = nameBox->getText();
-            // An empty box records nothing and the screen stays.
-            if (*name) {
-                SetPlayerName(name, EngineCodepage());
-                WriteScoreFile();
-                BackToStartMenu();
-            }
+        if (!nameBox) return;
+        const char* name = nameBox->getText();
+        // An empty box records nothing and the screen stays.
+        if (*name) {
+            SetPlayerName(name, EngineCodepage());
+            WriteScoreFile();
+            BackToStartMenu();
         }
-        if (nameCancelButton.release(nameMouseX, nameMouseY)) BackToStartMenu();
-        leftButtonLatch = false;
-    }
+    });
 
     if (Animation* back = nameEntryResources.background.animation.get()) back->update(dt);
     return false;
@@ -133,4 +134,10 @@ bool RenderNameEntry()
     nameOkButton.render();
     nameCancelButton.render();
     return false;
+}
+
+bool TextBoxHasKeyboard()
+{
+    return currentScene == SceneId::Game && gamePhase == GamePhase::NameEntry && nameBox &&
+           nameBox->focused();
 }

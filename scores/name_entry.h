@@ -28,6 +28,10 @@ extern bool leftButtonLatch;
 // the card, the buttons and the box of the script's font size, borderless
 // and filled with "Zelk小游戏". At start-up, after the game clock.
 void LoadNameEntry();
+
+// True while a text box on screen has the keyboard (the name entry's box,
+// focused): then no key reaches the shortcuts or the board.
+bool TextBoxHasKeyboard();
 // The same with both paths given (already absolute).
 void LoadNameEntry(const char* resourceScriptPath, const char* layoutScriptPath);
 

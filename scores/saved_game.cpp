@@ -11,8 +11,8 @@
 #include "platform/files.h"
 #include "platform/system.h"
 #include "screens/in_game_menu.h"
-#include "shell/app.h"
-#include "shell/scene.h"
+#include "toolkit/app.h"
+#include "screens/scene.h"
 #include "toolkit/animation.h"
 
 std::string gameFileName;
@@ -48,8 +48,6 @@ void PutFloat(std::string& out, float value)
     std::memcpy(&bits, &value, sizeof bits);
     PutInt(out, static_cast<int32_t>(bits));
 }
-
-bool FlightInProgress() { return board.movingBall.animation != nullptr || !board.waypoints.empty(); }
 
 std::string GameBytes()
 {

@@ -1,6 +1,8 @@
 #include "screens/button.h"
 
 #include "audio/sound_bank.h"
+#include "engine/hge.h"
+#include "toolkit/input_state.h"
 
 Button::~Button() = default;
 
@@ -82,4 +84,30 @@ void Button::render()
     int frame = frameForState();
     if (frame >= 0) animation->setFrame(frame);
     animation->render(x, y);
+}
+
+ButtonEdge LeftButtonEdge()
+{
+    if (inputState.pressed(HGEK_LBUTTON)) return ButtonEdge::Press;
+    if (inputState.released(HGEK_LBUTTON)) return ButtonEdge::Release;
+    return ButtonEdge::None;
+}
+
+void UpdateButtons(Button* const* buttons, std::size_t count, float mx, float my, ButtonEdge edge,
+                   const std::function<void(Button*)>& onClick)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        Button* b = buttons[i];
+        switch (edge) {
+        case ButtonEdge::Press:
+            b->press(mx, my);
+            break;
+        case ButtonEdge::Release:
+            if (b->release(mx, my) && onClick) onClick(b);
+            break;
+        case ButtonEdge::None:
+            b->hover(mx, my);
+            break;
+        }
+    }
 }

@@ -3,7 +3,9 @@
 // release on the release edge (a true result is a click), hover otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "toolkit/animation.h"
@@ -53,3 +55,20 @@ public:
     ButtonState state = ButtonState::Normal;
     bool armed = false;  // a press began inside, its release not seen yet
 };
+
+// The left mouse button's edge in a frame, from the input snapshot.
+enum class ButtonEdge { None, Press, Release };
+ButtonEdge LeftButtonEdge();
+
+// One frame of a screen's buttons, in the given order: on the press edge
+// each one's press, on the release edge each one's release, calling onClick
+// for a click at once (before the next button is released), otherwise each
+// one's hover.
+void UpdateButtons(Button* const* buttons, std::size_t count, float mx, float my, ButtonEdge edge,
+                   const std::function<void(Button*)>& onClick = {});
+template <std::size_t N>
+void UpdateButtons(Button* const (&buttons)[N], float mx, float my, ButtonEdge edge,
+                   const std::function<void(Button*)>& onClick = {})
+{
+    UpdateButtons(buttons, N, mx, my, edge, onClick);
+}

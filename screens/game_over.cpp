@@ -11,10 +11,10 @@
 #include "engine/hge.h"
 #include "scores/name_entry.h"
 #include "scores/score_table.h"
-#include "shell/app.h"
-#include "shell/input_state.h"
-#include "shell/scene.h"
-#include "shell/usability_check.h"
+#include "toolkit/app.h"
+#include "toolkit/input_state.h"
+#include "screens/scene.h"
+#include "screens/usability_check.h"
 
 ScreenResources gameOverResources;
 LayoutPicture gameOverTitle;
@@ -116,23 +116,16 @@ void LeaveGameOver()
 
 bool UpdateGameOverScreen()
 {
-    const float mx = inputState.mouseX;
-    const float my = inputState.mouseY;
-    if (inputState.pressed(HGEK_LBUTTON)) {
-        backButton.press(mx, my);
-        saveButton.press(mx, my);
-    } else if (inputState.released(HGEK_LBUTTON)) {
-        if (backButton.release(mx, my)) BackToStartMenu();
-        // Without a place the save button is hidden and leads nowhere.
-        const bool saveClicked = saveButton.release(mx, my);
-        if (scoreQualifies && saveClicked) {
+    static Button* const buttons[] = {&backButton, &saveButton};
+    UpdateButtons(buttons, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), [](Button* b) {
+        if (b == &backButton) {
+            BackToStartMenu();
+        } else if (scoreQualifies) {
+            // Without a place the save button is hidden and leads nowhere.
             gamePhase = GamePhase::NameEntry;
             EnterNameEntry();
         }
-    } else {
-        backButton.hover(mx, my);
-        saveButton.hover(mx, my);
-    }
+    });
     return false;
 }
 

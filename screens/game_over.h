@@ -6,7 +6,7 @@
 
 #include "screens/button.h"
 #include "screens/layout_script.h"
-#include "screens/number_display.h"
+#include "toolkit/number_display.h"
 
 // Manager of "res/game-fail.pak".
 extern ScreenResources gameOverResources;

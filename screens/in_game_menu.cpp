@@ -11,10 +11,10 @@
 #include "scores/saved_game.h"
 #include "screens/game_over.h"
 #include "screens/return_points.h"
-#include "shell/app.h"
-#include "shell/help_screen.h"
-#include "shell/input_state.h"
-#include "shell/scene.h"
+#include "toolkit/app.h"
+#include "screens/help_screen.h"
+#include "toolkit/input_state.h"
+#include "screens/scene.h"
 #include "toolkit/animation.h"
 #include "toolkit/sprite.h"
 
@@ -137,17 +137,7 @@ void TogglePause()
 
 bool UpdateInGameMenu()
 {
-    const float mx = inputState.mouseX;
-    const float my = inputState.mouseY;
-    if (inputState.pressed(HGEK_LBUTTON)) {
-        for (Button* b : kButtons) b->press(mx, my);
-    } else if (inputState.released(HGEK_LBUTTON)) {
-        // Each click acts at once, before the next button is released.
-        for (Button* b : kButtons)
-            if (b->release(mx, my)) OnClick(b);
-    } else {
-        for (Button* b : kButtons) b->hover(mx, my);
-    }
+    UpdateButtons(kButtons, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), OnClick);
     return false;
 }
 

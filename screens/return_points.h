@@ -3,7 +3,7 @@
 #pragma once
 
 #include "board/game_phase.h"
-#include "shell/scene.h"
+#include "screens/scene.h"
 
 extern SceneId helpReturnScene;
 extern GamePhase helpReturnPhase;

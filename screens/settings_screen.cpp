@@ -15,9 +15,9 @@
 #include "screens/game_over.h"
 #include "screens/remembered_volumes.h"
 #include "screens/return_points.h"
-#include "shell/app.h"
-#include "shell/input_state.h"
-#include "shell/scene.h"
+#include "toolkit/app.h"
+#include "toolkit/input_state.h"
+#include "screens/scene.h"
 
 ScreenResources settingsResources;
 Button effectsKnob;
@@ -186,25 +186,20 @@ float SliderValue(float x)
 
 bool UpdateSettingsScreen()
 {
-    const float mx = inputState.mouseX;
-    const float my = inputState.mouseY;
-    if (inputState.pressed(HGEK_LBUTTON)) {
-        if (effectsKnob.press(mx, my)) draggingEffects = true;
-        if (musicKnob.press(mx, my)) draggingMusic = true;
-        settingsOkButton.press(mx, my);
-        settingsCancelButton.press(mx, my);
-        nextBallsSwitch.press(mx, my);
-    } else if (inputState.released(HGEK_LBUTTON)) {
-        effectsKnob.release(mx, my);
-        musicKnob.release(mx, my);
-        if (nextBallsSwitch.release(mx, my)) ToggleNextBalls();
+    const ButtonEdge edge = LeftButtonEdge();
+    UpdateButtons(kButtons, inputState.mouseX, inputState.mouseY, edge, [](Button* b) {
+        if (b == &nextBallsSwitch) ToggleNextBalls();
         // OK and Cancel close alike: the volumes already took effect.
-        if (settingsOkButton.release(mx, my)) CloseSettingsScreen();
-        if (settingsCancelButton.release(mx, my)) CloseSettingsScreen();
+        if (b == &settingsOkButton || b == &settingsCancelButton) CloseSettingsScreen();
+    });
+    if (edge == ButtonEdge::Press) {
+        // A press on a knob drags it until the release.
+        if (effectsKnob.armed) draggingEffects = true;
+        if (musicKnob.armed) draggingMusic = true;
+    } else if (edge == ButtonEdge::Release) {
         draggingEffects = false;
         draggingMusic = false;
     } else {
-        for (Button* b : kButtons) b->hover(mx, my);
         if (draggingEffects) {
             if (PlaceKnob(effectsKnob, effectsKnobX, effectsKnobY, effectsKnobX + inputState.mouseDX))
                 SoundBank::setEffectsVolume(SliderValue(effectsKnobX));

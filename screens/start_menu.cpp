@@ -14,10 +14,10 @@
 #include "scores/saved_game.h"
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
-#include "shell/app.h"
-#include "shell/help_screen.h"
-#include "shell/input_state.h"
-#include "shell/scene.h"
+#include "toolkit/app.h"
+#include "screens/help_screen.h"
+#include "toolkit/input_state.h"
+#include "screens/scene.h"
 
 ScreenResources startMenuResources;
 // Destroyed at exit in the reverse order.
@@ -109,17 +109,7 @@ void StartNewGame()
 
 bool UpdateStartMenu()
 {
-    const float mx = inputState.mouseX;
-    const float my = inputState.mouseY;
-    if (inputState.pressed(HGEK_LBUTTON)) {
-        for (Button* b : kUpdateOrder) b->press(mx, my);
-    } else if (inputState.released(HGEK_LBUTTON)) {
-        // Each click acts at once, before the next button is released.
-        for (Button* b : kUpdateOrder)
-            if (b->release(mx, my)) OnClick(b);
-    } else {
-        for (Button* b : kUpdateOrder) b->hover(mx, my);
-    }
+    UpdateButtons(kUpdateOrder, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), OnClick);
     return false;
 }
 

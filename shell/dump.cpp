@@ -1,7 +1,5 @@
 #include "shell/dump.h"
 
-#include <SDL.h>
-
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -13,11 +11,12 @@
 #include "engine/log_text.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
+#include "platform/system.h"
 #include "platform/clipboard.h"
 #include "scores/name_entry.h"
 #include "scores/score_table.h"
-#include "shell/app.h"
-#include "shell/scene.h"
+#include "toolkit/app.h"
+#include "screens/scene.h"
 
 std::string JsonString(const std::string& text)
 {
@@ -71,11 +70,9 @@ std::string ScoresJson()
 // The window's size in screen pixels and whether it fills the screen.
 std::string WindowJson()
 {
-    SDL_Window* window = hge ? hge->System_GetState(HGE_HWND) : nullptr;
-    if (!window) return "null";
     int width = 0, height = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    bool fullscreen = false;
+    if (!hge || !WindowSize(hge->System_GetState(HGE_HWND), width, height, fullscreen)) return "null";
     return "{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) +
            ", \"fullscreen\": " + (fullscreen ? "true" : "false") + "}";
 }

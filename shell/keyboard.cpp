@@ -7,9 +7,9 @@
 #include "screens/game_over.h"
 #include "screens/in_game_menu.h"
 #include "screens/settings_screen.h"
-#include "shell/help_screen.h"
-#include "shell/input_state.h"
-#include "shell/scene.h"
+#include "screens/help_screen.h"
+#include "toolkit/input_state.h"
+#include "screens/scene.h"
 
 namespace {
 
@@ -59,12 +59,6 @@ void OnHelpKey()
 }
 
 }  // namespace
-
-bool TextBoxHasKeyboard()
-{
-    return currentScene == SceneId::Game && gamePhase == GamePhase::NameEntry && nameBox &&
-           nameBox->focused();
-}
 
 void UpdateShortcutKeys()
 {

@@ -4,9 +4,7 @@
 // the cursor's (board/board_cursor.h).
 #pragma once
 
-// True while a text box on screen has the keyboard (the name entry's box,
-// focused): then no key reaches these shortcuts or the board.
-bool TextBoxHasKeyboard();
+#include "scores/name_entry.h"  // TextBoxHasKeyboard
 
 // Escape and F1 for the current scene and phase; called by the scene update
 // before the scene's own update.

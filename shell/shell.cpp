@@ -4,20 +4,20 @@
 #include "board/board.h"
 #include "board/clock.h"
 #include "board/game_phase.h"
-#include "board/game_screen.h"
+#include "screens/game_screen.h"
 #include "platform/settings.h"
 #include "scores/name_entry.h"
 #include "platform/system.h"
 #include "scores/high_score_screen.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 #include "shell/dump.h"
-#include "shell/help_screen.h"
-#include "shell/input_state.h"
+#include "screens/help_screen.h"
+#include "toolkit/input_state.h"
 #include "shell/keyboard.h"
-#include "shell/scene.h"
+#include "screens/scene.h"
 #include "shell/startup_problem.h"
 #include "shell/startup_script.h"
-#include "shell/usability_check.h"
+#include "screens/usability_check.h"
 #include "screens/in_game_menu.h"
 #include "screens/settings_screen.h"
 #include "screens/start_menu.h"
@@ -73,7 +73,8 @@ bool UpdateScene(float dt)
             currentScene = SceneId::StartMenu;
             highScoreOkButton.state = ButtonState::Normal;
         } else {
-            highScoreOkButton.hover(inputState.mouseX, inputState.mouseY);
+            static Button* const buttons[] = {&highScoreOkButton};
+            UpdateButtons(buttons, inputState.mouseX, inputState.mouseY, ButtonEdge::None);
         }
         break;
     }

@@ -6,7 +6,7 @@
 
 #include "platform/settings.h"
 #include "platform/system.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <luabind/luabind.hpp>
 
-#include "platform/lua_script.h"
-#include "shell/app.h"
+#include "screens/layout_script.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -25,20 +25,17 @@ void SetAppLog(const char* name) { hge->System_SetState(HGE_LOGFILE, name); }
 
 void RunStartupScript(const char* path)
 {
-    lua_State* L = OpenScriptState();
-    if (!L) return;
-    luabind::open(L);
-    luabind::module(L)[
-        luabind::def("setAppSize", &SetAppSize),
-        luabind::def("setAppFps", &SetAppFps),
-        luabind::def("setAppTitle", &SetAppTitle),
-        luabind::def("setAppLog", &SetAppLog)
-    ];
     // A missing or failing script is logged (the log file is opened later
     // and takes the line then); the engine's defaults stand for whatever the
     // script did not set.
-    RunScriptFile(L, path);
-    CloseScriptState(L);
+    RunLayoutScript(path, [](lua_State* L) {
+        luabind::module(L)[
+            luabind::def("setAppSize", &SetAppSize),
+            luabind::def("setAppFps", &SetAppFps),
+            luabind::def("setAppTitle", &SetAppTitle),
+            luabind::def("setAppLog", &SetAppLog)
+        ];
+    });
 }
 
 void RunStartupScript()

@@ -20,7 +20,7 @@
 
 #include "audio/sound_bank.h"
 #include "audio/wave_capture.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 #include "support/fake_engine.h"
 
 extern char** environ;

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#include "board/feedback.h"
 #include "board/game_phase.h"
 #include "board/rules.h"
-#include "shell/app.h"
+#include "screens/game_screen.h"
+#include "toolkit/app.h"
 
 void BoardFixture::SetUp() {
     unsetenv("TAVORINE_SEED");
@@ -25,12 +27,13 @@ void BoardFixture::SetUp() {
     gamePhase = GamePhase::Idle;
     CreateBoard(10, 10);
     ClearBoard();
+    // The new board's three random balls grow in: their cells would draw
+    // the test's own balls growing too.
+    ClearFeedback();
     board.score = 0;
-    boardtest::SetSoundObserver([this](const Sound& s) { sounds.push_back(&s); });
 }
 
 void BoardFixture::TearDown() {
-    boardtest::SetSoundObserver({});
     for (int state = 0; state < 4; ++state) {
         for (int color = 1; color <= kBallColors; ++color) {
             SetBallAnimation(color, static_cast<BallState>(state), nullptr);
@@ -87,6 +90,11 @@ bool BoardFixture::AnyVanishing() const {
     return false;
 }
 
+TurnReport BoardFixture::Hear(const TurnReport& report) {
+    for (int32_t i = 0; i < report.soundCount; ++i) sounds.push_back(&SoundOf(report.sounds[i]));
+    return report;
+}
+
 int BoardFixture::Played(const Sound& sound) const {
     int n = 0;
     for (const Sound* s : sounds) n += s == &sound;
@@ -96,7 +104,7 @@ int BoardFixture::Played(const Sound& sound) const {
 bool BoardFixture::FlyToLanding(float dt) {
     for (int frame = 0; frame < 10000; ++frame) {
         if (board.waypoints.empty()) return board.movingBall.animation == nullptr;
-        MoveStep(dt);
+        Hear(MoveStep(dt));
     }
     return false;
 }

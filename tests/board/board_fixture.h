@@ -10,6 +10,7 @@
 
 #include "audio/sound_bank.h"
 #include "board/board.h"
+#include "board/rules.h"
 #include "toolkit/animation.h"
 
 class BoardFixture : public ::testing::Test {
@@ -31,6 +32,9 @@ protected:
     int BallCount() const;
     // A ball whose removal animation still runs.
     bool AnyVanishing() const;
+    // Records the sounds the rules asked for, as the game screen would play
+    // them; returns the report.
+    TurnReport Hear(const TurnReport& report);
     int Played(const Sound& sound) const;
     // Runs the flight to its end with frames of dt; false if it never lands.
     bool FlyToLanding(float dt = 1.0f / 60.0f);

@@ -10,7 +10,8 @@
 #include "board/board_fixture.h"
 #include "board/game_phase.h"
 #include "board/rules.h"
-#include "shell/app.h"
+#include "screens/game_screen.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ TEST_F(BoardTest, ThreeVanishingBallsOfOneColourEmptyWithinOneFrame) {
 
     std::vector<int> emptiedAt(3, -1);
     for (int frame = 0; frame < 200; ++frame) {
-        UpdateBallAnimations(1.0f / 60.0f);
+        Hear(UpdateBoard(1.0f / 60.0f));
         for (int i = 0; i < 3; ++i) {
             const BoardCell& cell = At(where[i].first, where[i].second);
             if (emptiedAt[i] < 0 && cell.color == 0) {
@@ -234,7 +235,7 @@ TEST_F(BoardTest, EmptiedBoardIsRefilledOnceTheLastBallVanishes) {
     Anim(6, BallState::Remove)->play();
 
     for (int frame = 0; frame < 200 && AnyVanishing(); ++frame) {
-        UpdateBallAnimations(1.0f / 60.0f);
+        Hear(UpdateBoard(1.0f / 60.0f));
         ASSERT_NE(BallCount(), 0) << "the board stayed empty after frame " << frame;
     }
     ASSERT_FALSE(AnyVanishing());
@@ -251,12 +252,12 @@ TEST_F(BoardTest, EmptiedBoardWaitsForAnOpenPanelToClose) {
     for (int c = 2; c < 7; ++c) Put(c, 4, 6, BallState::Remove);
     Anim(6, BallState::Remove)->play();
     gamePhase = GamePhase::HelpOpen;
-    for (int frame = 0; frame < 100; ++frame) UpdateBallAnimations(1.0f / 60.0f);
+    for (int frame = 0; frame < 100; ++frame) Hear(UpdateBoard(1.0f / 60.0f));
     EXPECT_EQ(BallCount(), 0);
     EXPECT_EQ(gamePhase, GamePhase::HelpOpen) << "the panel stays open";
 
     gamePhase = GamePhase::Idle;  // the panel restores the phase
-    UpdateBallAnimations(1.0f / 60.0f);
+    Hear(UpdateBoard(1.0f / 60.0f));
     EXPECT_EQ(BallCount(), 3);
 }
 

@@ -11,9 +11,9 @@ extern "C" {
 
 #include "board/clock.h"
 #include "board/game_phase.h"
-#include "board/game_screen.h"
+#include "screens/game_screen.h"
 #include "board/game_screen_fixture.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 #include "support/lua_chunks.h"
 
 namespace {
@@ -193,7 +193,7 @@ TEST_P(ClockFailure, IsLoggedOnceAndTheGameGoesOn) {
     }
     // The clock keeps counting; only its drawing is gone.
     clockSeconds = 1;
-    UpdateGameScreen(0.5f);
+    Hear(UpdateGameScreen(0.5f));
     EXPECT_FLOAT_EQ(clockSeconds, 1.5f);
 }
 

@@ -8,7 +8,7 @@
 #include "board/board_fixture.h"
 #include "board/feedback.h"
 #include "board/rules.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST_F(FeedbackTest, ClearedLinesShowTheirPointsFromTheirMiddle) {
     // same landing ball (rows 1..6 of column 4).
     for (int c = 2; c <= 6; ++c) Put(c, 4, 3);
     for (int r = 1; r <= 6; ++r) Put(4, r, 3);
-    ASSERT_TRUE(ClearLines(4, 4));
+    ASSERT_TRUE(Hear(ClearLines(4, 4)).ballsRemoved > 0);
     const auto popups = feedbacktest::Popups();
     ASSERT_EQ(popups.size(), 2u);
     EXPECT_EQ(popups[0].points, 50);
@@ -47,7 +47,7 @@ TEST_F(FeedbackTest, ClearedLinesShowTheirPointsFromTheirMiddle) {
 
 TEST_F(FeedbackTest, NoLineNoPopup) {
     for (int c = 2; c <= 5; ++c) Put(c, 4, 3);
-    EXPECT_FALSE(ClearLines(5, 4));
+    EXPECT_FALSE(Hear(ClearLines(5, 4)).ballsRemoved > 0);
     EXPECT_TRUE(feedbacktest::Popups().empty());
 }
 
@@ -77,8 +77,8 @@ TEST_F(FeedbackTest, UnreachableTargetIsCrossedForAMoment) {
     Put(0, 0, 6, BallState::Select);
     Put(1, 0, 2);
     Put(0, 1, 3);
-    BoardClick(CellCenterX(5), CellCenterY(5));
-    BoardClick(CellCenterX(5), CellCenterY(5));
+    Hear(BoardClick(CellCenterX(5), CellCenterY(5)));
+    Hear(BoardClick(CellCenterX(5), CellCenterY(5)));
     using Cell = std::pair<int32_t, int32_t>;
     EXPECT_EQ(feedbacktest::Crosses(), std::vector<Cell>{Cell(5, 5)})
         << "a second click restarts the cross rather than stacking one";
@@ -88,7 +88,7 @@ TEST_F(FeedbackTest, UnreachableTargetIsCrossedForAMoment) {
     // A reachable target shows no cross.
     ClearBoard();
     Put(3, 3, 4, BallState::Select);
-    BoardClick(CellCenterX(7), CellCenterY(7));
+    Hear(BoardClick(CellCenterX(7), CellCenterY(7)));
     EXPECT_TRUE(feedbacktest::Crosses().empty());
 }
 

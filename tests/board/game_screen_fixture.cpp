@@ -9,9 +9,9 @@
 
 #include "board/clock.h"
 #include "board/game_phase.h"
-#include "board/game_screen.h"
-#include "shell/app.h"
-#include "shell/input_state.h"
+#include "screens/game_screen.h"
+#include "toolkit/app.h"
+#include "toolkit/input_state.h"
 #include "support/scratch_files.h"
 
 void GameScreenFixture::SetUp() {

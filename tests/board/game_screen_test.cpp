@@ -8,15 +8,16 @@
 
 #include "audio/sound_bank.h"
 #include "board/board.h"
+#include "board/feedback.h"
 #include "board/clock.h"
 #include "board/game_phase.h"
-#include "board/game_screen.h"
+#include "screens/game_screen.h"
 #include "board/game_screen_fixture.h"
 #include "support/lua_chunks.h"
 #include "board/rules.h"
 #include "screens/return_points.h"
-#include "shell/app.h"
-#include "shell/scene.h"
+#include "toolkit/app.h"
+#include "screens/scene.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_P(PhaseTest, UpdatesClockHoverClicksAndAnimations) {
 
     // The pointer rests on a ball: it lights up whatever is open on top.
     Mouse(target.x, target.y, false);
-    UpdateGameScreen(0.02f);
+    Hear(UpdateGameScreen(0.02f));
     EXPECT_EQ(target.state, BallState::Hit);
     if (tc.clockRuns) {
         EXPECT_FLOAT_EQ(clockMinutes, 6);
@@ -97,7 +98,7 @@ TEST_P(PhaseTest, UpdatesClockHoverClicksAndAnimations) {
     EXPECT_FLOAT_EQ(clockHours, 1);
 
     // Removals finish in every phase.
-    for (int frame = 0; frame < 40; ++frame) UpdateGameScreen(0.02f);
+    for (int frame = 0; frame < 40; ++frame) Hear(UpdateGameScreen(0.02f));
     EXPECT_EQ(vanishing.color, 0);
     EXPECT_EQ(vanishing.animation, nullptr);
 
@@ -106,7 +107,7 @@ TEST_P(PhaseTest, UpdatesClockHoverClicksAndAnimations) {
     helpReturnScene = currentScene;
     helpReturnPhase = GamePhase::Moving;
     Mouse(target.x, target.y, true);
-    UpdateGameScreen(0.02f);
+    Hear(UpdateGameScreen(0.02f));
     EXPECT_EQ(target.state, tc.boardClicks ? BallState::Select : BallState::Hit);
     EXPECT_EQ(board.selectedCell, tc.boardClicks ? &target : nullptr);
     EXPECT_EQ(Played(selectSound), tc.boardClicks ? 1 : 0);
@@ -140,14 +141,14 @@ TEST_F(GameScreenTest, ClicksDuringAFlightAreIgnoredAndTheBallLands) {
     const float dt = 1.0f / 60.0f;
 
     Mouse(mover.x, mover.y, true);
-    UpdateGameScreen(dt);
+    Hear(UpdateGameScreen(dt));
     ASSERT_EQ(board.selectedCell, &mover);
     Mouse(mover.x, mover.y, false);
-    UpdateGameScreen(dt);
+    Hear(UpdateGameScreen(dt));
 
     // Send it along the top row to column 6.
     Mouse(At(6, 0).x, At(6, 0).y, true);
-    UpdateGameScreen(dt);
+    Hear(UpdateGameScreen(dt));
     ASSERT_EQ(gamePhase, GamePhase::Moving);
     ASSERT_EQ(Played(moveSound), 1);
     const float startSeconds = clockSeconds;
@@ -157,12 +158,14 @@ TEST_F(GameScreenTest, ClicksDuringAFlightAreIgnoredAndTheBallLands) {
     for (; gamePhase == GamePhase::Moving && frames < 600; ++frames) {
         const BoardCell& spot = (frames / 2) % 2 ? other : At(8, 8);
         Mouse(spot.x, spot.y, frames % 2 == 1);
-        UpdateGameScreen(dt);
+        Hear(UpdateGameScreen(dt));
     }
     ASSERT_EQ(gamePhase, GamePhase::Idle) << "the ball never landed";
     EXPECT_GT(frames, 3) << "the flight was too short to try clicks";
     EXPECT_EQ(At(6, 0).color, 3);
-    EXPECT_EQ(At(0, 0).color, 0);
+    // The cell it left is empty, unless one of the new balls (still growing
+    // in) took it.
+    EXPECT_TRUE(At(0, 0).color == 0 || BallGrowth(0) < 1.0f) << "the ball stayed in its cell";
     EXPECT_EQ(board.selectedCell, nullptr);
     EXPECT_NE(other.state, BallState::Select);
     EXPECT_EQ(Played(selectSound), 1);
@@ -172,9 +175,9 @@ TEST_F(GameScreenTest, ClicksDuringAFlightAreIgnoredAndTheBallLands) {
 
     // Back in Idle the same press selects again.
     Mouse(other.x, other.y, false);
-    UpdateGameScreen(dt);
+    Hear(UpdateGameScreen(dt));
     Mouse(other.x, other.y, true);
-    UpdateGameScreen(dt);
+    Hear(UpdateGameScreen(dt));
     EXPECT_EQ(board.selectedCell, &other);
 }
 

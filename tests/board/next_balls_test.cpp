@@ -9,7 +9,7 @@
 #include "board/board.h"
 #include "board/board_fixture.h"
 #include "board/rules.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ protected:
 TEST_F(NextBallsTest, OffTheDrawsKeepTheirOrder) {
     ASSERT_FALSE(showNextBalls) << "off by default";
     hge->Random_Seed(77);
-    SpawnBalls();
+    Hear(SpawnBalls());
     const std::vector<int> spawned = Colors();
     EXPECT_EQ(board.nextCount, 0) << "nothing drawn ahead while off";
 
@@ -63,7 +63,7 @@ TEST_F(NextBallsTest, OnTheShownColoursAreThoseThatArrive) {
     for (int turn = 0; turn < 4; ++turn) {
         const std::vector<int> before = Colors();
         const std::vector<int> expected(board.nextColors, board.nextColors + 3);
-        SpawnBalls();
+        Hear(SpawnBalls());
         std::vector<int> arrived;
         const std::vector<int> after = Colors();
         for (std::size_t i = 0; i < after.size(); ++i)

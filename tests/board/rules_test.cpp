@@ -12,7 +12,8 @@
 #include "board/board_fixture.h"
 #include "board/game_phase.h"
 #include "board/rules.h"
-#include "shell/app.h"
+#include "screens/game_screen.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -71,8 +72,10 @@ TEST_P(LineTest, RemovesAndScores) {
     Put(tc.landing.first, tc.landing.second, color);
     const int ballsBefore = BallCount();
 
-    EXPECT_EQ(ClearLines(tc.landing.first, tc.landing.second), tc.removed > 0);
+    const TurnReport report = Hear(ClearLines(tc.landing.first, tc.landing.second));
+    EXPECT_EQ(report.ballsRemoved > 0, tc.removed > 0);
     EXPECT_EQ(board.score, tc.score);
+    EXPECT_EQ(report.points, tc.score) << "the points scored are reported";
     EXPECT_EQ(Played(removeSound), tc.removed > 0 ? 1 : 0);
     EXPECT_EQ(BallCount(), ballsBefore) << "colours stay until the animation ends";
 
@@ -112,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RulesTest, EmptyCellMakesNoLine) {
     for (const auto& [c, r] : Row(5, 0, 3)) Put(c, r, 1);
-    EXPECT_FALSE(ClearLines(5, 5)) << "an empty cell is not a colour";
-    EXPECT_FALSE(ClearLines(-1, 5));
+    EXPECT_FALSE(Hear(ClearLines(5, 5)).ballsRemoved > 0) << "an empty cell is not a colour";
+    EXPECT_FALSE(Hear(ClearLines(-1, 5)).ballsRemoved > 0);
     EXPECT_EQ(board.score, 0);
     EXPECT_TRUE(sounds.empty());
 }
@@ -124,14 +127,14 @@ TEST_F(RulesTest, ClickingBallsMovesTheSelection) {
     BoardCell& first = Put(1, 1, 2);
     BoardCell& second = Put(6, 3, 4, BallState::Hit);
 
-    BoardClick(first.x, first.y);
+    Hear(BoardClick(first.x, first.y));
     EXPECT_EQ(board.selectedCell, &first);
     EXPECT_EQ(first.state, BallState::Select);
     EXPECT_EQ(first.animation, Anim(2, BallState::Select));
     EXPECT_TRUE(Anim(2, BallState::Select)->isPlaying()) << "selection restarts its animation";
     EXPECT_EQ(Played(selectSound), 1);
 
-    BoardClick(second.x - 20, second.y + 21);  // anywhere in the cell
+    Hear(BoardClick(second.x - 20, second.y + 21));  // anywhere in the cell
     EXPECT_EQ(board.selectedCell, &second);
     EXPECT_EQ(second.state, BallState::Select);
     EXPECT_EQ(first.state, BallState::Normal);
@@ -141,7 +144,7 @@ TEST_F(RulesTest, ClickingBallsMovesTheSelection) {
 
     // The selected ball again: only the sound.
     const auto before = Snapshot();
-    BoardClick(second.x, second.y);
+    Hear(BoardClick(second.x, second.y));
     EXPECT_EQ(board.selectedCell, &second);
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Played(selectSound), 3);
@@ -152,7 +155,7 @@ TEST_F(RulesTest, ClickingAVanishingBallOnlySounds) {
     BoardCell& selected = Put(1, 1, 2, BallState::Select);
     BoardCell& vanishing = Put(3, 3, 2, BallState::Remove);
     const auto before = Snapshot();
-    BoardClick(vanishing.x, vanishing.y);
+    Hear(BoardClick(vanishing.x, vanishing.y));
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(board.selectedCell, &selected);
     EXPECT_EQ(Played(selectSound), 1);
@@ -169,7 +172,7 @@ TEST_F(RulesTest, ClicksThatDoNothing) {
         {520, CellCenterY(4)},             // right of it
         {CellCenterX(4), 600},             // below it
     };
-    for (const auto& [x, y] : points) BoardClick(x, y);
+    for (const auto& [x, y] : points) Hear(BoardClick(x, y));
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(board.selectedCell, nullptr);
     EXPECT_TRUE(sounds.empty());
@@ -181,7 +184,7 @@ TEST_F(RulesTest, UnreachableTargetKeepsTheSelection) {
     Put(1, 0, 2);
     Put(0, 1, 3, BallState::Remove);  // still vanishing: still in the way
     const auto before = Snapshot();
-    BoardClick(CellCenterX(5), CellCenterY(5));
+    Hear(BoardClick(CellCenterX(5), CellCenterY(5)));
     EXPECT_EQ(Played(cannotMoveSound), 1);
     EXPECT_EQ(sounds.size(), 1u);
     EXPECT_EQ(Snapshot(), before);
@@ -192,11 +195,11 @@ TEST_F(RulesTest, UnreachableTargetKeepsTheSelection) {
 
 TEST_F(RulesTest, BallWithoutPictureIsClickedAsEmpty) {
     At(3, 3).color = 2;  // its picture is missing
-    BoardClick(CellCenterX(3), CellCenterY(3));
+    Hear(BoardClick(CellCenterX(3), CellCenterY(3)));
     EXPECT_TRUE(sounds.empty()) << "nothing selected: nothing happens";
 
     Put(0, 3, 6, BallState::Select);
-    BoardClick(CellCenterX(3), CellCenterY(3));
+    Hear(BoardClick(CellCenterX(3), CellCenterY(3)));
     EXPECT_EQ(Played(cannotMoveSound), 1) << "its cell is taken, so no path leads there";
     EXPECT_EQ(At(3, 3).color, 2);
 }
@@ -205,8 +208,8 @@ TEST_F(RulesTest, BallWithoutPictureIsClickedAsEmpty) {
 
 TEST_F(RulesTest, MoveTurnsThePathIntoRuns) {
     BoardCell& ball = Put(0, 0, 3);
-    BoardClick(ball.x, ball.y);
-    BoardClick(CellCenterX(2), CellCenterY(2));
+    Hear(BoardClick(ball.x, ball.y));
+    Hear(BoardClick(CellCenterX(2), CellCenterY(2)));
 
     EXPECT_EQ(gamePhase, GamePhase::Moving);
     EXPECT_FLOAT_EQ(board.moveVelocityX, 1000.0f);
@@ -243,7 +246,7 @@ TEST_F(RulesTest, FirstRunDirection) {
         ClearBoard();
         gamePhase = GamePhase::Idle;
         Put(4, 4, 1, BallState::Select);
-        BoardClick(CellCenterX(c.toColumn), CellCenterY(c.toRow));
+        Hear(BoardClick(CellCenterX(c.toColumn), CellCenterY(c.toRow)));
         SCOPED_TRACE(::testing::Message() << "to " << c.toColumn << "," << c.toRow);
         EXPECT_FLOAT_EQ(board.moveVelocityX, c.vx);
         EXPECT_FLOAT_EQ(board.moveVelocityY, c.vy);
@@ -260,7 +263,7 @@ TEST_F(RulesTest, ThreeRunFlightStaysOnTheGridAndLands) {
         Put(c, r, (c + 3 * r) % 7 + 1);
     }
     Put(0, 0, 2, BallState::Select);
-    BoardClick(CellCenterX(4), CellCenterY(2));
+    Hear(BoardClick(CellCenterX(4), CellCenterY(2)));
     ASSERT_EQ(gamePhase, GamePhase::Moving);
     ASSERT_EQ(board.waypoints.size(), 3u);
     const float expected[3][2] = {{167.5f, 95}, {167.5f, 183}, {257.5f, 183}};
@@ -276,7 +279,7 @@ TEST_F(RulesTest, ThreeRunFlightStaysOnTheGridAndLands) {
     };
     int frames = 0;
     while (!board.waypoints.empty() && frames < 100) {
-        MoveStep(1.0f / 60.0f);
+        Hear(MoveStep(1.0f / 60.0f));
         ++frames;
         if (board.waypoints.empty()) break;
         EXPECT_TRUE(onPath(board.movingBall.x, board.movingBall.y))
@@ -321,7 +324,7 @@ TEST_F(RulesTest, ArrivingExactlyOnTheCentreLands) {
             board.moveVelocityY = c.vy;
             gamePhase = GamePhase::Moving;
 
-            MoveStep(1.0f / 64.0f);
+            Hear(MoveStep(1.0f / 64.0f));
             if (extra == 0) {
                 EXPECT_TRUE(board.waypoints.empty());
                 EXPECT_EQ(At(5, 5).color, 4);
@@ -339,20 +342,20 @@ TEST_F(RulesTest, ArrivingExactlyOnTheCentreLands) {
 
 TEST_F(RulesTest, OvershootIsDroppedAtEachTurn) {
     Put(0, 0, 3, BallState::Select);
-    BoardClick(CellCenterX(2), CellCenterY(2));
+    Hear(BoardClick(CellCenterX(2), CellCenterY(2)));
     ASSERT_EQ(board.waypoints.size(), 2u);
 
-    MoveStep(0.2f);  // 200 px: far past the turn
+    Hear(MoveStep(0.2f));  // 200 px: far past the turn
     EXPECT_FLOAT_EQ(board.movingBall.x, 167.5f);
     EXPECT_FLOAT_EQ(board.movingBall.y, 95.0f);
     EXPECT_FLOAT_EQ(board.moveVelocityX, 0.0f);
     EXPECT_FLOAT_EQ(board.moveVelocityY, 1000.0f);
     ASSERT_EQ(board.waypoints.size(), 1u);
 
-    MoveStep(0.01f);
+    Hear(MoveStep(0.01f));
     EXPECT_FLOAT_EQ(board.movingBall.y, 105.0f);
 
-    MoveStep(0.2f);
+    Hear(MoveStep(0.2f));
     EXPECT_TRUE(board.waypoints.empty());
     EXPECT_EQ(At(2, 2).color, 3);
     EXPECT_EQ(BallCount(), 1 + 3);
@@ -362,7 +365,7 @@ TEST_F(RulesTest, MoveStepWithoutFlightDoesNothing) {
     Put(3, 3, 1);
     const auto before = Snapshot();
     board.movingBall.x = 10;
-    MoveStep(0.5f);
+    Hear(MoveStep(0.5f));
     EXPECT_EQ(board.movingBall.x, 10);
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(gamePhase, GamePhase::Idle);
@@ -371,7 +374,7 @@ TEST_F(RulesTest, MoveStepWithoutFlightDoesNothing) {
 TEST_F(RulesTest, LandingThatMakesLinesScoresOnceAndPlacesNothing) {
     for (const auto& [c, r] : Join(Row(5, 1, 4), Column(5, 1, 4))) Put(c, r, 2);
     Put(9, 9, 2, BallState::Select);
-    BoardClick(CellCenterX(5), CellCenterY(5));
+    Hear(BoardClick(CellCenterX(5), CellCenterY(5)));
     ASSERT_EQ(gamePhase, GamePhase::Moving);
     ASSERT_TRUE(FlyToLanding());
 
@@ -387,7 +390,7 @@ TEST_F(RulesTest, LandingThatMakesLinesScoresOnceAndPlacesNothing) {
     }
 
     // Every ball vanishes: the emptied board gets three new ones.
-    for (int frame = 0; frame < 100 && AnyVanishing(); ++frame) UpdateBallAnimations(1.0f / 60.0f);
+    for (int frame = 0; frame < 100 && AnyVanishing(); ++frame) Hear(UpdateBoard(1.0f / 60.0f));
     EXPECT_EQ(BallCount(), 3);
     for (const BoardCell& cell : board.cells) {
         if (cell.color) {
@@ -426,9 +429,11 @@ TEST_F(RulesTest, NewBallsOnAFullingBoard) {
         }
         gamePhase = GamePhase::Moving;
 
-        SpawnBalls();
+        const TurnReport report = Hear(SpawnBalls());
         EXPECT_EQ(100 - BallCount(), c.freeCells - c.placed);
         EXPECT_EQ(gamePhase, c.phase);
+        EXPECT_EQ(report.gameOver, c.phase == GamePhase::GameOver);
+        EXPECT_EQ(report.ballsRemoved, 0);
         EXPECT_EQ(board.score, 0);
         EXPECT_TRUE(sounds.empty());
         for (const BoardCell& cell : board.cells) {
@@ -454,7 +459,7 @@ TEST_F(RulesTest, NewBallThatCompletesALineScoresAndSavesTheGame) {
     free.animation = nullptr;
     gamePhase = GamePhase::Moving;
 
-    SpawnBalls();
+    Hear(SpawnBalls());
     EXPECT_NE(free.color, 0);
     EXPECT_EQ(board.score, 50);
     EXPECT_EQ(Played(removeSound), 1);
@@ -488,7 +493,7 @@ TEST_F(RulesTest, NewBallsDrawCellThenColourOverTheFreeCellsInRowOrder) {
     }
 
     hge->Random_Seed(99);
-    SpawnBalls();
+    Hear(SpawnBalls());
     for (const auto& [index, color] : expected) {
         EXPECT_EQ(board.cells[index].color, color) << "cell " << index;
     }

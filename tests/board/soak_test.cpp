@@ -30,8 +30,8 @@
 #include "board/board_fixture.h"
 #include "board/clock.h"
 #include "board/game_phase.h"
-#include "board/game_screen.h"
-#include "shell/input_state.h"
+#include "screens/game_screen.h"
+#include "toolkit/input_state.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ protected:
         const bool flyingBefore = InFlight();
         const int scoreBefore = board.score;
         const GamePhase phaseBefore = gamePhase;
-        UpdateGameScreen(kDt);
+        Hear(UpdateGameScreen(kDt));
         ++totals.frames;
         CheckFrame(before, flyingBefore, scoreBefore, phaseBefore);
     }

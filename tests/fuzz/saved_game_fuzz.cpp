@@ -6,11 +6,11 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/game_screen.h"
+#include "screens/game_screen.h"
 #include "engine/hge.h"
 #include "fuzz_support.h"
 #include "scores/saved_game.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -13,8 +13,8 @@
 #include "engine/hge.h"
 #include "scores/high_score_screen.h"
 #include "scores/score_table.h"
-#include "shell/input_state.h"
-#include "shell/scene.h"
+#include "toolkit/input_state.h"
+#include "screens/scene.h"
 #include "shell/shell.h"
 #include "support/scratch_files.h"
 

@@ -28,8 +28,8 @@
 #include "scores/saved_game.h"
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
-#include "shell/app.h"
-#include "shell/scene.h"
+#include "toolkit/app.h"
+#include "screens/scene.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include "audio/sound_bank.h"
 #include "board/board.h"
 #include "board/game_phase.h"
-#include "board/game_screen.h"
+#include "screens/game_screen.h"
 #include "overlays_fixture.h"
 #include "scores/score_table.h"
 #include "screens/game_over.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 #include "shell/keyboard.h"
-#include "shell/scene.h"
+#include "screens/scene.h"
 
 namespace {
 

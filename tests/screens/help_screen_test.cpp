@@ -5,13 +5,13 @@
 
 #include "board/board.h"
 #include "board/game_phase.h"
-#include "board/game_screen.h"
+#include "screens/game_screen.h"
 #include "overlays_fixture.h"
 #include "screens/game_over.h"
 #include "screens/return_points.h"
-#include "shell/app.h"
-#include "shell/help_screen.h"
-#include "shell/scene.h"
+#include "toolkit/app.h"
+#include "screens/help_screen.h"
+#include "screens/scene.h"
 #include "shell/shell.h"
 
 namespace {

@@ -11,15 +11,15 @@
 #include "board/board.h"
 #include "board/clock.h"
 #include "board/game_phase.h"
-#include "board/game_screen.h"
+#include "screens/game_screen.h"
 #include "engine/modal.h"
 #include "overlays_fixture.h"
 #include "scores/saved_game.h"
 #include "screens/game_over.h"
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
-#include "shell/app.h"
-#include "shell/scene.h"
+#include "toolkit/app.h"
+#include "screens/scene.h"
 
 namespace {
 

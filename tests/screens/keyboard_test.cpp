@@ -14,10 +14,10 @@
 #include "overlays_fixture.h"
 #include "scores/name_entry.h"
 #include "screens/in_game_menu.h"
-#include "shell/app.h"
-#include "shell/input_state.h"
+#include "toolkit/app.h"
+#include "toolkit/input_state.h"
 #include "shell/keyboard.h"
-#include "shell/scene.h"
+#include "screens/scene.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ protected:
         std::memset(inputState.prevKeys, 0, sizeof inputState.prevKeys);
         inputState.mouseX = 790;  // off the board
         inputState.mouseY = 590;
-        UpdateBoardCursor(0);     // the cursor notes where the mouse is
+        UpdateBoardCursor(0, TextBoxHasKeyboard());     // the cursor notes where the mouse is
     }
     void TearDown() override
     {
@@ -48,7 +48,7 @@ protected:
         std::memcpy(inputState.prevKeys, inputState.keys, sizeof inputState.keys);
         std::memset(inputState.keys, 0, sizeof inputState.keys);
         for (int k : held) inputState.keys[k] = true;
-        UpdateBoardCursor(dt);
+        UpdateBoardCursor(dt, TextBoxHasKeyboard());
     }
     void Tap(int key)
     {
@@ -83,7 +83,7 @@ TEST_F(KeyboardTest, TheCursorAppearsOnTheSelectedBallOrUnderTheMouse)
     board.selectedCell = nullptr;
     inputState.mouseX = CellCenterX(8);
     inputState.mouseY = CellCenterY(1);
-    UpdateBoardCursor(0);  // the mouse moved: nothing shows
+    UpdateBoardCursor(0, TextBoxHasKeyboard());  // the mouse moved: nothing shows
     Tap(HGEK_ENTER);
     EXPECT_EQ(Cursor(), std::make_pair(8, 1));
     EXPECT_EQ(board.selectedCell, nullptr) << "the first key only shows the cursor";
@@ -140,7 +140,7 @@ TEST_F(KeyboardTest, TheMouseHidesTheCursor)
     Tap(HGEK_LEFT);
     ASSERT_TRUE(boardCursor.visible);
     Mouse(inputState.mouseX, inputState.mouseY, true);  // a press where it is
-    UpdateBoardCursor(0);
+    UpdateBoardCursor(0, TextBoxHasKeyboard());
     EXPECT_FALSE(boardCursor.visible);
 }
 

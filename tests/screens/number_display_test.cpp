@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/number_display.h"
+#include "toolkit/number_display.h"
 #include "screens_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "screens/game_over.h"
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
-#include "shell/app.h"
-#include "shell/scene.h"
+#include "toolkit/app.h"
+#include "screens/scene.h"
 
 void OverlayTest::SetUp()
 {

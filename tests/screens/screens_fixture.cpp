@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/app.h"
-#include "shell/input_state.h"
+#include "toolkit/app.h"
+#include "toolkit/input_state.h"
 #include "support/scratch_files.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "screens/game_over.h"
 #include "screens/return_points.h"
 #include "screens/settings_screen.h"
-#include "shell/app.h"
-#include "shell/scene.h"
+#include "toolkit/app.h"
+#include "screens/scene.h"
 #include "shell/keyboard.h"
 #include "shell/shell.h"
 

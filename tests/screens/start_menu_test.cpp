@@ -14,9 +14,9 @@
 #include "screens/return_points.h"
 #include "screens/start_menu.h"
 #include "screens_fixture.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 #include "shell/keyboard.h"
-#include "shell/scene.h"
+#include "screens/scene.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "shell/input_state.h"
+#include "toolkit/input_state.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "shell/app.h"
+#include "toolkit/app.h"
 #include "support/fake_engine.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "shell/app.h"
+#include "toolkit/app.h"
 #include "support/fake_engine.h"
 #include "support/lua_chunks.h"
 

@@ -1,6 +1,6 @@
 // After start-up the game checks that every screen got what makes it usable
 // and names the files to look at when one did not.
-#include "shell/usability_check.h"
+#include "screens/usability_check.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "screens/in_game_menu.h"
 #include "screens/settings_screen.h"
 #include "screens/start_menu.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 #include "toolkit/animation.h"
 
 namespace {

@@ -4,6 +4,10 @@
 // open over the board, choosing by gamePhase.
 #pragma once
 
+#include "board/rules.h"
+
+struct Sound;
+
 // Reads "res/game-back.pak" (pictures "back" and "number") and runs
 // "script/game-back.luac" for the score's place (globals score_posx and
 // score_posy). Missing pieces are left out: no background, no score, or the
@@ -12,8 +16,19 @@ void LoadGameBackground();
 // The same with both paths given (already absolute).
 void LoadGameBackground(const char* resourceScriptPath, const char* layoutScriptPath);
 
-// One frame of the game screen; dt in seconds.
-void UpdateGameScreen(float dt);
+// The sound bank's sound for what the rules ask to be heard.
+Sound& SoundOf(RuleSound sound);
+// Plays the report's sounds in order and opens the game-over panel when the
+// game ended.
+void ApplyTurnReport(const TurnReport& report);
+
+// The board's part of a frame: the balls' animations, then the refill of an
+// emptied board once the game is idle. Returns what the refill did (not yet
+// heard).
+TurnReport UpdateBoard(float dt);
+// One frame of the game screen; dt in seconds. Returns what the rules did in
+// it (already heard and acted on).
+TurnReport UpdateGameScreen(float dt);
 // Draws the game screen for the current phase, between the engine's begin
 // and end of scene.
 void RenderGameScreen();

@@ -1,4 +1,4 @@
-#include "screens/number_display.h"
+#include "toolkit/number_display.h"
 
 #include "toolkit/animation.h"
 

@@ -1,4 +1,4 @@
-#include "shell/help_screen.h"
+#include "screens/help_screen.h"
 
 #include <memory>
 #include <string>
@@ -6,9 +6,9 @@
 #include "board/game_phase.h"
 #include "screens/game_over.h"
 #include "screens/return_points.h"
-#include "shell/app.h"
-#include "shell/input_state.h"
-#include "shell/scene.h"
+#include "toolkit/app.h"
+#include "toolkit/input_state.h"
+#include "screens/scene.h"
 #include "toolkit/sprite.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "shell/input_state.h"
+#include "toolkit/input_state.h"
 
 #include <cstring>
 
-#include "shell/app.h"
+#include "toolkit/app.h"
 
 InputState inputState;
 

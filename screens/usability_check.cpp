@@ -1,4 +1,4 @@
-#include "shell/usability_check.h"
+#include "screens/usability_check.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include "screens/in_game_menu.h"
 #include "screens/settings_screen.h"
 #include "screens/start_menu.h"
-#include "shell/app.h"
+#include "toolkit/app.h"
 #include "toolkit/resource_manager.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "board/game_screen.h"
+#include "screens/game_screen.h"
 
 #include <cmath>
 #include <string>
@@ -8,17 +8,19 @@
 #include "board/clock.h"
 #include "board/feedback.h"
 #include "board/game_phase.h"
+#include "audio/sound_bank.h"
 #include "board/rules.h"
 #include "engine/hge.h"
 #include "scores/name_entry.h"
 #include "platform/lua_script.h"
 #include "screens/game_over.h"
 #include "screens/in_game_menu.h"
-#include "screens/number_display.h"
+#include "screens/layout_script.h"
+#include "toolkit/number_display.h"
 #include "screens/settings_screen.h"
-#include "shell/help_screen.h"
-#include "shell/app.h"
-#include "shell/input_state.h"
+#include "screens/help_screen.h"
+#include "toolkit/app.h"
+#include "toolkit/input_state.h"
 #include "toolkit/animation.h"
 #include "toolkit/resource_manager.h"
 
@@ -108,25 +110,18 @@ void LoadGameBackground(const char* resourceScriptPath, const char* layoutScript
     scorePosX = 0;
     nextPosX = nextPosY = nextStep = 0;
     scorePosY = 0;
-    lua_State* L = OpenScriptState();
-    if (L) {
-        RunScriptFile(L, layoutScriptPath);
-        BeginReadingGlobals(L);
-    }
-
     if (Animation* back = backgroundResources->getAnimation("back")) background = new Animation(*back);
     if (Animation* digits = backgroundResources->getAnimation("number")) scoreDigits.make(digits);
     SetFeedbackDigits(backgroundResources->getAnimation("popup"));
     if (Animation* e = backgroundResources->getAnimation("emblem")) emblem = new Animation(*e);
 
-    if (L) {
+    RunLayoutScript(layoutScriptPath, {}, [](lua_State* L) {
         scorePosX = ReadPosition(L, "score_posx");
         scorePosY = ReadPosition(L, "score_posy");
         nextPosX = ReadPosition(L, "next_posx");
         nextPosY = ReadPosition(L, "next_posy");
         nextStep = ReadPosition(L, "next_step");
-        CloseScriptState(L);
-    }
+    });
 }
 
 void LoadGameBackground() {
@@ -136,8 +131,42 @@ void LoadGameBackground() {
     LoadGameBackground(resources.c_str(), layout.c_str());
 }
 
-void UpdateGameScreen(float dt) {
+Sound& SoundOf(RuleSound sound) {
+    switch (sound) {
+    case RuleSound::Select:
+        return selectSound;
+    case RuleSound::Move:
+        return moveSound;
+    case RuleSound::CannotMove:
+        return cannotMoveSound;
+    case RuleSound::Remove:
+        break;
+    }
+    return removeSound;
+}
+
+void ApplyTurnReport(const TurnReport& report) {
+    for (int32_t i = 0; i < report.soundCount; ++i) SoundBank::play(SoundOf(report.sounds[i]), false);
+    if (report.gameOver) EnterGameOver();
+}
+
+TurnReport UpdateBoard(float dt) {
     UpdateBallAnimations(dt);
+    // An emptied board gets new balls as after a move that cleared nothing,
+    // once the game is idle again (not under a panel, no ball in flight).
+    if (gamePhase == GamePhase::Idle && !FlightInProgress() && TakePendingRefill() && IsBoardEmpty())
+        return SpawnBalls();
+    return {};
+}
+
+TurnReport UpdateGameScreen(float dt) {
+    TurnReport report;
+    // Each answer is heard as it comes, before the rest of the frame.
+    const auto act = [&report](const TurnReport& step) {
+        ApplyTurnReport(step);
+        report += step;
+    };
+    act(UpdateBoard(dt));
     // The board's answers play out unless the game is paused under a panel.
     if (gamePhase == GamePhase::Idle || gamePhase == GamePhase::Moving ||
         gamePhase == GamePhase::GameOver)
@@ -145,15 +174,15 @@ void UpdateGameScreen(float dt) {
 
     switch (gamePhase) {
     case GamePhase::Idle:
-        if (inputState.pressed(HGEK_LBUTTON)) BoardClick(inputState.mouseX, inputState.mouseY);
-        UpdateBoardCursor(dt);
+        if (inputState.pressed(HGEK_LBUTTON)) act(BoardClick(inputState.mouseX, inputState.mouseY));
+        act(UpdateBoardCursor(dt, TextBoxHasKeyboard()));
         UpdateInGameButtons();
         AdvanceClock(dt);
         break;
     case GamePhase::Moving:
         // The board takes no clicks while a ball flies; the buttons still work.
-        MoveStep(dt);
-        UpdateBoardCursor(dt);
+        act(MoveStep(dt));
+        act(UpdateBoardCursor(dt, TextBoxHasKeyboard()));
         UpdateInGameButtons();
         AdvanceClock(dt);
         break;
@@ -180,6 +209,7 @@ void UpdateGameScreen(float dt) {
     float x, y;
     BoardPointer(x, y);
     UpdateHover(x, y);
+    return report;
 }
 
 void RenderGameScreen() {

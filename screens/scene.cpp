@@ -1,0 +1,3 @@
+#include "screens/scene.h"
+
+SceneId currentScene = SceneId::StartMenu;

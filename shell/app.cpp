@@ -1,6 +1,0 @@
-#include "shell/app.h"
-
-#include "shell/scene.h"
-
-HGE* hge = nullptr;
-SceneId currentScene = SceneId::StartMenu;

@@ -1,0 +1,3 @@
+#include "toolkit/app.h"
+
+HGE* hge = nullptr;

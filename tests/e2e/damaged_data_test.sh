@@ -14,11 +14,11 @@ EXIT_BUTTON="498 475"
 # Files not read at start-up, so not named in the log when missing: the help
 # picture and the game-over panel load when first needed; the high-score and
 # name-entry screens are not loaded yet; a missing settings file is the
-# defaults.
+# defaults; the dialogs module loads with the first file chooser or message.
 lazy() {
     case "$1" in
         image/help.png | res/game-fail.pak | script/game-fail.luac | res/top.pak | script/top.luac | \
-        res/input.pak | script/input.luac | tavorine.conf) return 0 ;;
+        res/input.pak | script/input.luac | tavorine.conf | tavorine-dialogs.so) return 0 ;;
     esac
     return 1
 }

@@ -78,12 +78,15 @@ int Button::frameForState() const
     return table[frames - 1][s];
 }
 
-void Button::render()
+void Button::render() { render(nullptr); }
+
+void Button::render(Animation* look)
 {
     if (empty()) return;
+    Animation* shown = look ? look : animation.get();
     int frame = frameForState();
-    if (frame >= 0) animation->setFrame(frame);
-    animation->render(x, y);
+    if (frame >= 0) shown->setFrame(frame);
+    shown->render(x, y);
 }
 
 ButtonEdge LeftButtonEdge()

@@ -39,6 +39,9 @@ public:
     // button keeps looking pressed until the release.
     bool hover(float mx, float my);
     void render();
+    // The same, in another look of the same frames (a switch that is on, a
+    // pause button while paused); a null look draws the button's own.
+    void render(Animation* look);
 
     // An empty button is skipped by all four operations above.
     bool empty() const { return !animation; }

@@ -145,15 +145,7 @@ bool RenderInGameMenu()
 {
     const bool paused = gamePhase == GamePhase::MenuOpen;
     if (paused) RenderPausedBoard();
-    for (Button* b : kButtons) {
-        Animation* resume = resumeLook.animation.get();
-        if (b == &menuMainButton && paused && resume && !b->empty()) {
-            const int frame = b->frameForState();
-            if (frame >= 0) resume->setFrame(frame);
-            resume->render(b->x, b->y);
-            continue;
-        }
-        b->render();
-    }
+    for (Button* b : kButtons)
+        b->render(b == &menuMainButton && paused ? resumeLook.animation.get() : nullptr);
     return false;
 }

@@ -214,15 +214,7 @@ bool UpdateSettingsScreen()
 bool RenderSettingsScreen()
 {
     settingsResources.background.render();
-    for (Button* b : kButtons) {
-        Animation* on = nextBallsOnLook.animation.get();
-        if (b == &nextBallsSwitch && showNextBalls && on && !b->empty()) {
-            const int frame = b->frameForState();
-            if (frame >= 0) on->setFrame(frame);
-            on->render(b->x, b->y);
-            continue;
-        }
-        b->render();
-    }
+    for (Button* b : kButtons)
+        b->render(b == &nextBallsSwitch && showNextBalls ? nextBallsOnLook.animation.get() : nullptr);
     return false;
 }

@@ -78,7 +78,7 @@ void SoundBank::load()
 {
     if (!deviceHolder.device && hge) hge->System_Log("No audio device: the game is silent");
     for (const Entry& e : kSounds) {
-        std::string path = hge ? std::string(hge->Resource_MakePath(e.file)) : std::string(e.file);
+        std::string path = GamePath(e.file);
         e.sound->playing = false;
         e.sound->stream = audio::OutputStreamPtr();
         if (!deviceHolder.device) continue;

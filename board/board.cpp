@@ -82,7 +82,7 @@ void LoadBallAnimations() {
     // Loaded again (tests, tools), the old pictures go, and every ball takes
     // its picture from the new ones.
     ResourceManager* previous = ballResources;
-    ballResources = new ResourceManager(hge->Resource_MakePath("res/block.pak"));
+    ballResources = new ResourceManager(GamePath("res/block.pak").c_str());
     char name[32];
     for (int state = 0; state < kBallStates; ++state) {
         for (int color = 1; color <= kBallColors; ++color) {

@@ -93,7 +93,7 @@ void LoadGameClock(const char* scriptPath) {
 }
 
 void LoadGameClock() {
-    LoadGameClock(hge->Resource_MakePath("script/game-time.luac"));
+    LoadGameClock(GamePath("script/game-time.luac").c_str());
 }
 
 void AdvanceClock(float dt) {

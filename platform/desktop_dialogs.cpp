@@ -3,12 +3,12 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <climits>
 #include <vector>
 
 #include "engine/hge.h"
 #include "engine/modal.h"
 #include "platform/system.h"
+#include "platform/user_files.h"
 
 namespace {
 
@@ -26,11 +26,8 @@ const DialogHost kHost = {&engine::RedrawHeldFrame, &LogLine, &WithDefaultExtens
 // library search path is never asked.
 std::vector<std::string> ModulePaths()
 {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string folder(buf, size_t(n));
-    folder.erase(folder.rfind('/') + 1);
+    const std::string& folder = ExecutableFolder();
+    if (folder.empty()) return {};
     return {folder + kDialogsModuleName, folder + TAVORINE_DIALOGS_FROM_BIN "/" + kDialogsModuleName};
 }
 

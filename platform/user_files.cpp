@@ -32,13 +32,9 @@ const Layout& GameLayout()
 {
     static const Layout layout = [] {
         Layout l;
-        char buf[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n > 0) {
-            buf[n] = '\0';
-            l.folder = buf;
-            l.folder.erase(l.folder.rfind('/') + 1);
-        } else {
+        l.folder = ExecutableFolder();
+        if (l.folder.empty()) {
+            char buf[PATH_MAX];
             char* cwd = getcwd(buf, sizeof buf);
             l.folder = cwd ? std::string(cwd) + "/" : "./";
         }
@@ -110,6 +106,18 @@ bool BesideTheGame(UserFileKind kind, const std::string& folder)
 }
 
 }  // namespace
+
+const std::string& ExecutableFolder()
+{
+    static const std::string folder = [] {
+        char buf[PATH_MAX];
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n <= 0) return std::string();
+        std::string path(buf, size_t(n));
+        return path.erase(path.rfind('/') + 1);
+    }();
+    return folder;
+}
 
 const std::string& GameFolder() { return GameLayout().folder; }
 

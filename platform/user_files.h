@@ -10,6 +10,10 @@
 
 #include <string>
 
+// The folder the running executable is in, ending in '/'; empty when the
+// system does not say.
+const std::string& ExecutableFolder();
+
 // The game folder, ending in '/': the executable's own folder, or
 // <exe>/../share/tavorine/ when the executable sits in an installed bin/
 // folder with the data beside it there.

@@ -46,10 +46,8 @@ void LoadHighScoreScreen(const char* resourceScriptPath, const char* layoutScrip
 
 void LoadHighScoreScreen()
 {
-    // The engine hands out one path buffer; keep each path apart.
-    std::string resources = hge->Resource_MakePath("res/top.pak");
-    std::string layout = hge->Resource_MakePath("script/top.luac");
-    LoadHighScoreScreen(resources.c_str(), layout.c_str(), ScoreFilePath().c_str());
+    LoadHighScoreScreen(GamePath("res/top.pak").c_str(), GamePath("script/top.luac").c_str(),
+                        ScoreFilePath().c_str());
 }
 
 bool RenderHighScoreScreen()

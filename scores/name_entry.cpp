@@ -84,10 +84,7 @@ void LoadNameEntry(const char* resourceScriptPath, const char* layoutScriptPath)
 
 void LoadNameEntry()
 {
-    // The engine hands out one path buffer; keep each path apart.
-    std::string resources = hge->Resource_MakePath("res/input.pak");
-    std::string layout = hge->Resource_MakePath("script/input.luac");
-    LoadNameEntry(resources.c_str(), layout.c_str());
+    LoadNameEntry(GamePath("res/input.pak").c_str(), GamePath("script/input.luac").c_str());
 }
 
 void EnterNameEntry()

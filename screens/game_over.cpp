@@ -74,10 +74,7 @@ void LoadGameOverScreen(const char* resourceScriptPath, const char* layoutScript
 
 void LoadGameOverScreen()
 {
-    // The engine hands out one path buffer; keep the first path apart.
-    std::string resources = hge->Resource_MakePath("res/game-fail.pak");
-    std::string layout = hge->Resource_MakePath("script/game-fail.luac");
-    LoadGameOverScreen(resources.c_str(), layout.c_str());
+    LoadGameOverScreen(GamePath("res/game-fail.pak").c_str(), GamePath("script/game-fail.luac").c_str());
 }
 
 void EnterGameOver()

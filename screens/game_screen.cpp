@@ -125,10 +125,7 @@ void LoadGameBackground(const char* resourceScriptPath, const char* layoutScript
 }
 
 void LoadGameBackground() {
-    // The path buffer is reused by the next call.
-    const std::string resources = hge->Resource_MakePath("res/game-back.pak");
-    const std::string layout = hge->Resource_MakePath("script/game-back.luac");
-    LoadGameBackground(resources.c_str(), layout.c_str());
+    LoadGameBackground(GamePath("res/game-back.pak").c_str(), GamePath("script/game-back.luac").c_str());
 }
 
 Sound& SoundOf(RuleSound sound) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "board/game_phase.h"
-#include "screens/game_over.h"
 #include "screens/return_points.h"
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
@@ -23,8 +22,7 @@ bool pictureTried = false;
 
 void OpenHelpScreen()
 {
-    helpReturnScene = currentScene;
-    helpReturnPhase = gamePhase;
+    RememberReturnPoint(helpReturnScene, helpReturnPhase);
     if (currentScene == SceneId::Game)
         gamePhase = GamePhase::HelpOpen;
     else
@@ -33,9 +31,7 @@ void OpenHelpScreen()
 
 void CloseHelpScreen()
 {
-    gamePhase = helpReturnPhase;
-    if (gamePhase == GamePhase::GameOver) EnterGameOver();
-    currentScene = helpReturnScene;
+    ReturnTo(helpReturnScene, helpReturnPhase);
 }
 
 bool UpdateHelpScreen()

@@ -9,7 +9,6 @@
 #include "board/board.h"
 #include "engine/hge.h"
 #include "scores/saved_game.h"
-#include "screens/game_over.h"
 #include "screens/return_points.h"
 #include "toolkit/app.h"
 #include "screens/help_screen.h"
@@ -57,8 +56,7 @@ void OnClick(Button* button)
     } else if (button == &menuHelpButton) {
         OpenHelpScreen();
     } else if (button == &menuSettingsButton) {
-        settingsReturnScene = currentScene;
-        settingsReturnPhase = gamePhase;
+        RememberReturnPoint(settingsReturnScene, settingsReturnPhase);
         gamePhase = GamePhase::SettingsOpen;
     } else if (button == &menuSaveButton) {
         ChooseAndSaveGame();
@@ -116,10 +114,7 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
 
 void LoadInGameMenu()
 {
-    // The engine hands out one path buffer; keep the first path apart.
-    std::string resources = hge->Resource_MakePath("res/menu.pak");
-    std::string layout = hge->Resource_MakePath("script/menu.luac");
-    LoadInGameMenu(resources.c_str(), layout.c_str());
+    LoadInGameMenu(GamePath("res/menu.pak").c_str(), GamePath("script/menu.luac").c_str());
 }
 
 void TogglePause()
@@ -131,8 +126,7 @@ void TogglePause()
         return;
     }
     menuOpen = false;
-    gamePhase = menuReturnPhase;
-    if (gamePhase == GamePhase::GameOver) EnterGameOver();
+    ReturnTo(currentScene, menuReturnPhase);
 }
 
 bool UpdateInGameMenu()

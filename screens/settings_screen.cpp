@@ -12,7 +12,6 @@
 #include "board/board.h"
 #include "board/game_phase.h"
 #include "engine/hge.h"
-#include "screens/game_over.h"
 #include "screens/remembered_volumes.h"
 #include "screens/return_points.h"
 #include "toolkit/app.h"
@@ -134,10 +133,7 @@ void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScript
 
 void LoadSettingsScreen()
 {
-    // The engine hands out one path buffer; keep the first path apart.
-    std::string resources = hge->Resource_MakePath("res/set.pak");
-    std::string layout = hge->Resource_MakePath("script/set.luac");
-    LoadSettingsScreen(resources.c_str(), layout.c_str());
+    LoadSettingsScreen(GamePath("res/set.pak").c_str(), GamePath("script/set.luac").c_str());
     RestoreRememberedVolumes();
 }
 
@@ -169,9 +165,7 @@ void CloseSettingsScreen()
     std::string why;
     if (!SaveRememberedVolumes(volumes, why))
         hge->System_Log("Can't remember the settings in %s: %s", VolumesPath().c_str(), why.c_str());
-    currentScene = settingsReturnScene;
-    gamePhase = settingsReturnPhase;
-    if (gamePhase == GamePhase::GameOver) EnterGameOver();
+    ReturnTo(settingsReturnScene, settingsReturnPhase);
 }
 
 float SliderValue(float x)

@@ -49,8 +49,7 @@ void OnClick(Button* button)
     } else if (button == &continueButton) {
         ChooseAndLoadGame();
     } else if (button == &setButton) {
-        settingsReturnScene = currentScene;
-        settingsReturnPhase = gamePhase;
+        RememberReturnPoint(settingsReturnScene, settingsReturnPhase);
         currentScene = SceneId::Settings;
     } else if (button == &helpButton) {
         OpenHelpScreen();
@@ -85,10 +84,7 @@ void LoadStartMenu(const char* resourceScriptPath, const char* layoutScriptPath)
 
 void LoadStartMenu()
 {
-    // The engine hands out one path buffer; keep the first path apart.
-    std::string resources = hge->Resource_MakePath("res/start.pak");
-    std::string layout = hge->Resource_MakePath("script/start.luac");
-    LoadStartMenu(resources.c_str(), layout.c_str());
+    LoadStartMenu(GamePath("res/start.pak").c_str(), GamePath("script/start.luac").c_str());
 }
 
 void StartNewGame()

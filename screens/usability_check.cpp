@@ -140,7 +140,7 @@ std::string UsabilityMessage(const std::vector<UsabilityProblem>& problems)
     text += "\n" + Wrapped("The game goes on, but these parts may not work. Escape closes a panel and quits from "
                            "the start menu; the window's close button always quits.", "");
     const char* log = hge ? hge->System_GetState(HGE_LOGFILE) : nullptr;
-    if (log && *log) text += "The log has the details:\n" + std::string(hge->Resource_MakePath(log)) + "\n";
+    if (log && *log) text += "The log has the details:\n" + GamePath(log) + "\n";
     return text;
 }
 

@@ -154,7 +154,7 @@ int RunGame()
 
     int exitCode = 0;
     const std::string problem =
-        StartupProblem(hge->Resource_MakePath(), settings, GameSettingsPath(), packError);
+        StartupProblem(GamePath(), settings, GameSettingsPath(), packError);
     if (!problem.empty()) {
         ReportStartupProblem(problem);
         exitCode = 1;

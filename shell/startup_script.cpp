@@ -40,5 +40,5 @@ void RunStartupScript(const char* path)
 
 void RunStartupScript()
 {
-    RunStartupScript(hge->Resource_MakePath("script/hge.luac"));
+    RunStartupScript(GamePath("script/hge.luac").c_str());
 }

@@ -316,6 +316,9 @@ TEST_F(SavedGameTest, SavedSelectionIsSelectableAndMovable)
     EXPECT_EQ(At(3, 7).animation, Anim(5, BallState::Select));
     EXPECT_EQ(board.pathFinder.cells, board.cells.data());
 
+    // The balls that follow the move land where this seed puts them, never
+    // on the cell the ball left.
+    hge->Random_Seed(7);
     BoardClick(CellCenterX(3), CellCenterY(2));
     ASSERT_EQ(gamePhase, GamePhase::Moving);
     ASSERT_TRUE(FlyToLanding());

@@ -6,6 +6,7 @@
 #include <luabind/luabind.hpp>
 
 #include "platform/lua_script.h"
+#include "toolkit/layout_script.h"
 #include "toolkit/number_display.h"
 #include "toolkit/app.h"
 #include "toolkit/animation.h"
@@ -78,18 +79,15 @@ void LoadGameClock(const char* scriptPath) {
     if (digitTexture) hge->Texture_Free(digitTexture);
     digitTexture = 0;
 
-    lua_State* L = OpenScriptState();
-    clockScript = L;
-    if (!L) return;
-    luabind::open(L);
-    luabind::module(L)[
-        luabind::def("LoadNumber", &LoadNumber),
-        luabind::def("GetMiao", &GetMiao),
-        luabind::def("GetFen", &GetFen),
-        luabind::def("GetShi", &GetShi),
-        luabind::def("RenderNumber", &RenderNumber)
-    ];
-    if (scriptPath) RunScriptFile(L, scriptPath);
+    clockScript = OpenLayoutScript(scriptPath, [](lua_State* L) {
+        luabind::module(L)[
+            luabind::def("LoadNumber", &LoadNumber),
+            luabind::def("GetMiao", &GetMiao),
+            luabind::def("GetFen", &GetFen),
+            luabind::def("GetShi", &GetShi),
+            luabind::def("RenderNumber", &RenderNumber)
+        ];
+    });
 }
 
 void LoadGameClock() {

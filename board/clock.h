@@ -19,8 +19,9 @@ extern lua_State* clockScript;
 extern NumberDisplay clockDigits;
 
 // Opens the clock script's state with LoadNumber, GetMiao, GetFen, GetShi and
-// RenderNumber registered and runs "script/game-time.luac" in it. A missing
-// or failing script is not reported here; the first draw finds it out.
+// RenderNumber registered and runs "script/game-time.luac" in it, as every
+// layout script runs (toolkit/layout_script.h), the state then kept open. A
+// missing or failing script is not reported here; the first draw finds it out.
 void LoadGameClock();
 // The same with the script's path given (already absolute).
 void LoadGameClock(const char* scriptPath);

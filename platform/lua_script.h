@@ -11,7 +11,8 @@
 // - every failure (missing file, refused chunk, syntax or run-time error,
 //   budget, memory) is one line in the engine log naming the script.
 //
-// A screen's script, from start to end:
+// A script from start to end (toolkit/layout_script.h does this for every
+// layout script, and keeps the clock's state open):
 //
 //   lua_State* L = OpenScriptState();        // base library only
 //   ... luabind::open(L), register functions ...

@@ -1,39 +1,5 @@
 #include "screens/layout_script.h"
 
-#include <luabind/open.hpp>
-
-#include "platform/lua_script.h"
-
-void RunLayoutScript(const char* path, const LayoutRegistrations& registrations,
-                     const LayoutGlobalsReader& readGlobals)
-{
-    if (!path) return;
-    lua_State* L = OpenScriptState();
-    if (!L) return;
-    if (registrations) {
-        luabind::open(L);
-        registrations(L);
-    }
-    // A missing or broken script, or an error while it runs, is logged;
-    // whatever the loaders built before stays.
-    RunScriptFile(L, path);
-    if (readGlobals) {
-        BeginReadingGlobals(L);
-        readGlobals(L);
-    }
-    CloseScriptState(L);
-}
-
-float LayoutNumber(lua_State* L, const char* key)
-{
-    return static_cast<float>(ScriptGlobalNumber(L, key));
-}
-
-const char* LayoutString(lua_State* L, const char* key)
-{
-    return ScriptGlobalText(L, key);
-}
-
 void LayoutPicture::load(const Animation* source, float left, float top)
 {
     if (!source) {

@@ -1,43 +1,17 @@
 // The common way a screen is laid out: the screen's resource script names its
 // pictures, then its Lua layout script either calls the screen's loader
 // functions (each builds one button or the background) or sets globals that
-// the screen reads afterwards.
+// the screen reads afterwards. The run itself is toolkit/layout_script.h's;
+// this part keeps what a screen builds from it.
 #pragma once
 
-#include <functional>
 #include <initializer_list>
 #include <memory>
 
 #include "screens/button.h"
 #include "toolkit/animation.h"
+#include "toolkit/layout_script.h"
 #include "toolkit/resource_manager.h"
-
-struct lua_State;
-
-// Registers a screen's loaders; called with luabind already opened on the
-// state, it runs luabind::module(L)[ def(...), ... ].
-using LayoutRegistrations = std::function<void(lua_State*)>;
-// Reads a global screen's globals after the run, before the state closes
-// (see LayoutNumber and LayoutString).
-using LayoutGlobalsReader = std::function<void(lua_State*)>;
-
-// Runs the script at path (already absolute) in a Lua state of its own with
-// the base library only, as every game script runs (platform/lua_script.h:
-// source text only, memory cap, time budget). With registrations, luabind is
-// opened and the loaders registered first; luabind checks every call's
-// arguments, and a wrong call ends the run while earlier calls keep their
-// effect. A missing or broken script is skipped, with a line in the log.
-// readGlobals, when given, runs after the script (also when it failed). The
-// state is closed before returning.
-void RunLayoutScript(const char* path, const LayoutRegistrations& registrations,
-                     const LayoutGlobalsReader& readGlobals = {});
-
-// For readGlobals. A global as a number; 0 when unset or not convertible.
-// No script code runs while reading (raw lookups).
-float LayoutNumber(lua_State* L, const char* key);
-// A global as text (a number converted), or null when unset or of another
-// type. Valid until the state is closed.
-const char* LayoutString(lua_State* L, const char* key);
 
 // A picture placed by a layout script: a private copy of a named animation
 // and where it is drawn.

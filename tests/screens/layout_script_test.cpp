@@ -9,6 +9,7 @@ extern "C" {
 #include <luabind/function.hpp>
 #include <luabind/scope.hpp>
 
+#include "platform/lua_script.h"
 #include "screens/layout_script.h"
 #include "screens_fixture.h"
 #include "support/lua_chunks.h"
@@ -190,6 +191,59 @@ TEST_F(LayoutScriptTest, OnlyTheBaseLibrary)
         }
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"function", "nil", "nil", "nil", "nil", "nil"}));
+}
+
+// A script the game calls into later (the clock): the state stays open with
+// the script's functions and the registrations in it.
+TEST_F(LayoutScriptTest, OpenedScriptStaysUsableAfterTheRun)
+{
+    const std::string path = WriteFile("open.lua",
+                                       "loadButton('a', 1, 2, 3)\n"
+                                       "function later() n = (n or 0) + 1; loadBack('b', n, 5) end\n");
+    lua_State* L = OpenLayoutScript(path.c_str(), Register);
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"button 'a' 1 2 3"}));
+    std::string error;
+    EXPECT_TRUE(CallScriptFunction(L, "later", &error)) << error;
+    EXPECT_TRUE(CallScriptFunction(L, "later", &error)) << error;
+    EXPECT_EQ(calls, (std::vector<std::string>{"button 'a' 1 2 3", "back 'b' 1 5", "back 'b' 2 5"}));
+    EXPECT_EQ(lua_gettop(L), 0);
+    CloseScriptState(L);
+}
+
+// A script that is missing, fails part way or is not given still gives the
+// state, so that the caller finds the failure out when it calls in: the
+// registrations are there, and so is what the script defined before failing.
+TEST_F(LayoutScriptTest, OpenedScriptThatFailedStillGivesTheState)
+{
+    const struct {
+        const char* name;
+        std::string path;
+        bool early;  // `early` was defined
+    } cases[] = {
+        {"missing", dir + "/absent.lua", false},
+        {"fails part way",
+         WriteFile("partway.lua", "function early() loadBack('e', 0, 0) end\nerror('stop')\n"
+                                  "function late() end\n"),
+         true},
+        {"no path", "", false},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        lua_State* L = OpenLayoutScript(c.path.empty() ? nullptr : c.path.c_str(), Register);
+        ASSERT_NE(L, nullptr) << c.name;
+        for (const char* loader : {"loadButton", "loadBack"}) {
+            lua_getfield(L, LUA_GLOBALSINDEX, loader);
+            EXPECT_EQ(lua_type(L, -1), LUA_TFUNCTION) << c.name << ": " << loader;
+            lua_pop(L, 1);
+        }
+        std::string error;
+        EXPECT_FALSE(CallScriptFunction(L, "late", &error)) << c.name;
+        EXPECT_EQ(CallScriptFunction(L, "early", &error), c.early) << c.name << ": " << error;
+        EXPECT_EQ(calls, c.early ? std::vector<std::string>{"back 'e' 0 0"} : std::vector<std::string>{})
+            << c.name;
+        CloseScriptState(L);
+    }
 }
 
 // A screen loaded again frees its old manager (it used to stay allocated for

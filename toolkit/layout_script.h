@@ -1,0 +1,42 @@
+// The one way the game runs a layout script (screens, the game background,
+// start-up and the clock): the script's own Lua state with the base library
+// only, luabind and the caller's functions registered, the file run under
+// the limits of platform/lua_script.h.
+#pragma once
+
+#include <functional>
+
+struct lua_State;
+
+// Registers the caller's functions; called with luabind already opened on the
+// state, it runs luabind::module(L)[ def(...), ... ].
+using LayoutRegistrations = std::function<void(lua_State*)>;
+// Reads a script's globals after the run, before the state closes (see
+// LayoutNumber and LayoutString).
+using LayoutGlobalsReader = std::function<void(lua_State*)>;
+
+// Runs the script at path (already absolute) in a Lua state of its own with
+// the base library only, as every game script runs (platform/lua_script.h:
+// source text only, memory cap, time budget). With registrations, luabind is
+// opened and the loaders registered first; luabind checks every call's
+// arguments, and a wrong call ends the run while earlier calls keep their
+// effect. A missing or broken script is skipped, with a line in the log.
+// readGlobals, when given, runs after the script (also when it failed). The
+// state is closed before returning. A null path does nothing.
+void RunLayoutScript(const char* path, const LayoutRegistrations& registrations,
+                     const LayoutGlobalsReader& readGlobals = {});
+
+// The same run for a script whose functions the game calls afterwards (the
+// clock draws through its script every frame): the state is returned open,
+// and the caller closes it with CloseScriptState. A missing or broken script
+// still gives the state, with whatever ran before the failure, so that the
+// caller finds the failure out when it calls in; a null path runs nothing,
+// leaving only the registrations. Null only when no state could be made.
+lua_State* OpenLayoutScript(const char* path, const LayoutRegistrations& registrations);
+
+// For readGlobals. A global as a number; 0 when unset or not convertible.
+// No script code runs while reading (raw lookups).
+float LayoutNumber(lua_State* L, const char* key);
+// A global as text (a number converted), or null when unset or of another
+// type. Valid until the state is closed.
+const char* LayoutString(lua_State* L, const char* key);

@@ -8,13 +8,15 @@
 // linked, except a start-up script and a score file of the test's own.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,9 +101,16 @@ TEST(StartupOrder, TheGameLoadsEachPartOnceAndInItsOrder)
     std::remove(drive.c_str());
     ASSERT_EQ(exitCode, 0);
 
-    std::ostringstream seen;
-    for (const std::string& entry : timeline) seen << "\n  " << entry;
-    SCOPED_TRACE("the timeline:" + seen.str());
+    // Shown once, when anything below fails.
+    struct ShowOnFailure {
+        const std::vector<std::string>& timeline;
+        ~ShowOnFailure()
+        {
+            if (!::testing::Test::HasFailure()) return;
+            std::cout << "The timeline:\n";
+            for (const std::string& entry : timeline) std::cout << "  " << entry << "\n";
+        }
+    } show{timeline};
     ASSERT_FALSE(timeline.empty());
 
     // Every sound of the game folder is opened once, one after the other.
@@ -158,8 +167,10 @@ TEST(StartupOrder, TheGameLoadsEachPartOnceAndInItsOrder)
     }
 
     // The start-up script's log won over the default, which was set first.
-    EXPECT_NE(ReadText(here + "startup-order.log").find("Renderer:"), std::string::npos);
-    EXPECT_EQ(ReadText(here + "tavorine.log").find("Renderer:"), std::string::npos);
+    EXPECT_NE(ReadText(here + "startup-order.log").find("Renderer:"), std::string::npos)
+        << "the window's line is not in the log the start-up script named";
+    EXPECT_EQ(ReadText(here + "tavorine.log").find("Renderer:"), std::string::npos)
+        << "the window's line went to the default log";
 
     // The high-score screen read the score file.
     EXPECT_EQ(scoreTable.count, 1);

@@ -19,6 +19,9 @@ void NoteFileOpened(const std::string& path, const char* entry)
 
 namespace hgetest {
 
-void SetFileObserver(std::function<void(const std::string&)> observer) { g_fileObserver = std::move(observer); }
+void SetFileObserver(std::function<void(const std::string&)> observer)
+{
+    g_fileObserver = std::move(observer);
+}
 
 }  // namespace hgetest

@@ -54,7 +54,8 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
 {
     for (const char* item : {"image.dat", "tavorine.conf", "res", "script", "sound", "image"})
         if (!fs::exists(game + "/" + item))
-            return ::testing::AssertionFailure() << game << "/" << item << " is missing: build the game first";
+            return ::testing::AssertionFailure()
+                   << game << "/" << item << " is missing: build the game first";
     for (const char* item : {"image.dat", "tavorine.conf", "res", "sound", "image", "script"}) {
         fs::remove_all(here + item);  // a link from an earlier run, not what it points to
         if (std::string(item) != "script") fs::create_symlink(game + "/" + item, here + item);
@@ -62,16 +63,21 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
     fs::create_directory(here + "script");
     for (const fs::directory_entry& e : fs::directory_iterator(game + "/script")) {
         const std::string name = e.path().filename().string();
-        if (name != "hge.luac" && name != "score") fs::create_symlink(e.path(), here + "script/" + name);
+        if (name != "hge.luac" && name != "score")
+            fs::create_symlink(e.path(), here + "script/" + name);
     }
     WriteText(here + "script/hge.luac", kStartupScript);
     WriteText(here + "script/score", "numplayer 1\nname Ordered\nscore 4321\n");
-    for (const char* log : {"tavorine.log", "tavorine.log.old", "startup-order.log", "startup-order.log.old"})
+    for (const char* log :
+         {"tavorine.log", "tavorine.log.old", "startup-order.log", "startup-order.log.old"})
         fs::remove(here + log);
     return ::testing::AssertionSuccess();
 }
 
-bool IsPicture(const std::string& file) { return file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0; }
+bool IsPicture(const std::string& file)
+{
+    return file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0;
+}
 
 bool IsSound(const std::string& file) { return file.compare(0, 6, "sound/") == 0; }
 
@@ -79,14 +85,25 @@ TEST(StartupOrder, TheGameLoadsEachPartOnceAndInItsOrder)
 {
     const std::string here = GameFolder();
     ASSERT_TRUE(LayOutGameFolder(TAVORINE_GAME_DIR, here));
-    const std::string drive = ::testing::TempDir() + "startup_order_drive." + std::to_string(getpid());
+    const std::string drive =
+        ::testing::TempDir() + "startup_order_drive." + std::to_string(getpid());
     WriteText(drive, "1 quit\n");
     ASSERT_EQ(setenv("TAVORINE_DRIVE", drive.c_str(), 1), 0);
     ASSERT_EQ(setenv("TAVORINE_FAST", "1", 1), 0);
 
+    std::vector<std::string> timeline;
+    // Shown once, when anything of this test fails.
+    struct ShowOnFailure {
+        const std::vector<std::string>& timeline;
+        ~ShowOnFailure()
+        {
+            if (!::testing::Test::HasFailure()) return;
+            std::cout << "The timeline:\n";
+            for (const std::string& entry : timeline) std::cout << "  " << entry << "\n";
+        }
+    } show{timeline};
     // Files below the game folder, by their names there; the window's
     // opening by its size.
-    std::vector<std::string> timeline;
     hgetest::SetFileObserver([&](const std::string& path) {
         if (path.compare(0, here.size(), here) == 0) timeline.push_back(path.substr(here.size()));
     });
@@ -101,16 +118,6 @@ TEST(StartupOrder, TheGameLoadsEachPartOnceAndInItsOrder)
     std::remove(drive.c_str());
     ASSERT_EQ(exitCode, 0);
 
-    // Shown once, when anything below fails.
-    struct ShowOnFailure {
-        const std::vector<std::string>& timeline;
-        ~ShowOnFailure()
-        {
-            if (!::testing::Test::HasFailure()) return;
-            std::cout << "The timeline:\n";
-            for (const std::string& entry : timeline) std::cout << "  " << entry << "\n";
-        }
-    } show{timeline};
     ASSERT_FALSE(timeline.empty());
 
     // Every sound of the game folder is opened once, one after the other.
@@ -123,9 +130,10 @@ TEST(StartupOrder, TheGameLoadsEachPartOnceAndInItsOrder)
     EXPECT_EQ(sounds, soundsOnDisk);
 
     // Then, pictures aside and the sounds as one step: exactly this, in
-    // this order. The settings hold the pack's password; the pack is there
-    // for the start-up script, which sets the window before it opens; then
-    // each screen's resource script and layout script, once.
+    // this order. The settings hold the pack's password; the pack is
+    // attached before the start-up script runs, and the script sets the
+    // window before it opens; then each part's resource script and layout
+    // script, once.
     std::vector<std::string> steps;
     for (const std::string& entry : timeline) {
         if (IsPicture(entry)) continue;
@@ -149,7 +157,7 @@ TEST(StartupOrder, TheGameLoadsEachPartOnceAndInItsOrder)
         "res/set.pak",
         "script/set.luac",
         "script/game-time.luac",  // the clock
-        "res/input.pak",  // name entry
+        "res/input.pak",          // name entry
         "script/input.luac",
         "res/top.pak",  // high scores
         "script/top.luac",

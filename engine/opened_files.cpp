@@ -1,6 +1,7 @@
 #include "engine/opened_files.h"
 
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "engine/hge.h"
@@ -11,10 +12,10 @@ std::function<void(const std::string&)> g_fileObserver;
 
 }  // namespace
 
-void NoteFileOpened(const std::string& path, const char* entry)
+void NoteFileOpened(const char* path, const char* entry)
 {
     if (!g_fileObserver) return;
-    g_fileObserver(entry ? path + "/" + entry : path);
+    g_fileObserver(entry ? std::string(path) + "/" + entry : std::string(path));
 }
 
 namespace hgetest {

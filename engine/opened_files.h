@@ -2,8 +2,6 @@
 // it each file they open for the game's data.
 #pragma once
 
-#include <string>
-
 // `path` as opened; for an entry of a resource pack, the pack's path and
 // the entry's name after a '/'. Nothing is built without an observer.
-void NoteFileOpened(const std::string& path, const char* entry = nullptr);
+void NoteFileOpened(const char* path, const char* entry = nullptr);

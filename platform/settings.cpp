@@ -57,7 +57,7 @@ Settings LoadSettings(const std::string& path)
         settings.problem = std::strerror(errno);
         return settings;
     }
-    NoteFileOpened(path);
+    NoteFileOpened(path.c_str());
     char buffer[4096];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);

@@ -272,6 +272,11 @@ namespace hgetest {
 void SetQuadObserver(std::function<void(const hgeQuad&)> observer);
 // Every System_Log line, without its line end. Empty to remove.
 void SetLogObserver(std::function<void(const std::string&)> observer);
+// Every file opened to read the game's data, in the order opened, by its
+// path as opened: the settings file, resource packs, pack entries
+// ("<pack path>/<entry>"), files read from disk, scripts (Lua and the drive
+// script), sounds. Shows the order in which the game loads. Empty to remove.
+void SetFileObserver(std::function<void(const std::string&)> observer);
 // Writes the game's state as JSON for the drive script's "dump" command.
 void SetDumpFunction(std::function<std::string()> dump);
 // Input between frames, one drive-script command without its frame number

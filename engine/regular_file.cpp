@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/opened_files.h"
+
 bool ReadRegularFile(const char* path, size_t limit, std::string& bytes, std::string& problem)
 {
     bytes.clear();
@@ -15,6 +17,7 @@ bool ReadRegularFile(const char* path, size_t limit, std::string& bytes, std::st
         problem = !path || errno == ENOENT ? "not found" : std::strerror(errno);
         return false;
     }
+    NoteFileOpened(path);
     struct stat st {};
     bool ok = fstat(fd, &st) == 0;
     if (!ok) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine_impl.h"
+#include "engine/opened_files.h"
 #include "platform/user_files.h"
 
 namespace engine {
@@ -38,6 +39,7 @@ bool ReadWholeFile(const std::string& path, void*& data, DWORD& size)
         close(fd);
         return false;
     }
+    NoteFileOpened(path.c_str());
     size_t length = size_t(st.st_size);
     char* bytes = static_cast<char*>(std::malloc(length ? length : 1));
     size_t done = 0;
@@ -144,6 +146,7 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
         return false;
     }
     close(fd);
+    NoteFileOpened(path.c_str());
     int code = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!archive) {
@@ -218,6 +221,7 @@ bool Engine::ReadPackEntry(Pack& pack, const std::string& entry, void*& data, DW
 {
     zip_int64_t index = zip_name_locate(pack.archive, entry.c_str(), 0);
     if (index < 0) return false;
+    NoteFileOpened(pack.path.c_str(), entry.c_str());
     std::string error;
     if (ReadEntry(pack.archive, zip_uint64_t(index), data, size, error)) return true;
     Log("Resource pack " + pack.path + ": can't read " + entry + ": " + error);

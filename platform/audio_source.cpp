@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/opened_files.h"
 #include "platform/audio.h"
 
 namespace audio {
@@ -62,6 +63,7 @@ SampleSourcePtr OpenSampleSource(const char* path, std::string* problem)
                                       : std::string("not a sound file that can be read (") + sf_strerror(nullptr) + ")";
         return {};
     }
+    NoteFileOpened(path);
     if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) {
         why = "its sample rate of " + std::to_string(info.samplerate) + " Hz is outside " +
               std::to_string(kMinSampleRate / 1000) + " to " + std::to_string(kMaxSampleRate / 1000) + " kHz";

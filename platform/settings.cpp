@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "engine/opened_files.h"
 #include "platform/user_files.h"
 
 namespace {
@@ -56,6 +57,7 @@ Settings LoadSettings(const std::string& path)
         settings.problem = std::strerror(errno);
         return settings;
     }
+    NoteFileOpened(path.c_str());
     char buffer[4096];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);

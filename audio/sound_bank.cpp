@@ -130,30 +130,15 @@ void SoundBank::resumeAll()
         if (e.sound->stream && e.sound->playing) e.sound->stream->play();
 }
 
-void SoundBank::setEffectsVolume(float v)
-{
-    SetVolume(false, v);
-}
+void SoundBank::setEffectsVolume(float v) { SetVolume(false, v); }
 
-void SoundBank::setMusicVolume(float v)
-{
-    SetVolume(true, v);
-}
+void SoundBank::setMusicVolume(float v) { SetVolume(true, v); }
 
-float SoundBank::effectsVolume()
-{
-    return VolumeOf(false);
-}
+float SoundBank::effectsVolume() { return VolumeOf(false); }
 
-float SoundBank::musicVolume()
-{
-    return VolumeOf(true);
-}
+float SoundBank::musicVolume() { return VolumeOf(true); }
 
-audio::AudioDevicePtr SoundBank::device()
-{
-    return deviceHolder.device;
-}
+audio::AudioDevicePtr SoundBank::device() { return deviceHolder.device; }
 
 void SoundBank::useDevice(audio::AudioDevicePtr device)
 {

@@ -10,8 +10,8 @@
 
 #include "board/game_phase.h"
 #include "board/rules.h"
-#include "toolkit/app.h"
 #include "toolkit/animation.h"
+#include "toolkit/app.h"
 #include "toolkit/rect.h"
 #include "toolkit/resource_manager.h"
 
@@ -31,14 +31,16 @@ ResourceManager* ballResources = nullptr;
 // game was not idle (a panel open); new balls come once it is idle again.
 bool refillPending = false;
 
-bool ValidBall(int32_t color, BallState state) {
+bool ValidBall(int32_t color, BallState state)
+{
     const auto s = static_cast<int32_t>(state);
     return color >= 1 && color <= kBallColors && s >= 0 && s < kBallStates;
 }
 
 // The seed for a new board: TAVORINE_SEED when it holds a whole number,
 // otherwise 0, which asks the engine for a non-repeating seed.
-int BoardSeed() {
+int BoardSeed()
+{
     const char* text = std::getenv("TAVORINE_SEED");
     if (!text || !*text) return 0;
     char* end = nullptr;
@@ -53,16 +55,15 @@ int BoardSeed() {
 
 }  // namespace
 
-bool FlightInProgress() {
-    return board.movingBall.animation != nullptr || !board.waypoints.empty();
-}
+bool FlightInProgress() { return board.movingBall.animation != nullptr || !board.waypoints.empty(); }
 
 float CellCenterX(int32_t column) { return kCellOriginX + kCellWidth * column; }
 float CellCenterY(int32_t row) { return kCellOriginY + kCellHeight * row; }
 
 namespace {
 // Truncates toward zero; points far off the board map to a cell far outside.
-int32_t TruncateOffset(float d) {
+int32_t TruncateOffset(float d)
+{
     if (!(d > -1.0e6f && d < 1.0e6f)) return d > 0 ? 1000000 : -1000000;
     return static_cast<int32_t>(d);
 }
@@ -76,9 +77,9 @@ int32_t CenterToRow(float y) { return TruncateOffset(y - kCellOriginY) / 44; }
 int32_t PointToColumn(float mx) { return TruncateOffset(mx - 55.0f) / 45; }
 int32_t PointToRow(float my) { return TruncateOffset(my - 73.0f) / 44; }
 
-void LoadBallAnimations() {
-    static const char* const families[kBallStates] = {"block_normal", "block_hit",
-                                                      "block_remove", "block_select"};
+void LoadBallAnimations()
+{
+    static const char* const families[kBallStates] = {"block_normal", "block_hit", "block_remove", "block_select"};
     // Loaded again (tests, tools), the old pictures go, and every ball takes
     // its picture from the new ones.
     ResourceManager* previous = ballResources;
@@ -100,12 +101,14 @@ void LoadBallAnimations() {
 
 const ResourceManager* BallResources() { return ballResources; }
 
-Animation* BallAnimation(int32_t color, BallState state) {
+Animation* BallAnimation(int32_t color, BallState state)
+{
     if (!ValidBall(color, state)) return nullptr;
     return ballAnimations[static_cast<int32_t>(state)][color];
 }
 
-void SetBallAnimation(int32_t color, BallState state, Animation* animation) {
+void SetBallAnimation(int32_t color, BallState state, Animation* animation)
+{
     if (ValidBall(color, state)) ballAnimations[static_cast<int32_t>(state)][color] = animation;
 }
 
@@ -115,25 +118,29 @@ namespace {
 int32_t PlaceBallAt(std::vector<int32_t>& freeCells, int k, int32_t color);
 }  // namespace
 
-int32_t PlaceRandomBall(std::vector<int32_t>& freeCells) {
+int32_t PlaceRandomBall(std::vector<int32_t>& freeCells)
+{
     const int k = hge->Random_Int(0, static_cast<int>(freeCells.size()) - 1);
     const int32_t color = hge->Random_Int(1, kBallColors);
     return PlaceBallAt(freeCells, k, color);
 }
 
-int32_t PlaceBall(std::vector<int32_t>& freeCells, int32_t color) {
+int32_t PlaceBall(std::vector<int32_t>& freeCells, int32_t color)
+{
     const int k = hge->Random_Int(0, static_cast<int>(freeCells.size()) - 1);
     return PlaceBallAt(freeCells, k, color);
 }
 
-void DrawNextColors() {
+void DrawNextColors()
+{
     if (!showNextBalls || board.nextCount > 0) return;
     for (int32_t& color : board.nextColors) color = hge->Random_Int(1, kBallColors);
     board.nextCount = 3;
 }
 
 namespace {
-int32_t PlaceBallAt(std::vector<int32_t>& freeCells, int k, int32_t color) {
+int32_t PlaceBallAt(std::vector<int32_t>& freeCells, int k, int32_t color)
+{
     const int32_t index = freeCells[k];
     BoardCell& cell = board.cells[index];
     cell.color = color;
@@ -145,7 +152,8 @@ int32_t PlaceBallAt(std::vector<int32_t>& freeCells, int k, int32_t color) {
 }
 }  // namespace
 
-void AllocateBoard(int32_t columns, int32_t rows) {
+void AllocateBoard(int32_t columns, int32_t rows)
+{
     if (columns < 0) columns = 0;
     if (rows < 0) rows = 0;
     const int32_t count = columns * rows;
@@ -165,7 +173,8 @@ void AllocateBoard(int32_t columns, int32_t rows) {
     ClearFeedback();
 }
 
-void CreateBoard(int32_t columns, int32_t rows) {
+void CreateBoard(int32_t columns, int32_t rows)
+{
     AllocateBoard(columns, rows);
     columns = board.columns;
     rows = board.rows;
@@ -192,7 +201,8 @@ namespace {
 std::vector<Animation*> advancedThisFrame;
 }  // namespace
 
-void UpdateBallAnimations(float dt) {
+void UpdateBallAnimations(float dt)
+{
     // Cells share their colour's animations: advance each one once per frame,
     // or a line of five would vanish five times faster than drawn.
     std::vector<Animation*>& advanced = advancedThisFrame;
@@ -218,13 +228,15 @@ void UpdateBallAnimations(float dt) {
     if (removalFinished && IsBoardEmpty()) refillPending = true;
 }
 
-bool TakePendingRefill() {
+bool TakePendingRefill()
+{
     const bool due = refillPending;
     refillPending = false;
     return due;
 }
 
-void RenderBalls() {
+void RenderBalls()
+{
     for (std::size_t i = 0; i < board.cells.size(); ++i) {
         const BoardCell& cell = board.cells[i];
         Animation* a = cell.animation;
@@ -240,7 +252,8 @@ void RenderBalls() {
     }
 }
 
-void UpdateHover(float mx, float my) {
+void UpdateHover(float mx, float my)
+{
     for (BoardCell& cell : board.cells) {
         Animation* animation = cell.animation;
         if (!animation) continue;

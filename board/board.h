@@ -26,7 +26,7 @@ constexpr float kCellHeight = 44.0f;
 constexpr int kBallColors = 7;
 
 struct BoardCell {
-    float x = 0;      // screen centre
+    float x = 0;  // screen centre
     float y = 0;
     int32_t color = 0;  // 0 empty, 1..7
     BallState state = BallState::Normal;

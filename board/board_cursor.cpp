@@ -21,11 +21,10 @@ struct Arrow {
     int key;
     int dc, dr;
 };
-constexpr Arrow kArrows[] = {
-    {HGEK_LEFT, -1, 0}, {HGEK_RIGHT, 1, 0}, {HGEK_UP, 0, -1}, {HGEK_DOWN, 0, 1}};
+constexpr Arrow kArrows[] = {{HGEK_LEFT, -1, 0}, {HGEK_RIGHT, 1, 0}, {HGEK_UP, 0, -1}, {HGEK_DOWN, 0, 1}};
 
-int heldArrow = -1;       // index into kArrows, -1 for none
-float untilRepeat = 0;    // seconds to the next repeat of the held arrow
+int heldArrow = -1;     // index into kArrows, -1 for none
+float untilRepeat = 0;  // seconds to the next repeat of the held arrow
 float lastMouseX = NAN, lastMouseY = NAN;
 
 bool OnBoard(int32_t column, int32_t row)
@@ -74,8 +73,7 @@ void Step(const Arrow& arrow)
 
 void HideOnMouse()
 {
-    const bool moved = !std::isnan(lastMouseX) &&
-                       (inputState.mouseX != lastMouseX || inputState.mouseY != lastMouseY);
+    const bool moved = !std::isnan(lastMouseX) && (inputState.mouseX != lastMouseX || inputState.mouseY != lastMouseY);
     lastMouseX = inputState.mouseX;
     lastMouseY = inputState.mouseY;
     if (moved || inputState.pressed(HGEK_LBUTTON)) boardCursor.visible = false;

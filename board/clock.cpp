@@ -6,10 +6,10 @@
 #include <luabind/luabind.hpp>
 
 #include "platform/lua_script.h"
+#include "toolkit/animation.h"
+#include "toolkit/app.h"
 #include "toolkit/layout_script.h"
 #include "toolkit/number_display.h"
-#include "toolkit/app.h"
-#include "toolkit/animation.h"
 
 float clockSeconds = 0;
 float clockMinutes = 0;
@@ -31,14 +31,16 @@ HTEXTURE digitTexture = 0;
 
 // Script coordinates truncated toward zero; values no screen can hold are
 // pinned so the conversion stays defined.
-int ToScreenCoordinate(float value) {
+int ToScreenCoordinate(float value)
+{
     if (std::isnan(value)) return 0;
     if (value > 1.0e6f) return 1000000;
     if (value < -1.0e6f) return -1000000;
     return static_cast<int>(value);
 }
 
-void LoadNumber(const char* texture, float frameWidth, float frameHeight) {
+void LoadNumber(const char* texture, float frameWidth, float frameHeight)
+{
     const HTEXTURE loaded = hge->Texture_Load(texture);
     // A strip that does not load leaves the digits as they were rather than
     // drawing blank boxes.
@@ -53,14 +55,16 @@ int GetMiao() { return static_cast<int>(clockSeconds); }
 int GetFen() { return static_cast<int>(clockMinutes); }
 int GetShi() { return static_cast<int>(clockHours); }
 
-void RenderNumber(float x, float y, int value) {
+void RenderNumber(float x, float y, int value)
+{
     clockDigits.render(value, ToScreenCoordinate(x), ToScreenCoordinate(y));
 }
 
 // Runs one of the script's drawing functions; false (after logging why) when
 // it failed. The call is fully protected and has its own time budget, so a
 // broken or endless function costs one frame, not the game.
-bool CallDrawing(const char* name) {
+bool CallDrawing(const char* name)
+{
     std::string message;
     if (CallScriptFunction(clockScript, name, &message)) return true;
     hge->System_Log("Clock script: %s failed (%s); the clock is no longer drawn", name, message.c_str());
@@ -69,7 +73,8 @@ bool CallDrawing(const char* name) {
 
 }  // namespace
 
-void LoadGameClock(const char* scriptPath) {
+void LoadGameClock(const char* scriptPath)
+{
     // Only a second load (tests, tools) finds an old state: it goes, and so
     // do the digits its script loaded.
     CloseScriptState(clockScript);
@@ -80,6 +85,7 @@ void LoadGameClock(const char* scriptPath) {
     digitTexture = 0;
 
     clockScript = OpenLayoutScript(scriptPath, [](lua_State* L) {
+        // clang-format off
         luabind::module(L)[
             luabind::def("LoadNumber", &LoadNumber),
             luabind::def("GetMiao", &GetMiao),
@@ -87,19 +93,20 @@ void LoadGameClock(const char* scriptPath) {
             luabind::def("GetShi", &GetShi),
             luabind::def("RenderNumber", &RenderNumber)
         ];
+        // clang-format on
     });
 }
 
-void LoadGameClock() {
-    LoadGameClock(GamePath("script/game-time.luac").c_str());
-}
+void LoadGameClock() { LoadGameClock(GamePath("script/game-time.luac").c_str()); }
 
-void AdvanceClock(float dt) {
+void AdvanceClock(float dt)
+{
     clockSeconds += dt;
     if (clockSeconds >= 60.0f) ClockTick();
 }
 
-void ClockTick() {
+void ClockTick()
+{
     clockSeconds = 0;
     clockMinutes += 1;
     if (clockMinutes >= 60.0f) {
@@ -109,13 +116,15 @@ void ClockTick() {
     }
 }
 
-void ResetGameClock() {
+void ResetGameClock()
+{
     clockSeconds = 0;
     clockMinutes = 0;
     clockHours = 0;
 }
 
-void RenderGameClock() {
+void RenderGameClock()
+{
     if (!clockScript || clockBroken) return;
     if (!CallDrawing("rendermiao") || !CallDrawing("renderfen")) clockBroken = true;
 }

@@ -7,8 +7,8 @@
 
 #include "board/board.h"
 #include "engine/hge.h"
-#include "toolkit/app.h"
 #include "toolkit/animation.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -37,19 +37,21 @@ constexpr int kPlusFrame = 10;
 constexpr float kPopupRise = 46.0f;  // pixels over its whole life
 
 template <typename T>
-void Age(std::vector<T>& list, float dt, float life) {
+void Age(std::vector<T>& list, float dt, float life)
+{
     for (T& item : list) item.age += dt;
-    list.erase(std::remove_if(list.begin(), list.end(), [life](const T& t) { return t.age >= life; }),
-               list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [life](const T& t) { return t.age >= life; }), list.end());
 }
 
-DWORD WithAlpha(DWORD rgb, float alpha) {
+DWORD WithAlpha(DWORD rgb, float alpha)
+{
     const auto a = static_cast<DWORD>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
     return (a << 24) | (rgb & 0x00FFFFFF);
 }
 
 // A solid rectangle turned by `angle` about its centre.
-void Bar(float cx, float cy, float length, float thickness, float angle, DWORD color) {
+void Bar(float cx, float cy, float length, float thickness, float angle, DWORD color)
+{
     const float c = std::cos(angle), s = std::sin(angle);
     const float hl = length / 2, ht = thickness / 2;
     const float corners[4][2] = {{-hl, -ht}, {hl, -ht}, {hl, ht}, {-hl, ht}};
@@ -65,7 +67,8 @@ void Bar(float cx, float cy, float length, float thickness, float angle, DWORD c
     hge->Gfx_RenderQuad(&q);
 }
 
-void RenderCross(const Cross& cross) {
+void RenderCross(const Cross& cross)
+{
     const float t = cross.age / kUnreachableSeconds;
     // Two quick blinks that fade out.
     const float alpha = (1.0f - t) * (0.75f + 0.25f * std::cos(t * 4.0f * 3.14159265f));
@@ -77,7 +80,8 @@ void RenderCross(const Cross& cross) {
     }
 }
 
-void RenderPopup(const Popup& p) {
+void RenderPopup(const Popup& p)
+{
     if (!digits) return;
     const float t = p.age / kPopupSeconds;
     // Rises quickly, then eases; fades over its last part.
@@ -110,15 +114,14 @@ void RenderPopup(const Popup& p) {
 
 }  // namespace
 
-void SetFeedbackDigits(const Animation* source) {
-    digits.reset(source ? new Animation(*source) : nullptr);
-}
+void SetFeedbackDigits(const Animation* source) { digits.reset(source ? new Animation(*source) : nullptr); }
 
 void NoteLineCleared(float x, float y, int32_t points) { popups.push_back({x, y, points, 0.0f}); }
 
 void NoteBallPlaced(int32_t index) { growing.push_back({index, 0.0f}); }
 
-void NoteUnreachable(int32_t column, int32_t row) {
+void NoteUnreachable(int32_t column, int32_t row)
+{
     // A second click on the same cell starts its cue again.
     crosses.erase(std::remove_if(crosses.begin(), crosses.end(),
                                  [&](const Cross& c) { return c.column == column && c.row == row; }),
@@ -126,13 +129,15 @@ void NoteUnreachable(int32_t column, int32_t row) {
     crosses.push_back({column, row, 0.0f});
 }
 
-void UpdateFeedback(float dt) {
+void UpdateFeedback(float dt)
+{
     Age(popups, dt, kPopupSeconds);
     Age(growing, dt, kGrowSeconds);
     Age(crosses, dt, kUnreachableSeconds);
 }
 
-float BallGrowth(int32_t index) {
+float BallGrowth(int32_t index)
+{
     for (const Growing& g : growing) {
         if (g.index != index) continue;
         const float t = std::clamp(g.age / kGrowSeconds, 0.0f, 1.0f);
@@ -143,24 +148,28 @@ float BallGrowth(int32_t index) {
     return 1.0f;
 }
 
-void RenderFeedback() {
+void RenderFeedback()
+{
     for (const Cross& c : crosses) RenderCross(c);
     for (const Popup& p : popups) RenderPopup(p);
 }
 
-void ClearFeedback() {
+void ClearFeedback()
+{
     popups.clear();
     growing.clear();
     crosses.clear();
 }
 
 namespace feedbacktest {
-std::vector<PopupView> Popups() {
+std::vector<PopupView> Popups()
+{
     std::vector<PopupView> out;
     for (const Popup& p : popups) out.push_back({p.x, p.y, p.points});
     return out;
 }
-std::vector<std::pair<int32_t, int32_t>> Crosses() {
+std::vector<std::pair<int32_t, int32_t>> Crosses()
+{
     std::vector<std::pair<int32_t, int32_t>> out;
     for (const Cross& c : crosses) out.emplace_back(c.column, c.row);
     return out;

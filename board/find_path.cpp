@@ -9,12 +9,14 @@ constexpr int32_t kTailPriority = 0xFFFF;
 constexpr int32_t kHeadPriority = -1;
 }  // namespace
 
-CQueue::CQueue() {
+CQueue::CQueue()
+{
     tail = new CNode(nullptr, nullptr, kTailPriority);
     head = new CNode(nullptr, tail, kHeadPriority);
 }
 
-CQueue::~CQueue() {
+CQueue::~CQueue()
+{
     CNode* node = head;
     while (node) {
         CNode* next = node->next;
@@ -23,14 +25,16 @@ CQueue::~CQueue() {
     }
 }
 
-void CQueue::insert(int32_t priority, CTree* item) {
+void CQueue::insert(int32_t priority, CTree* item)
+{
     CNode* before = head;
     // Never walk past the tail, even for a priority above the sentinel's.
     while (before->next != tail && before->next->priority < priority) before = before->next;
     before->next = new CNode(item, before->next, priority);
 }
 
-CTree* CQueue::pop() {
+CTree* CQueue::pop()
+{
     CNode* first = head->next;
     if (first == tail) return nullptr;
     head->next = first->next;
@@ -41,7 +45,8 @@ CTree* CQueue::pop() {
 
 bool CQueue::empty() const { return head->next == tail; }
 
-CStack::~CStack() {
+CStack::~CStack()
+{
     while (top) {
         CNode* next = top->next;
         delete top;
@@ -49,12 +54,14 @@ CStack::~CStack() {
     }
 }
 
-void CStack::push(CTree* item) {
+void CStack::push(CTree* item)
+{
     top = new CNode(item, top, 0);
     ++count;
 }
 
-CTree* CStack::pop() {
+CTree* CStack::pop()
+{
     if (!top) return nullptr;
     CNode* node = top;
     top = node->next;
@@ -66,18 +73,21 @@ CTree* CStack::pop() {
 
 CFindPath::CFindPath(BoardCell* boardCells) : cells(boardCells) {}
 
-CFindPath::~CFindPath() {
+CFindPath::~CFindPath()
+{
     delete[] bestSteps;
     ReleasePath();
 }
 
-void CFindPath::ReleasePath() {
+void CFindPath::ReleasePath()
+{
     delete[] path;
     path = nullptr;
     pathLength = 0;
 }
 
-void CFindPath::SetSize(int32_t w, int32_t h) {
+void CFindPath::SetSize(int32_t w, int32_t h)
+{
     width = w > 0 ? w : 0;
     height = h > 0 ? h : 0;
     delete[] bestSteps;
@@ -86,10 +96,9 @@ void CFindPath::SetSize(int32_t w, int32_t h) {
     if (width > 0 && height > 0) bestSteps = new int32_t[width * height];
 }
 
-bool CFindPath::Search(int32_t fromColumn, int32_t fromRow, int32_t toColumn, int32_t toRow) {
-    auto outside = [this](int32_t c, int32_t r) {
-        return c < 0 || c > width - 1 || r < 0 || r > height - 1;
-    };
+bool CFindPath::Search(int32_t fromColumn, int32_t fromRow, int32_t toColumn, int32_t toRow)
+{
+    auto outside = [this](int32_t c, int32_t r) { return c < 0 || c > width - 1 || r < 0 || r > height - 1; };
     if (!cells || !bestSteps || outside(fromColumn, fromRow) || outside(toColumn, toRow)) {
         ReleasePath();
         return false;
@@ -105,9 +114,7 @@ bool CFindPath::Search(int32_t fromColumn, int32_t fromRow, int32_t toColumn, in
     const int32_t limit = (width - 1) * (height - 1);
     for (int32_t i = 0; i < width * height; ++i) bestSteps[i] = limit;
 
-    auto distance = [this](int32_t c, int32_t r) {
-        return std::abs(c - targetColumn) + std::abs(r - targetRow);
-    };
+    auto distance = [this](int32_t c, int32_t r) { return std::abs(c - targetColumn) + std::abs(r - targetRow); };
 
     CTree* nearest = new CTree(nullptr, startRow * width + startColumn, 0);
     int32_t nearestDistance = distance(startColumn, startRow);
@@ -148,7 +155,8 @@ bool CFindPath::Search(int32_t fromColumn, int32_t fromRow, int32_t toColumn, in
     return last.column == targetColumn && last.row == targetRow;
 }
 
-void CFindPath::Expand(CTree* parent, int32_t column, int32_t row) {
+void CFindPath::Expand(CTree* parent, int32_t column, int32_t row)
+{
     if (column < 0 || column > width - 1 || row < 0 || row > height - 1) return;
     const int32_t cell = row * width + column;
     if (cells[cell].color != 0) return;
@@ -159,6 +167,5 @@ void CFindPath::Expand(CTree* parent, int32_t column, int32_t row) {
     const int32_t steps = parent->steps + 1;
     if (steps >= bestSteps[cell]) return;
     bestSteps[cell] = steps;
-    queue->insert(steps + std::abs(column - targetColumn) + std::abs(row - targetRow),
-                  new CTree(parent, cell, steps));
+    queue->insert(steps + std::abs(column - targetColumn) + std::abs(row - targetRow), new CTree(parent, cell, steps));
 }

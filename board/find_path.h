@@ -20,8 +20,7 @@ struct PathStep {
 // best step count.
 class CTree {
 public:
-    CTree(CTree* parent, int32_t cell, int32_t steps)
-        : parent(parent), cell(cell), steps(steps) {}
+    CTree(CTree* parent, int32_t cell, int32_t steps) : parent(parent), cell(cell), steps(steps) {}
     virtual ~CTree() = default;
 
     CTree* parent;  // null for the start
@@ -33,8 +32,7 @@ public:
 // own its item.
 class CNode {
 public:
-    CNode(CTree* item, CNode* next, int32_t priority)
-        : item(item), next(next), priority(priority) {}
+    CNode(CTree* item, CNode* next, int32_t priority) : item(item), next(next), priority(priority) {}
     virtual ~CNode() = default;
 
     CTree* item;

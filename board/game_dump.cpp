@@ -9,7 +9,8 @@
 namespace {
 
 // JSON has no infinities or NaN: those become null.
-void WriteNumber(std::ostringstream& out, double value) {
+void WriteNumber(std::ostringstream& out, double value)
+{
     if (std::isfinite(value)) {
         out << value;
     } else {
@@ -17,13 +18,15 @@ void WriteNumber(std::ostringstream& out, double value) {
     }
 }
 
-void WriteCell(std::ostringstream& out, int32_t index) {
+void WriteCell(std::ostringstream& out, int32_t index)
+{
     out << '[' << index % board.columns << ", " << index / board.columns << ']';
 }
 
 }  // namespace
 
-std::string DumpBoardJsonFields() {
+std::string DumpBoardJsonFields()
+{
     std::ostringstream out;
     out.precision(9);
     out << "  \"score\": " << board.score << ",\n";

@@ -14,29 +14,32 @@ constexpr int kNewBallsPerTurn = 3;
 // Leftward and upward runs fly at this fixed speed, whatever moveSpeed says.
 constexpr float kReverseSpeed = -1000.0f;
 
-bool OnBoard(int32_t column, int32_t row) {
+bool OnBoard(int32_t column, int32_t row)
+{
     return column >= 0 && column < board.columns && row >= 0 && row < board.rows;
 }
 
 BoardCell& CellAt(int32_t column, int32_t row) { return board.cells[row * board.columns + column]; }
 
-void SetBall(BoardCell& cell, BallState state, bool restart) {
+void SetBall(BoardCell& cell, BallState state, bool restart)
+{
     cell.state = state;
     cell.animation = BallAnimation(cell.color, state);
     if (restart && cell.animation) cell.animation->play();
 }
 
 // Balls of colour c in a row from (column, row), not counting it.
-int CountRun(int32_t column, int32_t row, int dc, int dr, int32_t c) {
+int CountRun(int32_t column, int32_t row, int dc, int dr, int32_t c)
+{
     int n = 0;
-    for (int32_t x = column + dc, y = row + dr; OnBoard(x, y) && CellAt(x, y).color == c;
-         x += dc, y += dr) {
+    for (int32_t x = column + dc, y = row + dr; OnBoard(x, y) && CellAt(x, y).color == c; x += dc, y += dr) {
         ++n;
     }
     return n;
 }
 
-void MarkRun(int32_t column, int32_t row, int dc, int dr, int count) {
+void MarkRun(int32_t column, int32_t row, int dc, int dr, int count)
+{
     for (int i = 1; i <= count; ++i) {
         SetBall(CellAt(column + dc * i, row + dr * i), BallState::Remove, true);
     }
@@ -44,7 +47,8 @@ void MarkRun(int32_t column, int32_t row, int dc, int dr, int count) {
 
 }  // namespace
 
-TurnReport& TurnReport::operator+=(const TurnReport& later) {
+TurnReport& TurnReport::operator+=(const TurnReport& later)
+{
     for (int32_t i = 0; i < later.soundCount; ++i) addSound(later.sounds[i]);
     gameOver = gameOver || later.gameOver;
     ballsRemoved += later.ballsRemoved;
@@ -52,7 +56,8 @@ TurnReport& TurnReport::operator+=(const TurnReport& later) {
     return *this;
 }
 
-TurnReport BoardClick(float mx, float my) {
+TurnReport BoardClick(float mx, float my)
+{
     TurnReport report;
     const int32_t column = PointToColumn(mx);
     const int32_t row = PointToRow(my);
@@ -77,8 +82,7 @@ TurnReport BoardClick(float mx, float my) {
         board.selectedCell = nullptr;
         return report;
     }
-    const bool found = board.pathFinder.Search(CenterToColumn(selected->x), CenterToRow(selected->y),
-                                               column, row);
+    const bool found = board.pathFinder.Search(CenterToColumn(selected->x), CenterToRow(selected->y), column, row);
     if (found && board.pathFinder.pathLength >= 2) {
         StartMove();
         board.selectedCell = nullptr;
@@ -90,7 +94,8 @@ TurnReport BoardClick(float mx, float my) {
     return report;
 }
 
-void StartMove() {
+void StartMove()
+{
     const CFindPath& finder = board.pathFinder;
     if (!board.selectedCell || finder.pathLength < 2) return;
     const PathStep* p = finder.path;
@@ -141,17 +146,16 @@ void StartMove() {
     gamePhase = GamePhase::Moving;
 }
 
-TurnReport MoveStep(float dt) {
+TurnReport MoveStep(float dt)
+{
     if (board.waypoints.empty()) return {};
     BoardCell& ball = board.movingBall;
     ball.x += board.moveVelocityX * dt;
     ball.y += board.moveVelocityY * dt;
 
     const Waypoint w = board.waypoints.front();
-    const bool reached = (board.moveVelocityX > 0 && ball.x >= w.x) ||
-                         (board.moveVelocityX < 0 && ball.x <= w.x) ||
-                         (board.moveVelocityY > 0 && ball.y >= w.y) ||
-                         (board.moveVelocityY < 0 && ball.y <= w.y);
+    const bool reached = (board.moveVelocityX > 0 && ball.x >= w.x) || (board.moveVelocityX < 0 && ball.x <= w.x) ||
+                         (board.moveVelocityY > 0 && ball.y >= w.y) || (board.moveVelocityY < 0 && ball.y <= w.y);
     if (!reached) return {};
 
     // Whatever distance is left in this frame is dropped.
@@ -197,7 +201,8 @@ TurnReport MoveStep(float dt) {
     return SpawnBalls();
 }
 
-TurnReport ClearLines(int32_t column, int32_t row) {
+TurnReport ClearLines(int32_t column, int32_t row)
+{
     TurnReport report;
     if (!OnBoard(column, row)) return report;
     const int32_t c = CellAt(column, row).color;
@@ -224,14 +229,14 @@ TurnReport ClearLines(int32_t column, int32_t row) {
         // The points rise from the middle of the line.
         const float midColumn = column + (dc * first - dc * second) / 2.0f;
         const float midRow = row + (dr * first - dr * second) / 2.0f;
-        NoteLineCleared(kCellOriginX + kCellWidth * midColumn, kCellOriginY + kCellHeight * midRow,
-                        2 * n * n);
+        NoteLineCleared(kCellOriginX + kCellWidth * midColumn, kCellOriginY + kCellHeight * midRow, 2 * n * n);
     }
     if (report.ballsRemoved > 0) report.addSound(RuleSound::Remove);
     return report;
 }
 
-TurnReport SpawnBalls() {
+TurnReport SpawnBalls()
+{
     TurnReport report;
     std::vector<int32_t> freeCells;
     for (int32_t i = 0; i < static_cast<int32_t>(board.cells.size()); ++i) {
@@ -246,8 +251,7 @@ TurnReport SpawnBalls() {
     DrawNextColors();
     const bool preview = showNextBalls && board.nextCount > 0;
     for (int32_t i = 0; i < placed; ++i) {
-        const int32_t index =
-            preview ? PlaceBall(freeCells, board.nextColors[i]) : PlaceRandomBall(freeCells);
+        const int32_t index = preview ? PlaceBall(freeCells, board.nextColors[i]) : PlaceRandomBall(freeCells);
         report += ClearLines(index % board.columns, index / board.columns);
     }
     board.nextCount = 0;
@@ -262,7 +266,8 @@ TurnReport SpawnBalls() {
     return report;
 }
 
-bool IsBoardEmpty() {
+bool IsBoardEmpty()
+{
     for (const BoardCell& cell : board.cells) {
         if (cell.color != 0) return false;
     }

@@ -15,7 +15,7 @@ struct TurnReport {
     static constexpr int kMaxSounds = 8;
     RuleSound sounds[kMaxSounds] = {};
     int32_t soundCount = 0;
-    bool gameOver = false;    // the last free cells filled without a line
+    bool gameOver = false;     // the last free cells filled without a line
     int32_t ballsRemoved = 0;  // balls set vanishing, once each per line
     int32_t points = 0;
 

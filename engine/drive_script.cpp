@@ -55,11 +55,24 @@ bool IsValidUtf8(const std::string& s)
         int extra;
         unsigned min;
         unsigned cp;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { extra = 1; min = 0x80; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; min = 0x800; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; min = 0x10000; cp = c & 0x07; }
-        else return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            min = 0x80;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            min = 0x800;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            min = 0x10000;
+            cp = c & 0x07;
+        } else
+            return false;
         if (i + extra >= s.size()) return false;
         for (int k = 1; k <= extra; ++k) {
             unsigned char d = static_cast<unsigned char>(s[i + k]);
@@ -113,11 +126,9 @@ DriveScript ParseDriveScript(const std::string& text)
         command.line = number;
         std::string word;
         NextWord(line, pos, word);
-        if (!ParseFrame(word, command.frame))
-            return fail("bad frame number \"" + word + "\"");
+        if (!ParseFrame(word, command.frame)) return fail("bad frame number \"" + word + "\"");
         if (command.frame < lastFrame)
-            return fail("frame " + std::to_string(command.frame) + " comes after frame " +
-                        std::to_string(lastFrame));
+            return fail("frame " + std::to_string(command.frame) + " comes after frame " + std::to_string(lastFrame));
         lastFrame = command.frame;
 
         std::string name;
@@ -139,7 +150,7 @@ DriveScript ParseDriveScript(const std::string& text)
             // The rest of the line after one separating blank, spaces kept.
             if (pos < line.size()) ++pos;
             command.kind = name == "text"      ? DriveCommand::Kind::Text
-                         : name == "compose"   ? DriveCommand::Kind::Compose
+                           : name == "compose" ? DriveCommand::Kind::Compose
                                                : DriveCommand::Kind::Clip;
             command.text = line.substr(pos);
             // An empty composition ends it; an empty clipboard is a state too.
@@ -159,13 +170,12 @@ DriveScript ParseDriveScript(const std::string& text)
         if (name == "mouse") {
             command.kind = DriveCommand::Kind::Mouse;
             problem = expect(2, "mouse X Y");
-            if (problem.empty() &&
-                (!ParseNumber(args[0], command.x) || !ParseNumber(args[1], command.y)))
+            if (problem.empty() && (!ParseNumber(args[0], command.x) || !ParseNumber(args[1], command.y)))
                 problem = "mouse position must be two numbers";
         } else if (name == "down" || name == "up" || name == "quit" || name == "close") {
             command.kind = name == "down"    ? DriveCommand::Kind::Down
-                         : name == "up"      ? DriveCommand::Kind::Up
-                         : name == "close"   ? DriveCommand::Kind::Close
+                           : name == "up"    ? DriveCommand::Kind::Up
+                           : name == "close" ? DriveCommand::Kind::Close
                                              : DriveCommand::Kind::Quit;
             problem = expect(0, name.c_str());
         } else if (name == "key") {
@@ -174,9 +184,12 @@ DriveScript ParseDriveScript(const std::string& text)
             if (problem.empty()) {
                 if (!ParseKeyCode(args[0], command.key))
                     problem = "key code must be a number from 1 to 255";
-                else if (args[1] == "down") command.keyDown = true;
-                else if (args[1] == "up") command.keyDown = false;
-                else problem = "key state must be \"down\" or \"up\"";
+                else if (args[1] == "down")
+                    command.keyDown = true;
+                else if (args[1] == "up")
+                    command.keyDown = false;
+                else
+                    problem = "key state must be \"down\" or \"up\"";
             }
         } else if (name == "wait") {
             command.kind = DriveCommand::Kind::Wait;

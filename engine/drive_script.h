@@ -42,14 +42,14 @@ constexpr size_t kDriveScriptLimit = 64u << 20;
 struct DriveCommand {
     enum class Kind { Mouse, Down, Up, Key, Text, Compose, Clip, Choose, Shot, Dump, Wait, Close, Quit };
 
-    int line = 0;        // 1-based line in the script
+    int line = 0;  // 1-based line in the script
     long frame = 0;
     Kind kind = Kind::Quit;
     float x = 0, y = 0;  // Mouse; Wait: x milliseconds
     int key = 0;         // Key: virtual-key code
     bool keyDown = false;
-    bool cancel = false; // Choose: "choose cancel"
-    std::string text;    // Text, Compose, Clip: the text; Choose: the path; Shot, Dump: the file
+    bool cancel = false;  // Choose: "choose cancel"
+    std::string text;     // Text, Compose, Clip: the text; Choose: the path; Shot, Dump: the file
 };
 
 struct DriveScript {

@@ -171,12 +171,10 @@ void Engine::OpenLog()
     // Past a megabyte the old lines move aside, so the log never grows
     // without end.
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && st.st_size > kLogSizeLimit)
-        std::rename(path.c_str(), (path + ".old").c_str());
+    if (stat(path.c_str(), &st) == 0 && st.st_size > kLogSizeLimit) std::rename(path.c_str(), (path + ".old").c_str());
     logFd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (logFd_ < 0) {
-        std::fprintf(stderr, "Tavorine: can't open the log file %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "Tavorine: can't open the log file %s: %s\n", path.c_str(), std::strerror(errno));
         return;
     }
     WriteLogLine("Tavorine engine log opened: " + path);
@@ -305,10 +303,7 @@ hgeCallback Engine::System_GetState(hgeFuncState state)
     return nullptr;
 }
 
-HWND Engine::System_GetState(hgeHwndState state)
-{
-    return state == HGE_HWND ? window_ : parent_;
-}
+HWND Engine::System_GetState(hgeHwndState state) { return state == HGE_HWND ? window_ : parent_; }
 
 int Engine::System_GetState(hgeIntState state)
 {
@@ -326,8 +321,7 @@ int Engine::System_GetState(hgeIntState state)
         int percent = -1;
         SDL_PowerState power = SDL_GetPowerInfo(nullptr, &percent);
         if (power == SDL_POWERSTATE_ON_BATTERY) return percent;
-        if (power == SDL_POWERSTATE_CHARGING || power == SDL_POWERSTATE_CHARGED ||
-            power == SDL_POWERSTATE_NO_BATTERY)
+        if (power == SDL_POWERSTATE_CHARGING || power == SDL_POWERSTATE_CHARGED || power == SDL_POWERSTATE_NO_BATTERY)
             return -2;
         return -1;
     }
@@ -399,8 +393,7 @@ bool Engine::System_Initiate()
     // coordinates and is scaled to fit, drawn at the screen's own resolution.
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!windowed_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width_, height_, flags);
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_, flags);
     if (!window_) {
         SetError(std::string("Can't create window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -526,8 +519,8 @@ void Engine::Input_SetTextInput(bool on, int x, int y, int w, int h)
         return;
     }
     SDL_Rect rect = {x, y, w, h};
-    bool moved = rect.x != textInputRect_.x || rect.y != textInputRect_.y ||
-                 rect.w != textInputRect_.w || rect.h != textInputRect_.h;
+    bool moved = rect.x != textInputRect_.x || rect.y != textInputRect_.y || rect.w != textInputRect_.w ||
+                 rect.h != textInputRect_.h;
     textInputRect_ = rect;
     if (initiated_ && (moved || !textInput_)) SDL_SetTextInputRect(&textInputRect_);
     if (initiated_ && !textInput_) SDL_StartTextInput();
@@ -576,8 +569,7 @@ bool Engine::Input_KeyUp(int key) { return key > 0 && key < 256 && wentUp_[key];
 void Engine::QueueInput(InputEvent e)
 {
     // Only the last of a run of movements matters.
-    if (e.kind == InputEvent::Kind::Motion && !input_.empty() &&
-        input_.back().kind == InputEvent::Kind::Motion) {
+    if (e.kind == InputEvent::Kind::Motion && !input_.empty() && input_.back().kind == InputEvent::Kind::Motion) {
         input_.back() = e;
         return;
     }
@@ -650,22 +642,17 @@ void Engine::QueueSdlInput(const SDL_Event& e)
 // next frame, so that each frame sees each key change once.
 bool Engine::ChangesAKeyAgain(const InputEvent& e) const
 {
-    auto again = [&](int vk, bool down) {
-        return vk > 0 && vk < 256 && keys_[vk] != down && changed_[vk];
-    };
+    auto again = [&](int vk, bool down) { return vk > 0 && vk < 256 && keys_[vk] != down && changed_[vk]; };
     switch (e.kind) {
-    case InputEvent::Kind::Key:
-        return !e.repeat && again(e.code, e.down);
-    case InputEvent::Kind::Button:
-        return again(e.code, e.down);
+    case InputEvent::Kind::Key: return !e.repeat && again(e.code, e.down);
+    case InputEvent::Kind::Button: return again(e.code, e.down);
     case InputEvent::Kind::SideKey: {
         if (e.repeat) return false;
         int other = e.code ^ 1;
         bool either = e.down || sideKeys_[other];
         return again(kSideKeys[e.code].sided, e.down) || again(kSideKeys[e.code].generic, either);
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -714,12 +701,8 @@ void Engine::ApplyInputEvent(const InputEvent& e)
         mouseX_ = e.x;
         mouseY_ = e.y;
         break;
-    case InputEvent::Kind::Text:
-        TextEvent(e.text);
-        break;
-    case InputEvent::Kind::Composition:
-        CompositionEvent(e.text, e.code);
-        break;
+    case InputEvent::Kind::Text: TextEvent(e.text); break;
+    case InputEvent::Kind::Composition: CompositionEvent(e.text, e.code); break;
     }
 }
 
@@ -1058,8 +1041,7 @@ bool Engine::LoadDriveScript()
     std::memset(keys_, 0, sizeof keys_);
     std::memset(sideKeys_, 0, sizeof sideKeys_);
     mouseX_ = mouseY_ = 0;
-    Log(std::string("Drive script ") + path + ": " + std::to_string(drive_.commands.size()) +
-        " commands");
+    Log(std::string("Drive script ") + path + ": " + std::to_string(drive_.commands.size()) + " commands");
     return true;
 }
 
@@ -1115,8 +1097,7 @@ bool Engine::ToInputEvent(const DriveCommand& c, InputEvent& in)
         in.text = c.text;
         in.code = int(Utf8Length(c.text));
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -1181,8 +1162,8 @@ void Engine::WriteShot(const std::string& path)
         Log("Drive script: no frame to write to " + path);
         return;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        capture_.data(), captureW_, captureH_, 32, captureW_ * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(capture_.data(), captureW_, captureH_, 32, captureW_ * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
     if (!surface || IMG_SavePNG(surface, path.c_str()) != 0) {
         std::fprintf(stderr, "Drive script: can't write %s: %s\n", path.c_str(), SDL_GetError());
         Log("Drive script: can't write " + path + ": " + SDL_GetError());
@@ -1234,15 +1215,9 @@ HGE* hgeCreate(int version)
 
 namespace hgetest {
 
-void SetQuadObserver(std::function<void(const hgeQuad&)> observer)
-{
-    engine::g_quadObserver = std::move(observer);
-}
+void SetQuadObserver(std::function<void(const hgeQuad&)> observer) { engine::g_quadObserver = std::move(observer); }
 
-void SetLogObserver(std::function<void(const std::string&)> observer)
-{
-    engine::g_logObserver = std::move(observer);
-}
+void SetLogObserver(std::function<void(const std::string&)> observer) { engine::g_logObserver = std::move(observer); }
 
 void SetDumpFunction(std::function<std::string()> dump) { engine::g_dumpFunction = std::move(dump); }
 

@@ -112,8 +112,7 @@ public:
     const char* System_GetState(hgeStringState state) override;
 
     WNDPROC System_SetWindowProc(WNDPROC proc) override;
-    LRESULT CallWindowProc(WNDPROC proc, HWND wnd, unsigned msg, WPARAM wParam,
-                           LPARAM lParam) override;
+    LRESULT CallWindowProc(WNDPROC proc, HWND wnd, unsigned msg, WPARAM wParam, LPARAM lParam) override;
 
     bool Resource_AttachPack(const char* filename, const char* password) override;
     void Resource_RemoveAllPacks() override;
@@ -149,8 +148,7 @@ public:
     void Texture_Free(HTEXTURE tex) override;
     int Texture_GetWidth(HTEXTURE tex, bool original) override;
     int Texture_GetHeight(HTEXTURE tex, bool original) override;
-    DWORD* Texture_Lock(HTEXTURE tex, bool readOnly, int left, int top, int width,
-                        int height) override;
+    DWORD* Texture_Lock(HTEXTURE tex, bool readOnly, int left, int top, int width, int height) override;
     void Texture_Unlock(HTEXTURE tex) override;
 
     // For the test hooks: one input command as the drive script applies it,
@@ -294,9 +292,9 @@ private:
     bool keys_[256] = {};
     bool wentDown_[256] = {};
     bool wentUp_[256] = {};
-    bool changed_[256] = {};     // changed in this frame
-    bool swallowed_[256] = {};   // down went to the engine (fullscreen keys): so does up
-    bool sideKeys_[6] = {};  // left/right Shift, Ctrl, Alt
+    bool changed_[256] = {};    // changed in this frame
+    bool swallowed_[256] = {};  // down went to the engine (fullscreen keys): so does up
+    bool sideKeys_[6] = {};     // left/right Shift, Ctrl, Alt
     float mouseX_ = 0, mouseY_ = 0;
 
     // Drive script.
@@ -328,9 +326,9 @@ private:
     // The frame being drawn and the last one presented.
     std::vector<DrawCommand> frame_;
     std::vector<DrawCommand> presented_;
-    size_t drawn_ = 0;     // commands of this frame drawn already (read back mid-frame)
+    size_t drawn_ = 0;  // commands of this frame drawn already (read back mid-frame)
     bool inScene_ = false;
-    bool clipActive_ = false;  // the renderer's clipping, which lasts from frame to frame
+    bool clipActive_ = false;    // the renderer's clipping, which lasts from frame to frame
     unsigned textureEpoch_ = 0;  // bumped whenever texels or textures change
     unsigned presentedEpoch_ = ~0u;
     bool redrawNeeded_ = true;  // exposed, resized, restored, renderer reset

@@ -15,8 +15,7 @@ namespace {
 
 bool SameVertex(const hgeVertex& a, const hgeVertex& b)
 {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.col == b.col && a.tx == b.tx &&
-           a.ty == b.ty;
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.col == b.col && a.tx == b.tx && a.ty == b.ty;
 }
 
 bool SameCommand(const DrawCommand& a, const DrawCommand& b)
@@ -96,9 +95,7 @@ int SDLCALL Engine::WatchEvents(void* engine, SDL_Event* e)
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            self->redrawNeeded_ = true;
-            break;
+        case SDL_WINDOWEVENT_MAXIMIZED: self->redrawNeeded_ = true; break;
         default: break;
         }
     }
@@ -107,8 +104,7 @@ int SDLCALL Engine::WatchEvents(void* engine, SDL_Event* e)
 
 bool Engine::SameAsPresented() const
 {
-    if (redrawNeeded_ || presentedEpoch_ != textureEpoch_ || frame_.size() != presented_.size())
-        return false;
+    if (redrawNeeded_ || presentedEpoch_ != textureEpoch_ || frame_.size() != presented_.size()) return false;
     for (size_t i = 0; i < frame_.size(); ++i)
         if (!SameCommand(frame_[i], presented_[i])) return false;
     return true;
@@ -133,9 +129,8 @@ void Engine::Replay()
         const hgeQuad& q = c.quad;
         Texture* t = Lookup(q.tex);
         if (!t || !t->opaque || !(q.blend & BLEND_ALPHABLEND)) continue;
-        bool covers = q.v[0].x <= 0 && q.v[0].y <= 0 && q.v[1].x >= float(outW) &&
-                      q.v[1].y <= 0 && q.v[2].x >= float(outW) && q.v[2].y >= float(outH) &&
-                      q.v[3].x <= 0 && q.v[3].y >= float(outH);
+        bool covers = q.v[0].x <= 0 && q.v[0].y <= 0 && q.v[1].x >= float(outW) && q.v[1].y <= 0 &&
+                      q.v[2].x >= float(outW) && q.v[2].y >= float(outH) && q.v[3].x <= 0 && q.v[3].y >= float(outH);
         bool fullAlpha = true, inside = true;
         float maxU = float(t->imageWidth) / float(t->width);
         float maxV = float(t->imageHeight) / float(t->height);
@@ -148,8 +143,8 @@ void Engine::Replay()
     // The clipping state before the first command drawn still holds.
     for (size_t i = drawn_; i < first; ++i)
         if (frame_[i].kind == DrawCommand::Kind::Clip)
-            DrawClipping(int(frame_[i].quad.v[0].x), int(frame_[i].quad.v[0].y),
-                         int(frame_[i].quad.v[1].x), int(frame_[i].quad.v[1].y));
+            DrawClipping(int(frame_[i].quad.v[0].x), int(frame_[i].quad.v[0].y), int(frame_[i].quad.v[1].x),
+                         int(frame_[i].quad.v[1].y));
     for (size_t i = first; i < frame_.size(); ++i) {
         const DrawCommand& c = frame_[i];
         const hgeVertex* v = c.quad.v;
@@ -157,9 +152,7 @@ void Engine::Replay()
         case DrawCommand::Kind::Clear: DrawClear(v[0].col); break;
         case DrawCommand::Kind::Quad: DrawQuad(&c.quad); break;
         case DrawCommand::Kind::Line: DrawLine(v[0].x, v[0].y, v[1].x, v[1].y, v[0].col); break;
-        case DrawCommand::Kind::Clip:
-            DrawClipping(int(v[0].x), int(v[0].y), int(v[1].x), int(v[1].y));
-            break;
+        case DrawCommand::Kind::Clip: DrawClipping(int(v[0].x), int(v[0].y), int(v[1].x), int(v[1].y)); break;
         }
     }
     drawn_ = frame_.size();
@@ -180,10 +173,7 @@ void Engine::Gfx_EndScene()
     if (!quadLogPath_.empty()) WriteQuadLog();
 }
 
-void Engine::Gfx_Clear(DWORD color)
-{
-    Record(MakeCommand(DrawCommand::Kind::Clear, 0, 0, 0, 0, color));
-}
+void Engine::Gfx_Clear(DWORD color) { Record(MakeCommand(DrawCommand::Kind::Clear, 0, 0, 0, 0, color)); }
 
 void Engine::Gfx_RenderLine(float x1, float y1, float x2, float y2, DWORD color, float)
 {
@@ -231,9 +221,8 @@ void Engine::WriteQuadLog()
                 auto found = created.find(t);
                 if (found == created.end()) {
                     std::string png = quadLogPath_ + "." + std::to_string(created.size()) + ".png";
-                    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-                        t->pixels.data(), t->imageWidth, t->imageHeight, 32, t->width * 4,
-                        SDL_PIXELFORMAT_ARGB8888);
+                    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(t->pixels.data(), t->imageWidth, t->imageHeight,
+                                                                        32, t->width * 4, SDL_PIXELFORMAT_ARGB8888);
                     if (s) {
                         IMG_SavePNG(s, png.c_str());
                         SDL_FreeSurface(s);
@@ -244,8 +233,8 @@ void Engine::WriteQuadLog()
             }
             std::fprintf(f, "quad %d %s", c.quad.blend, name.c_str());
             for (int i = 0; i < 4; ++i)
-                std::fprintf(f, " %g %g %08x %g %g", v[i].x, v[i].y, v[i].col,
-                             t ? v[i].tx * float(t->width) : 0.0f, t ? v[i].ty * float(t->height) : 0.0f);
+                std::fprintf(f, " %g %g %08x %g %g", v[i].x, v[i].y, v[i].col, t ? v[i].tx * float(t->width) : 0.0f,
+                             t ? v[i].ty * float(t->height) : 0.0f);
             std::fprintf(f, "\n");
             break;
         }

@@ -32,10 +32,8 @@ bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
 bool IsPixelExact(const hgeQuad& q, const Texture& t)
 {
     const hgeVertex* v = q.v;
-    bool rectangle = Near(v[0].y, v[1].y) && Near(v[1].x, v[2].x) && Near(v[2].y, v[3].y) &&
-                     Near(v[3].x, v[0].x);
-    bool texRectangle = v[0].ty == v[1].ty && v[1].tx == v[2].tx && v[2].ty == v[3].ty &&
-                        v[3].tx == v[0].tx;
+    bool rectangle = Near(v[0].y, v[1].y) && Near(v[1].x, v[2].x) && Near(v[2].y, v[3].y) && Near(v[3].x, v[0].x);
+    bool texRectangle = v[0].ty == v[1].ty && v[1].tx == v[2].tx && v[2].ty == v[3].ty && v[3].tx == v[0].tx;
     if (!rectangle || !texRectangle) return false;
     float screenW = std::fabs(v[1].x - v[0].x), screenH = std::fabs(v[3].y - v[0].y);
     float texelW = std::fabs(v[1].tx - v[0].tx) * float(t.width);
@@ -162,8 +160,8 @@ SDL_Surface* DecodePicture(const void* bytes, size_t length, std::string& proble
         // What PNG with alpha loads as: red and blue swapped in place, with
         // no second picture to allocate and clear.
         for (int y = 0; y < picture->h; ++y) {
-            Uint32* row = reinterpret_cast<Uint32*>(static_cast<char*>(picture->pixels) +
-                                                    size_t(y) * size_t(picture->pitch));
+            Uint32* row =
+                reinterpret_cast<Uint32*>(static_cast<char*>(picture->pixels) + size_t(y) * size_t(picture->pitch));
             for (int x = 0; x < picture->w; ++x) {
                 Uint32 p = row[x];
                 row[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
@@ -231,8 +229,8 @@ HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
     SDL_LockSurface(argb);
     DWORD alpha = 0xFF000000u;
     for (int y = 0; y < argb->h; ++y) {
-        const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const char*>(argb->pixels) +
-                                                          size_t(y) * size_t(argb->pitch));
+        const DWORD* row =
+            reinterpret_cast<const DWORD*>(static_cast<const char*>(argb->pixels) + size_t(y) * size_t(argb->pitch));
         for (int x = 0; x < argb->w; ++x) alpha &= row[x];
     }
     SDL_UnlockSurface(argb);
@@ -302,8 +300,7 @@ DWORD* Engine::Texture_Lock(HTEXTURE tex, bool readOnly, int left, int top, int 
     }
     size_t offset = 0;
     if (width > 0 && height > 0) {
-        if (left < 0 || top < 0 || left + width > t->width || top + height > t->height)
-            return nullptr;
+        if (left < 0 || top < 0 || left + width > t->width || top + height > t->height) return nullptr;
         offset = size_t(top) * size_t(t->width) + size_t(left);
     }
     t->locked = true;
@@ -334,8 +331,8 @@ SDL_Texture* Engine::Upload(Texture* t)
         bool padded = !t->pixels.empty() || plainDraw_;
         t->gpuWidth = padded ? t->width : t->imageWidth;
         t->gpuHeight = padded ? t->height : t->imageHeight;
-        t->gpu = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                   t->gpuWidth, t->gpuHeight);
+        t->gpu =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t->gpuWidth, t->gpuHeight);
         if (!t->gpu) {
             LogOnce(kLoggedUpload, (std::string("Can't create a renderer texture: ") + SDL_GetError()).c_str());
             return nullptr;
@@ -376,8 +373,7 @@ SDL_Texture* Engine::WhiteTexture()
 {
     constexpr int kSize = 64;
     if (!white_ && renderer_) {
-        white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                   kSize, kSize);
+        white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSize, kSize);
         if (white_) {
             std::vector<Uint32> pixels(kSize * kSize, 0xFFFFFFFF);
             SDL_UpdateTexture(white_, nullptr, pixels.data(), kSize * 4);
@@ -466,10 +462,8 @@ void Engine::DrawQuad(const hgeQuad* quad)
 
     if (quad->blend & BLEND_COLORADD)
         LogOnce(kLoggedColorAdd, "BLEND_COLORADD is not supported; drawing with colour multiply");
-    if (quad->blend & BLEND_ZWRITE)
-        LogOnce(kLoggedZWrite, "BLEND_ZWRITE is not supported; drawing without depth");
-    SDL_BlendMode blend =
-        (quad->blend & BLEND_ALPHABLEND) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD;
+    if (quad->blend & BLEND_ZWRITE) LogOnce(kLoggedZWrite, "BLEND_ZWRITE is not supported; drawing without depth");
+    SDL_BlendMode blend = (quad->blend & BLEND_ALPHABLEND) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD;
 
     Texture* t = Lookup(quad->tex);
     SDL_Texture* tex = t ? Upload(t) : nullptr;
@@ -544,8 +538,7 @@ std::vector<uint32_t> Engine::ReadPixels(int x, int y, int w, int h)
     if (w > 0 && h > 0) {
         pixels.resize(size_t(w) * size_t(h));
         SDL_Rect r{x, y, w, h};
-        if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
-            pixels.clear();
+        if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) pixels.clear();
     }
     if (logicalW > 0) SDL_RenderSetLogicalSize(renderer_, logicalW, logicalH);
     return pixels;

@@ -25,7 +25,7 @@ using HWND = SDL_Window*;  // the game window; null before System_Initiate
 
 // Blend flags of a quad.
 enum {
-    BLEND_COLORADD = 1,    // clear: colour multiply
+    BLEND_COLORADD = 1,  // clear: colour multiply
     BLEND_COLORMUL = 0,
     BLEND_ALPHABLEND = 2,  // clear: additive alpha
     BLEND_ALPHAADD = 0,
@@ -115,8 +115,8 @@ enum {
     HGEK_DOWN = 0x28,
     HGEK_INSERT = 0x2D,
     HGEK_DELETE = 0x2E,
-    HGEK_0 = 0x30,  // '0'..'9' follow
-    HGEK_A = 0x41,  // 'A'..'Z' follow
+    HGEK_0 = 0x30,   // '0'..'9' follow
+    HGEK_A = 0x41,   // 'A'..'Z' follow
     HGEK_F1 = 0x70,  // F1..F12 follow
     HGEK_F11 = 0x7A,
 };
@@ -169,8 +169,7 @@ public:
     // standard error and the log, and the process exits with code 2.
     virtual bool System_Start() = 0;
     virtual const char* System_GetErrorMessage() = 0;
-    virtual void System_Log(const char* format, ...)
-        __attribute__((format(printf, 2, 3))) = 0;
+    virtual void System_Log(const char* format, ...) __attribute__((format(printf, 2, 3))) = 0;
 
     virtual void System_SetState(hgeBoolState state, bool value) = 0;
     virtual void System_SetState(hgeFuncState state, hgeCallback value) = 0;
@@ -187,8 +186,7 @@ public:
     // The window procedure in front of the engine's own; returns the one it
     // replaces, to be called on with CallWindowProc.
     virtual WNDPROC System_SetWindowProc(WNDPROC proc) = 0;
-    virtual LRESULT CallWindowProc(WNDPROC proc, HWND wnd, unsigned msg,
-                                   WPARAM wParam, LPARAM lParam) = 0;
+    virtual LRESULT CallWindowProc(WNDPROC proc, HWND wnd, unsigned msg, WPARAM wParam, LPARAM lParam) = 0;
 
     // Files: the attached pack is searched first, then the disk below the
     // game folder: the executable's folder, or the data folder of an
@@ -199,14 +197,13 @@ public:
     // A pack is a zip archive; a name below the game folder is looked up in
     // it by its part below that folder. A pack that cannot be attached leaves
     // the reason in System_GetErrorMessage.
-    virtual bool Resource_AttachPack(const char* filename,
-                                     const char* password = nullptr) = 0;
+    virtual bool Resource_AttachPack(const char* filename, const char* password = nullptr) = 0;
     virtual void Resource_RemoveAllPacks() = 0;
     virtual void* Resource_Load(const char* filename, DWORD* size = nullptr) = 0;
     virtual void Resource_Free(void* res) = 0;
     virtual char* Resource_MakePath(const char* filename = nullptr) = 0;
 
-    virtual float Timer_GetTime() = 0;   // seconds since System_Initiate
+    virtual float Timer_GetTime() = 0;  // seconds since System_Initiate
     // Seconds since the previous frame; a gap over 0.2 s (a modal dialog,
     // a stall) counts as one frame at the HGE_FPS rate.
     virtual float Timer_GetDelta() = 0;
@@ -241,23 +238,21 @@ public:
     virtual bool Gfx_BeginScene(HTARGET target = 0) = 0;
     virtual void Gfx_EndScene() = 0;
     virtual void Gfx_Clear(DWORD color) = 0;
-    virtual void Gfx_RenderLine(float x1, float y1, float x2, float y2,
-                                DWORD color = 0xFFFFFFFF, float z = 0.5f) = 0;
+    virtual void Gfx_RenderLine(float x1, float y1, float x2, float y2, DWORD color = 0xFFFFFFFF, float z = 0.5f) = 0;
     virtual void Gfx_RenderQuad(const hgeQuad* quad) = 0;
     // No arguments (or a zero size) removes the clipping rectangle.
     virtual void Gfx_SetClipping(int x = 0, int y = 0, int w = 0, int h = 0) = 0;
 
     virtual HTEXTURE Texture_Create(int width, int height) = 0;
-    virtual HTEXTURE Texture_Load(const char* filename, DWORD size = 0,
-                                  bool mipmap = false) = 0;
+    virtual HTEXTURE Texture_Load(const char* filename, DWORD size = 0, bool mipmap = false) = 0;
     virtual void Texture_Free(HTEXTURE tex) = 0;
     // original true: the image's own size; false: the texture's size, which
     // is the image's size rounded up to powers of two.
     virtual int Texture_GetWidth(HTEXTURE tex, bool original = false) = 0;
     virtual int Texture_GetHeight(HTEXTURE tex, bool original = false) = 0;
     // 0xAARRGGBB pixels, rows of Texture_GetWidth(tex) entries.
-    virtual DWORD* Texture_Lock(HTEXTURE tex, bool readOnly = true, int left = 0,
-                                int top = 0, int width = 0, int height = 0) = 0;
+    virtual DWORD* Texture_Lock(HTEXTURE tex, bool readOnly = true, int left = 0, int top = 0, int width = 0,
+                                int height = 0) = 0;
     virtual void Texture_Unlock(HTEXTURE tex) = 0;
 
 protected:

@@ -8,10 +8,20 @@ size_t Utf8SequenceLength(const std::string& s, size_t i)
     size_t extra;
     unsigned min, cp;
     if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) { extra = 1; min = 0x80; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { extra = 2; min = 0x800; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { extra = 3; min = 0x10000; cp = c & 0x07; }
-    else return 0;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        min = 0x80;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        min = 0x800;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        min = 0x10000;
+        cp = c & 0x07;
+    } else
+        return 0;
     if (i + extra >= s.size()) return 0;
     for (size_t k = 1; k <= extra; ++k) {
         const unsigned char d = static_cast<unsigned char>(s[i + k]);

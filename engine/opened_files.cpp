@@ -20,9 +20,6 @@ void NoteFileOpened(const char* path, const char* entry)
 
 namespace hgetest {
 
-void SetFileObserver(std::function<void(const std::string&)> observer)
-{
-    g_fileObserver = std::move(observer);
-}
+void SetFileObserver(std::function<void(const std::string&)> observer) { g_fileObserver = std::move(observer); }
 
 }  // namespace hgetest

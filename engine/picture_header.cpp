@@ -43,8 +43,7 @@ void Jpeg(const unsigned char* p, size_t size, PictureHeader& h)
         }
         const size_t length = Big16(p + i + 2);
         if (length < 2) break;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                           marker != 0xCC;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (i + 9 > size || length < 7) break;
             h.height = Big16(p + i + 5);
@@ -83,8 +82,8 @@ bool Tga(const unsigned char* p, size_t size, PictureHeader& h)
 {
     if (size < 18) return false;
     const unsigned colourMapType = p[1], imageType = p[2], depth = p[16];
-    const bool typeKnown = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 ||
-                           imageType == 10 || imageType == 11;
+    const bool typeKnown =
+        imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 || imageType == 10 || imageType == 11;
     const bool depthKnown = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
     if (colourMapType > 1 || !typeKnown || !depthKnown) return false;
     h.width = Little16(p + 12);
@@ -132,8 +131,8 @@ PictureHeader ReadPictureHeader(const void* data, size_t size)
     if (!h.problem.empty()) return h;
     const std::string name = h.format == PictureFormat::Jpeg ? "JPEG" : PictureFormatName(h.format);
     if (h.width <= 0 || h.height <= 0) {
-        h.problem = "damaged " + name + " picture (" + std::to_string(h.width) + "x" + std::to_string(h.height) +
-                    " pixels)";
+        h.problem =
+            "damaged " + name + " picture (" + std::to_string(h.width) + "x" + std::to_string(h.height) + " pixels)";
     } else if (h.width > kTextureLimit || h.height > kTextureLimit) {
         h.problem = name + " picture of " + std::to_string(h.width) + "x" + std::to_string(h.height) +
                     " pixels, larger than the texture limit of " + std::to_string(kTextureLimit) + "x" +

@@ -61,12 +61,10 @@ bool ReadWholeFile(const std::string& path, void*& data, DWORD& size)
 
 // Reads one whole entry; false on any error (wrong password, bad CRC, ...),
 // with libzip's message and error code.
-bool ReadEntry(zip_t* archive, zip_uint64_t index, void*& data, DWORD& size, std::string& error,
-               int* code = nullptr)
+bool ReadEntry(zip_t* archive, zip_uint64_t index, void*& data, DWORD& size, std::string& error, int* code = nullptr)
 {
     zip_stat_t st;
-    if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-        st.size > 0x7FFFFFFF) {
+    if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > 0x7FFFFFFF) {
         error = zip_strerror(archive);
         if (code) *code = zip_error_code_zip(zip_get_error(archive));
         return false;
@@ -83,8 +81,10 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, void*& data, DWORD& size, std
     bool ok = bytes != nullptr;
     while (ok && done < length) {
         zip_int64_t n = zip_fread(file, bytes + done, length - done);
-        if (n <= 0) ok = false;
-        else done += size_t(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += size_t(n);
     }
     // Reading to the end checks the CRC, which catches a wrong password
     // that passed the one-byte check of the traditional encryption.

@@ -85,8 +85,7 @@ int VirtualKeyFromSdl(SDL_Keycode sym, SDL_Scancode scancode)
     return VirtualKeyFromScancode(scancode);
 }
 
-std::vector<WindowMessage> TranslateKey(int vk, bool down, bool repeat, bool ctrlHeld,
-                                        bool altHeld)
+std::vector<WindowMessage> TranslateKey(int vk, bool down, bool repeat, bool ctrlHeld, bool altHeld)
 {
     std::vector<WindowMessage> out;
     if (vk <= 0 || vk > 255) return out;
@@ -122,8 +121,11 @@ std::vector<WindowMessage> TextTranslator::translate(const std::string& utf8)
     size_t i = 0;
     while (i < utf8.size()) {
         unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        size_t len = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                   : (lead & 0xF8) == 0xF0 ? 4 : 1;
+        size_t len = lead < 0x80             ? 1
+                     : (lead & 0xE0) == 0xC0 ? 2
+                     : (lead & 0xF0) == 0xE0 ? 3
+                     : (lead & 0xF8) == 0xF0 ? 4
+                                             : 1;
         if (i + len > utf8.size()) break;
 
         if (!cd_) {

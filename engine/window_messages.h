@@ -14,10 +14,7 @@ struct WindowMessage {
     WPARAM wParam;
     LPARAM lParam;
 
-    bool operator==(const WindowMessage& o) const
-    {
-        return msg == o.msg && wParam == o.wParam && lParam == o.lParam;
-    }
+    bool operator==(const WindowMessage& o) const { return msg == o.msg && wParam == o.wParam && lParam == o.lParam; }
 };
 
 // The virtual-key code of an SDL key, or 0 for a key without one. Letters and
@@ -29,8 +26,7 @@ int VirtualKeyFromSdl(SDL_Keycode sym, SDL_Scancode scancode);
 // WM_KEYDOWN / WM_KEYUP with the key code, and for a key going down the
 // character that TranslateMessage would add: 8, 9, 13, 27 for Backspace,
 // Tab, Enter, Escape and 1..26 for Ctrl+A..Z. Other characters come as text.
-std::vector<WindowMessage> TranslateKey(int vk, bool down, bool repeat, bool ctrlHeld,
-                                        bool altHeld);
+std::vector<WindowMessage> TranslateKey(int vk, bool down, bool repeat, bool ctrlHeld, bool altHeld);
 
 // Converts typed UTF-8 text to a code page, character by character: one
 // WM_CHAR per single-byte character, one WM_IME_CHAR (lead byte << 8 |

@@ -15,7 +15,8 @@ namespace audio {
 class RefCounted {
 public:
     void ref() { count_.fetch_add(1, std::memory_order_relaxed); }
-    void unref() {
+    void unref()
+    {
         if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
 
@@ -34,11 +35,24 @@ template <class T>
 class RefPtr {
 public:
     constexpr RefPtr() = default;
-    RefPtr(T* p) : p_(p) { if (p_) p_->ref(); }
-    RefPtr(const RefPtr& o) : p_(o.p_) { if (p_) p_->ref(); }
+    RefPtr(T* p) : p_(p)
+    {
+        if (p_) p_->ref();
+    }
+    RefPtr(const RefPtr& o) : p_(o.p_)
+    {
+        if (p_) p_->ref();
+    }
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    ~RefPtr() { if (p_) p_->unref(); }
-    RefPtr& operator=(RefPtr o) noexcept { std::swap(p_, o.p_); return *this; }
+    ~RefPtr()
+    {
+        if (p_) p_->unref();
+    }
+    RefPtr& operator=(RefPtr o) noexcept
+    {
+        std::swap(p_, o.p_);
+        return *this;
+    }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
@@ -78,16 +92,16 @@ using SampleSourcePtr = RefPtr<SampleSource>;
 // One playing voice. Positions are in sample frames of the sound.
 class OutputStream : public RefCounted {
 public:
-    virtual void play() = 0;                     // resumes where it stands
-    virtual void stop() = 0;                     // keeps the position
-    virtual bool isPlaying() = 0;                // false once a sound has ended
+    virtual void play() = 0;       // resumes where it stands
+    virtual void stop() = 0;       // keeps the position
+    virtual bool isPlaying() = 0;  // false once a sound has ended
     virtual void setRepeat(bool repeat) = 0;
     virtual bool getRepeat() = 0;
-    virtual void setVolume(float volume) = 0;    // 0..1, linear; starts at 1
+    virtual void setVolume(float volume) = 0;  // 0..1, linear; starts at 1
     virtual float getVolume() = 0;
-    virtual void setPosition(int frame) = 0;     // 0 rewinds
+    virtual void setPosition(int frame) = 0;  // 0 rewinds
     virtual int getPosition() = 0;
-    virtual int getLength() = 0;                 // frames
+    virtual int getLength() = 0;  // frames
 };
 using OutputStreamPtr = RefPtr<OutputStream>;
 
@@ -119,8 +133,7 @@ SampleSourcePtr OpenSampleSource(const char* path, std::string* problem = nullpt
 //
 // A whole sound's buffer grows with what is decoded, never with what the
 // file's header claims.
-OutputStreamPtr OpenSound(const AudioDevicePtr& device,
-                          const SampleSourcePtr& source, bool streaming,
+OutputStreamPtr OpenSound(const AudioDevicePtr& device, const SampleSourcePtr& source, bool streaming,
                           std::string* problem = nullptr);
 
 }  // namespace audio

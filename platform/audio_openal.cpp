@@ -30,13 +30,12 @@ class Device final : public AudioDevice {
 public:
     Device(ALCdevice* device, ALCcontext* context) : device_(device), context_(context)
     {
-        setThreadContext_ = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(
-            alcGetProcAddress(device_, "alcSetThreadContext"));
-        if (!alcIsExtensionPresent(device_, "ALC_EXT_thread_local_context"))
-            setThreadContext_ = nullptr;
+        setThreadContext_ =
+            reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(device_, "alcSetThreadContext"));
+        if (!alcIsExtensionPresent(device_, "ALC_EXT_thread_local_context")) setThreadContext_ = nullptr;
         if (alcIsExtensionPresent(device_, "ALC_SOFT_device_clock"))
-            getInteger64_ = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
-                alcGetProcAddress(device_, "alcGetInteger64vSOFT"));
+            getInteger64_ =
+                reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device_, "alcGetInteger64vSOFT"));
     }
 
     const char* getName() override
@@ -164,10 +163,7 @@ public:
     int getLength() override { return length_; }
 
 protected:
-    SourceStream(Device* device, ALuint alSource, int length)
-        : device_(device), alSource_(alSource), length_(length)
-    {
-    }
+    SourceStream(Device* device, ALuint alSource, int length) : device_(device), alSource_(alSource), length_(length) {}
 
     RefPtr<Device> device_;
     ALuint alSource_;
@@ -236,7 +232,6 @@ public:
         return offset;
     }
 
-
 private:
     ~WholeSound() override
     {
@@ -257,10 +252,13 @@ class StreamedSound final : public SourceStream {
 public:
     static constexpr int kBuffers = 4;
 
-    StreamedSound(Device* device, const SampleSourcePtr& source, ALuint alSource,
-                  const ALuint (&buffers)[kBuffers], ALenum format)
-        : SourceStream(device, alSource, source->getLength()), source_(source), format_(format),
-          channels_(source->getChannelCount()), rate_(source->getSampleRate())
+    StreamedSound(Device* device, const SampleSourcePtr& source, ALuint alSource, const ALuint (&buffers)[kBuffers],
+                  ALenum format)
+        : SourceStream(device, alSource, source->getLength()),
+          source_(source),
+          format_(format),
+          channels_(source->getChannelCount()),
+          rate_(source->getSampleRate())
     {
         std::copy(std::begin(buffers), std::end(buffers), buffers_);
         free_.assign(std::begin(buffers), std::end(buffers));
@@ -339,7 +337,6 @@ public:
         alGetSourcei(alSource_, AL_SAMPLE_OFFSET, &offset);
         return static_cast<int>((queue_.front().start + offset) % length_);
     }
-
 
     // Under Lock, from the refill thread or a call: take back the buffers
     // that have been heard, decode more, restart after a starved queue and
@@ -442,11 +439,11 @@ private:
     int rate_;
     int chunkFrames_ = 0;
     std::vector<short> scratch_;
-    std::deque<Chunk> queue_;     // in the order OpenAL plays them
+    std::deque<Chunk> queue_;  // in the order OpenAL plays them
     std::vector<ALuint> free_;
-    int64_t decodePos_ = 0;       // where the next decoded frame comes from
-    bool active_ = false;         // meant to be sounding
-    bool ended_ = false;          // the decoder reached the end, no repeat
+    int64_t decodePos_ = 0;  // where the next decoded frame comes from
+    bool active_ = false;    // meant to be sounding
+    bool ended_ = false;     // the decoder reached the end, no repeat
 };
 
 void Device::addStreamed(StreamedSound* sound)
@@ -541,8 +538,7 @@ OutputStreamPtr OpenSound(const AudioDevicePtr& device, const SampleSourcePtr& s
     const int channels = source->getChannelCount();
     const int rate = source->getSampleRate();
     if (rate < kMinSampleRate || rate > kMaxSampleRate || channels < 1 || channels > kMaxChannels) {
-        why = "a rate of " + std::to_string(rate) + " Hz with " + std::to_string(channels) +
-              " channels is not played";
+        why = "a rate of " + std::to_string(rate) + " Hz with " + std::to_string(channels) + " channels is not played";
         return {};
     }
     if (source->getLength() <= 0) {

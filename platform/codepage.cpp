@@ -6,8 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-CodeConverter::CodeConverter(const char* to, const char* from, size_t sourceUnit)
-    : unit_(sourceUnit ? sourceUnit : 1)
+CodeConverter::CodeConverter(const char* to, const char* from, size_t sourceUnit) : unit_(sourceUnit ? sourceUnit : 1)
 {
     iconv_t cd = iconv_open(to, from);
     cd_ = cd == iconv_t(-1) ? nullptr : cd;

@@ -10,10 +10,10 @@ enum class FileDialogMode { Save, Open };
 
 // What a file dialog offers; filled in once and kept for the run.
 struct FileDialogSetup {
-    SDL_Window* owner = nullptr;  // the game window the dialog stays over
-    std::string filterName;       // the one filter's name, e.g. "Tavorine(*.tvr)"
-    std::string filterPattern;    // its pattern, e.g. "*.tvr"
-    std::string defaultExtension; // without the dot, e.g. "tvr"
+    SDL_Window* owner = nullptr;   // the game window the dialog stays over
+    std::string filterName;        // the one filter's name, e.g. "Tavorine(*.tvr)"
+    std::string filterPattern;     // its pattern, e.g. "*.tvr"
+    std::string defaultExtension;  // without the dot, e.g. "tvr"
 };
 
 // Asks the player for a file to save to (warning before a file is replaced)

@@ -48,8 +48,7 @@ int CreateSibling(const std::string& folder, const std::string& name, std::strin
     // Keep the temporary name within the file system's limit on names.
     const std::string stem = name.substr(0, 180);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        made = folder + "/." + stem + "." + std::to_string(getpid()) + "." + std::to_string(++counter) +
-               ".tmp";
+        made = folder + "/." + stem + "." + std::to_string(getpid()) + "." + std::to_string(++counter) + ".tmp";
         const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

@@ -18,8 +18,7 @@ struct FoundFace {
     int index = 0;
 };
 
-bool FindFace(const std::vector<const char*>& families, const char* language, int pixelSize,
-              FoundFace& found)
+bool FindFace(const std::vector<const char*>& families, const char* language, int pixelSize, FoundFace& found)
 {
     if (!FcInit()) return false;
     FcPattern* pattern = FcPatternCreate();
@@ -76,8 +75,8 @@ struct GlyphRasteriser::Face {
     }
 };
 
-std::unique_ptr<GlyphRasteriser> GlyphRasteriser::Open(const std::vector<const char*>& families,
-                                                       const char* language, int pixelSize)
+std::unique_ptr<GlyphRasteriser> GlyphRasteriser::Open(const std::vector<const char*>& families, const char* language,
+                                                       int pixelSize)
 {
     if (pixelSize <= 0) return nullptr;
     FoundFace found;

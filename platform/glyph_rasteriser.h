@@ -36,8 +36,8 @@ public:
     // The face that fontconfig resolves from the families (in order of
     // preference) for the language, at pixelSize pixels per em. Null when no
     // face can be found or opened.
-    static std::unique_ptr<GlyphRasteriser> Open(const std::vector<const char*>& families,
-                                                 const char* language, int pixelSize);
+    static std::unique_ptr<GlyphRasteriser> Open(const std::vector<const char*>& families, const char* language,
+                                                 int pixelSize);
     ~GlyphRasteriser();
     GlyphRasteriser(const GlyphRasteriser&) = delete;
     GlyphRasteriser& operator=(const GlyphRasteriser&) = delete;

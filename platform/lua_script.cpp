@@ -49,8 +49,7 @@ void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize)
         limits->used -= osize;
         return nullptr;
     }
-    if (nsize > osize && (limits->used > limits->cap || nsize - osize > limits->cap - limits->used))
-        return nullptr;
+    if (nsize > osize && (limits->used > limits->cap || nsize - osize > limits->cap - limits->used)) return nullptr;
     void* p = std::realloc(ptr, nsize);
     // Lua counts on a block never failing to shrink.
     if (!p) return nsize <= osize ? ptr : nullptr;
@@ -100,10 +99,7 @@ std::string PopMessage(lua_State* L)
 
 // ---------------------------------------------------------------- loading
 
-bool IsPrecompiled(const char* data, size_t size)
-{
-    return size > 0 && data[0] == LUA_SIGNATURE[0];
-}
+bool IsPrecompiled(const char* data, size_t size) { return size > 0 && data[0] == LUA_SIGNATURE[0]; }
 
 struct Piece {
     const char* data;
@@ -165,8 +161,7 @@ const char* ReadFromFunction(lua_State* L, void* ud, size_t* size)
     const char* piece = lua_tolstring(L, 3, size);
     if (reader->first && *size > 0) {
         reader->first = false;
-        if (IsPrecompiled(piece, *size))
-            luaL_error(L, kPrecompiled);
+        if (IsPrecompiled(piece, *size)) luaL_error(L, kPrecompiled);
     }
     return piece;
 }
@@ -252,9 +247,8 @@ int OpenLibrary(lua_State* L)
 {
     luaopen_base(L);
     static const luaL_Reg replaced[] = {
-        {"load", TextLoad},     {"loadstring", TextLoadString}, {"loadfile", TextLoadFile},
-        {"dofile", TextDoFile}, {"print", LogPrint},            {"xpcall", UnwoundXpcall},
-        {nullptr, nullptr},
+        {"load", TextLoad},  {"loadstring", TextLoadString}, {"loadfile", TextLoadFile}, {"dofile", TextDoFile},
+        {"print", LogPrint}, {"xpcall", UnwoundXpcall},      {nullptr, nullptr},
     };
     luaL_register(L, "_G", replaced);
     // Lua runs finalizers with hooks off: newproxy, the only way for a

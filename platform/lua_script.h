@@ -74,4 +74,3 @@ double ScriptGlobalNumber(lua_State* L, const char* key);
 // A global as text (a number converted), or null when unset or another
 // type. Valid until the state is closed.
 const char* ScriptGlobalText(lua_State* L, const char* key);
-

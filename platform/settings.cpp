@@ -41,9 +41,12 @@ Settings ParseSettings(const std::string& text)
 {
     Settings settings;
     ForEachSettingLine(text, [&](const std::string& key, const std::string& value) {
-        if (key == "pack_password") settings.packPassword = value;
-        else if (key == "homepage") settings.homepage = value;
-        else if (key == "codepage" && !value.empty()) settings.codepage = value;
+        if (key == "pack_password")
+            settings.packPassword = value;
+        else if (key == "homepage")
+            settings.homepage = value;
+        else if (key == "codepage" && !value.empty())
+            settings.codepage = value;
     });
     return settings;
 }

@@ -6,8 +6,8 @@
 #include <string>
 
 struct Settings {
-    std::string packPassword;  // pack_password: the resource pack's password
-    std::string homepage;      // homepage: the maker's web page
+    std::string packPassword;      // pack_password: the resource pack's password
+    std::string homepage;          // homepage: the maker's web page
     std::string codepage = "GBK";  // codepage: the system code page
     // Why the file could not be read ("No such file or directory",
     // "Permission denied", ...); empty when it was.

@@ -18,8 +18,7 @@ int32_t Whole(lua_State* L, const char* key) { return static_cast<int32_t>(Layou
 
 }  // namespace
 
-void LoadHighScoreScreen(const char* resourceScriptPath, const char* layoutScriptPath,
-                         const char* scoreFilePath)
+void LoadHighScoreScreen(const char* resourceScriptPath, const char* layoutScriptPath, const char* scoreFilePath)
 {
     highScoreResources.loadResources(resourceScriptPath);
     const std::string scores = scoreFilePath ? scoreFilePath : "";
@@ -29,8 +28,7 @@ void LoadHighScoreScreen(const char* resourceScriptPath, const char* layoutScrip
         highScoreBackX = Whole(L, "back_posx");
         highScoreBackY = Whole(L, "back_posy");
         highScoreResources.background.load(highScoreResources.animation(LayoutString(L, "back")),
-                                           static_cast<float>(highScoreBackX),
-                                           static_cast<float>(highScoreBackY));
+                                           static_cast<float>(highScoreBackX), static_cast<float>(highScoreBackY));
 
         highScoreOkButton.load(highScoreResources.animation(LayoutString(L, "ok")), Whole(L, "ok_num"),
                                LayoutNumber(L, "ok_posx"), LayoutNumber(L, "ok_posy"));
@@ -46,8 +44,7 @@ void LoadHighScoreScreen(const char* resourceScriptPath, const char* layoutScrip
 
 void LoadHighScoreScreen()
 {
-    LoadHighScoreScreen(GamePath("res/top.pak").c_str(), GamePath("script/top.luac").c_str(),
-                        ScoreFilePath().c_str());
+    LoadHighScoreScreen(GamePath("res/top.pak").c_str(), GamePath("script/top.luac").c_str(), ScoreFilePath().c_str());
 }
 
 bool RenderHighScoreScreen()

@@ -27,8 +27,7 @@ extern int32_t highScoreNameX, highScoreScoreX, highScoreFirstRowY, highScoreRow
 // file: the last step of the game's start-up.
 void LoadHighScoreScreen();
 // The same with the three paths given (already absolute).
-void LoadHighScoreScreen(const char* resourceScriptPath, const char* layoutScriptPath,
-                         const char* scoreFilePath);
+void LoadHighScoreScreen(const char* resourceScriptPath, const char* layoutScriptPath, const char* scoreFilePath);
 
 // Draws the card, then a row for each entry in use: the name as stored and
 // the score right-aligned in ten character cells ("%10d").

@@ -7,8 +7,8 @@
 #include "board/game_phase.h"
 #include "platform/codepage.h"
 #include "scores/score_table.h"
-#include "toolkit/app.h"
 #include "screens/scene.h"
+#include "toolkit/app.h"
 
 ScreenResources nameEntryResources;
 int32_t nameBackX = 0, nameBackY = 0;
@@ -30,8 +30,7 @@ int32_t Whole(lua_State* L, const char* key) { return static_cast<int32_t>(Layou
 bool IsWhiteSpace(char16_t c)
 {
     return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 const char* EngineCodepage()
@@ -72,9 +71,8 @@ void LoadNameEntry(const char* resourceScriptPath, const char* layoutScriptPath)
         nameInputY = Whole(L, "input_posy");
         nameOkButton.load(nameEntryResources.animation(LayoutString(L, "ok_name")), Whole(L, "ok_num"),
                           LayoutNumber(L, "ok_posx"), LayoutNumber(L, "ok_posy"));
-        nameCancelButton.load(nameEntryResources.animation(LayoutString(L, "cancel_name")),
-                              Whole(L, "cancel_num"), LayoutNumber(L, "cancel_posx"),
-                              LayoutNumber(L, "cancel_posy"));
+        nameCancelButton.load(nameEntryResources.animation(LayoutString(L, "cancel_name")), Whole(L, "cancel_num"),
+                              LayoutNumber(L, "cancel_posx"), LayoutNumber(L, "cancel_posy"));
         nameBox = std::make_unique<TextInputBox>(Whole(L, "font_size"));
         nameBox->showBorder = false;
         nameBox->fillDefaultText();
@@ -82,10 +80,7 @@ void LoadNameEntry(const char* resourceScriptPath, const char* layoutScriptPath)
     leftButtonLatch = false;
 }
 
-void LoadNameEntry()
-{
-    LoadNameEntry(GamePath("res/input.pak").c_str(), GamePath("script/input.luac").c_str());
-}
+void LoadNameEntry() { LoadNameEntry(GamePath("res/input.pak").c_str(), GamePath("script/input.luac").c_str()); }
 
 void EnterNameEntry()
 {
@@ -100,9 +95,7 @@ bool UpdateNameEntry()
 
     // The edges come from the engine's key state and the screen's own latch.
     const bool down = hge->Input_GetKeyState(HGEK_LBUTTON);
-    const ButtonEdge edge = down == leftButtonLatch ? ButtonEdge::None
-                            : down                  ? ButtonEdge::Press
-                                                    : ButtonEdge::Release;
+    const ButtonEdge edge = down == leftButtonLatch ? ButtonEdge::None : down ? ButtonEdge::Press : ButtonEdge::Release;
     leftButtonLatch = down;
     static Button* const buttons[] = {&nameOkButton, &nameCancelButton};
     UpdateButtons(buttons, nameMouseX, nameMouseY, edge, [](Button* b) {
@@ -135,6 +128,5 @@ bool RenderNameEntry()
 
 bool TextBoxHasKeyboard()
 {
-    return currentScene == SceneId::Game && gamePhase == GamePhase::NameEntry && nameBox &&
-           nameBox->focused();
+    return currentScene == SceneId::Game && gamePhase == GamePhase::NameEntry && nameBox && nameBox->focused();
 }

@@ -11,9 +11,9 @@
 #include "platform/files.h"
 #include "platform/system.h"
 #include "screens/in_game_menu.h"
-#include "toolkit/app.h"
 #include "screens/scene.h"
 #include "toolkit/animation.h"
+#include "toolkit/app.h"
 
 std::string gameFileName;
 bool gameFileDialogReady = false;
@@ -27,10 +27,10 @@ constexpr int32_t kRows = 10;
 constexpr int32_t kCellBytes = 16;
 constexpr size_t kHeaderBytes = 12;
 constexpr size_t kCellsEnd = kHeaderBytes + kCellBytes * kColumns * kRows;  // 1612
-constexpr size_t kFlightStart = kCellsEnd + 4;                             // after inFlight
-constexpr size_t kFlightHeaderBytes = 28;                                  // through N
+constexpr size_t kFlightStart = kCellsEnd + 4;                              // after inFlight
+constexpr size_t kFlightHeaderBytes = 28;                                   // through N
 constexpr size_t kClockBytes = 12;
-constexpr size_t kGameBytes = kFlightStart + kClockBytes;                  // 1628
+constexpr size_t kGameBytes = kFlightStart + kClockBytes;  // 1628
 constexpr int32_t kMostWaypoints = 100;
 constexpr size_t kLargestGame = kGameBytes + kFlightHeaderBytes + 8 * kMostWaypoints;
 
@@ -370,8 +370,8 @@ bool LoadGameFile(const char* path)
     if (refused) {
         Log(std::string("Saved game ") + path + " not loaded: " + why);
         // A file the system would not give us may well be a saved game.
-        const char* what = status == ReadStatus::CannotOpen ? "This file cannot be read.\n\n"
-                                                            : "This file is not a saved game.\n\n";
+        const char* what =
+            status == ReadStatus::CannotOpen ? "This file cannot be read.\n\n" : "This file is not a saved game.\n\n";
         const std::string text = what + std::string(path) + "\n" + why + "\n\nNothing was loaded.";
         ShowGameMessage(GameWindow(), "Load Game", text.c_str());
         return false;

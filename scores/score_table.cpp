@@ -28,9 +28,8 @@ struct DefaultEntry {
 };
 
 const DefaultEntry kDefaults[ScoreTable::kPlaces] = {
-    {ZELK_GAME "9", 5000}, {ZELK_GAME "8", 2000}, {ZELK_GAME "7", 1500}, {ZELK_GAME "6", 1200},
-    {ZELK_GAME "5", 1000}, {ZELK_GAME "4", 800},  {ZELK_GAME "3", 500},  {ZELK_GAME "2", 200},
-    {ZELK_GAME "1", 100},  {ZELK_GAME "0", 50},
+    {ZELK_GAME "9", 5000}, {ZELK_GAME "8", 2000}, {ZELK_GAME "7", 1500}, {ZELK_GAME "6", 1200}, {ZELK_GAME "5", 1000},
+    {ZELK_GAME "4", 800},  {ZELK_GAME "3", 500},  {ZELK_GAME "2", 200},  {ZELK_GAME "1", 100},  {ZELK_GAME "0", 50},
 };
 
 #undef ZELK_GAME
@@ -69,7 +68,7 @@ void ScoreTable::set(int i, const char* name, int32_t score)
         // The defaults and typed names fit; only a long name needs the code
         // page to find where its last whole character ends.
         const size_t n = text.size() < sizeof e.name ? text.size()
-                       : CodePagePrefix(text, sizeof e.name - 1, GameSettings().codepage);
+                                                     : CodePagePrefix(text, sizeof e.name - 1, GameSettings().codepage);
         std::memcpy(e.name, text.data(), n);
     }
     e.score = score;
@@ -93,7 +92,8 @@ public:
     {
         out.clear();
         int c;
-        while ((c = std::getc(file_)) != EOF && IsBlank(c)) {}
+        while ((c = std::getc(file_)) != EOF && IsBlank(c)) {
+        }
         for (; c != EOF && !IsBlank(c); c = std::getc(file_))
             if (out.size() < kKeptBytes) out += static_cast<char>(c);
         return !out.empty();
@@ -127,8 +127,8 @@ private:
 
 bool IsWideBlank(char16_t c)
 {
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // Blanks in a name would split it into two words in the file: each white

@@ -22,10 +22,7 @@ void Button::load(const Animation* source, int frameCount, float left, float top
     bottom = y + animation->getHeight();
 }
 
-bool Button::contains(float mx, float my) const
-{
-    return mx >= x && mx <= right && my >= y && my <= bottom;
-}
+bool Button::contains(float mx, float my) const { return mx >= x && mx <= right && my >= y && my <= bottom; }
 
 bool Button::press(float mx, float my)
 {
@@ -102,15 +99,11 @@ void UpdateButtons(Button* const* buttons, std::size_t count, float mx, float my
     for (std::size_t i = 0; i < count; ++i) {
         Button* b = buttons[i];
         switch (edge) {
-        case ButtonEdge::Press:
-            b->press(mx, my);
-            break;
+        case ButtonEdge::Press: b->press(mx, my); break;
         case ButtonEdge::Release:
             if (b->release(mx, my) && onClick) onClick(b);
             break;
-        case ButtonEdge::None:
-            b->hover(mx, my);
-            break;
+        case ButtonEdge::None: b->hover(mx, my); break;
         }
     }
 }

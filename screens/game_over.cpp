@@ -11,10 +11,10 @@
 #include "engine/hge.h"
 #include "scores/name_entry.h"
 #include "scores/score_table.h"
-#include "toolkit/app.h"
-#include "toolkit/input_state.h"
 #include "screens/scene.h"
 #include "screens/usability_check.h"
+#include "toolkit/app.h"
+#include "toolkit/input_state.h"
 
 ScreenResources gameOverResources;
 LayoutPicture gameOverTitle;
@@ -34,10 +34,7 @@ namespace {
 constexpr int32_t kFinalScoreX = 350;
 constexpr int32_t kFinalScoreY = 293;
 
-void LoadFail(const char* name, float x, float y)
-{
-    gameOverTitle.load(gameOverResources.animation(name), x, y);
-}
+void LoadFail(const char* name, float x, float y) { gameOverTitle.load(gameOverResources.animation(name), x, y); }
 
 void LoadFailback(const char* name, float x, float y)
 {
@@ -61,6 +58,7 @@ void LoadGameOverScreen(const char* resourceScriptPath, const char* layoutScript
     gameOverResources.loadResources(resourceScriptPath, {&saveButton, &backButton},
                                     {&gameOverTitle, &qualifyingCard, &nonQualifyingCard});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
+        // clang-format off
         luabind::module(L)[
             luabind::def("loadFail", &LoadFail),
             luabind::def("loadFailback", &LoadFailback),
@@ -68,6 +66,7 @@ void LoadGameOverScreen(const char* resourceScriptPath, const char* layoutScript
             luabind::def("loadSave", &LoadScreenButton<&gameOverResources, &saveButton>),
             luabind::def("loadBack", &LoadScreenButton<&gameOverResources, &backButton>)
         ];
+        // clang-format on
     });
     finalScoreDigits.make(gameOverResources.animation("number"));
 }

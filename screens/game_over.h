@@ -10,9 +10,9 @@
 
 // Manager of "res/game-fail.pak".
 extern ScreenResources gameOverResources;
-extern LayoutPicture gameOverTitle;     // loadFail
-extern LayoutPicture qualifyingCard;    // loadFailback
-extern LayoutPicture nonQualifyingCard; // loadFailback1
+extern LayoutPicture gameOverTitle;      // loadFail
+extern LayoutPicture qualifyingCard;     // loadFailback
+extern LayoutPicture nonQualifyingCard;  // loadFailback1
 // Where both cards are drawn; the later of their loaders sets it.
 extern float gameOverPanelX, gameOverPanelY;
 extern Button saveButton;

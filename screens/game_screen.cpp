@@ -3,25 +3,25 @@
 #include <cmath>
 #include <string>
 
+#include "audio/sound_bank.h"
 #include "board/board.h"
 #include "board/board_cursor.h"
 #include "board/clock.h"
 #include "board/feedback.h"
 #include "board/game_phase.h"
-#include "audio/sound_bank.h"
 #include "board/rules.h"
 #include "engine/hge.h"
-#include "scores/name_entry.h"
 #include "platform/lua_script.h"
+#include "scores/name_entry.h"
 #include "screens/game_over.h"
+#include "screens/help_screen.h"
 #include "screens/in_game_menu.h"
 #include "screens/layout_script.h"
-#include "toolkit/number_display.h"
 #include "screens/settings_screen.h"
-#include "screens/help_screen.h"
+#include "toolkit/animation.h"
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
-#include "toolkit/animation.h"
+#include "toolkit/number_display.h"
 #include "toolkit/resource_manager.h"
 
 namespace {
@@ -42,7 +42,8 @@ constexpr float kNextBallSize = 24;  // on screen, pixels
 
 // A layout global as a whole number, truncated toward zero; unset globals
 // read 0 and values no screen can hold are pinned.
-int ReadPosition(lua_State* L, const char* name) {
+int ReadPosition(lua_State* L, const char* name)
+{
     const double value = ScriptGlobalNumber(L, name);
     if (std::isnan(value)) return 0;
     if (value > 1.0e6) return 1000000;
@@ -56,12 +57,14 @@ int ReadPosition(lua_State* L, const char* name) {
 void UpdateInGameButtons() { UpdateInGameMenu(); }
 void RenderInGameButtons() { RenderInGameMenu(); }
 
-void RenderBallInFlight() {
+void RenderBallInFlight()
+{
     const BoardCell& ball = board.movingBall;
     if (ball.animation) ball.animation->render(ball.x, ball.y);
 }
 
-void RenderNextBalls() {
+void RenderNextBalls()
+{
     if (showNextBalls && board.nextCount > 0) {
         for (int32_t i = 0; i < board.nextCount; ++i) {
             Animation* a = BallAnimation(board.nextColors[i], BallState::Normal);
@@ -76,15 +79,15 @@ void RenderNextBalls() {
     }
     if (emblem) {
         const float cx = nextPosX + nextStep;
-        emblem->render(cx - emblem->getWidth() / 2 + emblem->hotX,
-                       nextPosY - emblem->getHeight() / 2 + emblem->hotY);
+        emblem->render(cx - emblem->getWidth() / 2 + emblem->hotX, nextPosY - emblem->getHeight() / 2 + emblem->hotY);
     }
 }
 
 // Background, balls, the ball in flight, score and the in-game buttons.
 // A flight can be under the pause or the settings panel: it stays visible
 // there instead of vanishing until the panel closes.
-void RenderBoardView() {
+void RenderBoardView()
+{
     RenderGameBackground();
     RenderNextBalls();
     RenderBalls();
@@ -96,7 +99,8 @@ void RenderBoardView() {
 
 }  // namespace
 
-void LoadGameBackground(const char* resourceScriptPath, const char* layoutScriptPath) {
+void LoadGameBackground(const char* resourceScriptPath, const char* layoutScriptPath)
+{
     // A second load (tests, tools) replaces the first; at start-up there is
     // nothing to replace.
     delete background;
@@ -124,30 +128,30 @@ void LoadGameBackground(const char* resourceScriptPath, const char* layoutScript
     });
 }
 
-void LoadGameBackground() {
+void LoadGameBackground()
+{
     LoadGameBackground(GamePath("res/game-back.pak").c_str(), GamePath("script/game-back.luac").c_str());
 }
 
-Sound& SoundOf(RuleSound sound) {
+Sound& SoundOf(RuleSound sound)
+{
     switch (sound) {
-    case RuleSound::Select:
-        return selectSound;
-    case RuleSound::Move:
-        return moveSound;
-    case RuleSound::CannotMove:
-        return cannotMoveSound;
-    case RuleSound::Remove:
-        break;
+    case RuleSound::Select: return selectSound;
+    case RuleSound::Move: return moveSound;
+    case RuleSound::CannotMove: return cannotMoveSound;
+    case RuleSound::Remove: break;
     }
     return removeSound;
 }
 
-void ApplyTurnReport(const TurnReport& report) {
+void ApplyTurnReport(const TurnReport& report)
+{
     for (int32_t i = 0; i < report.soundCount; ++i) SoundBank::play(SoundOf(report.sounds[i]), false);
     if (report.gameOver) EnterGameOver();
 }
 
-TurnReport UpdateBoard(float dt) {
+TurnReport UpdateBoard(float dt)
+{
     UpdateBallAnimations(dt);
     // An emptied board gets new balls as after a move that cleared nothing,
     // once the game is idle again (not under a panel, no ball in flight).
@@ -156,7 +160,8 @@ TurnReport UpdateBoard(float dt) {
     return {};
 }
 
-TurnReport UpdateGameScreen(float dt) {
+TurnReport UpdateGameScreen(float dt)
+{
     TurnReport report;
     // Each answer is heard as it comes, before the rest of the frame.
     const auto act = [&report](const TurnReport& step) {
@@ -165,8 +170,7 @@ TurnReport UpdateGameScreen(float dt) {
     };
     act(UpdateBoard(dt));
     // The board's answers play out unless the game is paused under a panel.
-    if (gamePhase == GamePhase::Idle || gamePhase == GamePhase::Moving ||
-        gamePhase == GamePhase::GameOver)
+    if (gamePhase == GamePhase::Idle || gamePhase == GamePhase::Moving || gamePhase == GamePhase::GameOver)
         UpdateFeedback(dt);
 
     switch (gamePhase) {
@@ -187,18 +191,12 @@ TurnReport UpdateGameScreen(float dt) {
         // Paused: only the menu runs; the board and the clock stand still.
         UpdateInGameButtons();
         break;
-    case GamePhase::HelpOpen:
-        UpdateHelpScreen();
-        break;
-    case GamePhase::SettingsOpen:
-        UpdateSettingsScreen();
-        break;
+    case GamePhase::HelpOpen: UpdateHelpScreen(); break;
+    case GamePhase::SettingsOpen: UpdateSettingsScreen(); break;
     case GamePhase::GameOver:
         if (gameOverActive) UpdateGameOverScreen();
         break;
-    case GamePhase::NameEntry:
-        UpdateNameEntry();
-        break;
+    case GamePhase::NameEntry: UpdateNameEntry(); break;
     }
 
     // The highlight follows the mouse (or the keyboard's cursor) whatever is
@@ -209,7 +207,8 @@ TurnReport UpdateGameScreen(float dt) {
     return report;
 }
 
-void RenderGameScreen() {
+void RenderGameScreen()
+{
     switch (gamePhase) {
     case GamePhase::Idle:
     case GamePhase::Moving:
@@ -221,9 +220,7 @@ void RenderGameScreen() {
         RenderBoardView();
         RenderGameClock();
         break;
-    case GamePhase::HelpOpen:
-        RenderHelpScreen();
-        break;
+    case GamePhase::HelpOpen: RenderHelpScreen(); break;
     case GamePhase::SettingsOpen:
         RenderBoardView();
         RenderSettingsScreen();
@@ -242,7 +239,8 @@ void RenderGameScreen() {
     }
 }
 
-void RenderGameBackground() {
+void RenderGameBackground()
+{
     if (background) background->render(0, 0);
 }
 

@@ -5,9 +5,9 @@
 
 #include "board/game_phase.h"
 #include "screens/return_points.h"
+#include "screens/scene.h"
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
-#include "screens/scene.h"
 #include "toolkit/sprite.h"
 
 namespace {
@@ -29,10 +29,7 @@ void OpenHelpScreen()
         currentScene = SceneId::Help;
 }
 
-void CloseHelpScreen()
-{
-    ReturnTo(helpReturnScene, helpReturnPhase);
-}
+void CloseHelpScreen() { ReturnTo(helpReturnScene, helpReturnPhase); }
 
 bool UpdateHelpScreen()
 {

@@ -9,12 +9,12 @@
 #include "board/board.h"
 #include "engine/hge.h"
 #include "scores/saved_game.h"
-#include "screens/return_points.h"
-#include "toolkit/app.h"
 #include "screens/help_screen.h"
-#include "toolkit/input_state.h"
+#include "screens/return_points.h"
 #include "screens/scene.h"
 #include "toolkit/animation.h"
+#include "toolkit/app.h"
+#include "toolkit/input_state.h"
 #include "toolkit/sprite.h"
 
 ScreenResources inGameMenuResources;
@@ -41,8 +41,7 @@ constexpr DWORD kPausedShade = 0xB0060B1C;
 constexpr float kShadeMargin = 3;
 
 // Update order: pause first, then back, help, settings, save.
-Button* const kButtons[] = {&menuMainButton, &menuBackButton, &menuHelpButton,
-                            &menuSettingsButton, &menuSaveButton};
+Button* const kButtons[] = {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton};
 
 void OnClick(Button* button)
 {
@@ -95,11 +94,11 @@ void RenderPausedBoard()
 
 void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath)
 {
-    inGameMenuResources.loadResources(resourceScriptPath,
-                                      {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton,
-                                       &menuSaveButton},
-                                      {&pausedSign});
+    inGameMenuResources.loadResources(
+        resourceScriptPath, {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton},
+        {&pausedSign});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
+        // clang-format off
         luabind::module(L)[
             luabind::def("loadMain", &LoadScreenButton<&inGameMenuResources, &menuMainButton>),
             luabind::def("loadBack", &LoadScreenButton<&inGameMenuResources, &menuBackButton>),
@@ -107,15 +106,13 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
             luabind::def("loadSet", &LoadScreenButton<&inGameMenuResources, &menuSettingsButton>),
             luabind::def("loadSave", &LoadScreenButton<&inGameMenuResources, &menuSaveButton>)
         ];
+        // clang-format on
     });
     pausedSign.load(inGameMenuResources.animation("paused"), 0, 0);
     resumeLook.load(inGameMenuResources.animation("btn_resume"), 0, 0);
 }
 
-void LoadInGameMenu()
-{
-    LoadInGameMenu(GamePath("res/menu.pak").c_str(), GamePath("script/menu.luac").c_str());
-}
+void LoadInGameMenu() { LoadInGameMenu(GamePath("res/menu.pak").c_str(), GamePath("script/menu.luac").c_str()); }
 
 void TogglePause()
 {
@@ -139,7 +136,6 @@ bool RenderInGameMenu()
 {
     const bool paused = gamePhase == GamePhase::MenuOpen;
     if (paused) RenderPausedBoard();
-    for (Button* b : kButtons)
-        b->render(b == &menuMainButton && paused ? resumeLook.animation.get() : nullptr);
+    for (Button* b : kButtons) b->render(b == &menuMainButton && paused ? resumeLook.animation.get() : nullptr);
     return false;
 }

@@ -34,9 +34,12 @@ bool ParseVolumes(const std::string& text, Volumes& volumes)
 {
     bool any = false;
     ForEachSettingLine(text, [&](const std::string& key, const std::string& value) {
-        if (key == "effects") any = ParseVolume(value, volumes.effects) || any;
-        else if (key == "music") any = ParseVolume(value, volumes.music) || any;
-        else if (key == "show_next") any = ParseSwitch(value, volumes.showNextBalls) || any;
+        if (key == "effects")
+            any = ParseVolume(value, volumes.effects) || any;
+        else if (key == "music")
+            any = ParseVolume(value, volumes.music) || any;
+        else if (key == "show_next")
+            any = ParseSwitch(value, volumes.showNextBalls) || any;
     });
     return any;
 }

@@ -14,9 +14,9 @@
 #include "engine/hge.h"
 #include "screens/remembered_volumes.h"
 #include "screens/return_points.h"
+#include "screens/scene.h"
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
-#include "screens/scene.h"
 
 ScreenResources settingsResources;
 Button effectsKnob;
@@ -109,8 +109,7 @@ bool PlaceKnob(Button& knob, float& knobX, float knobY, float x)
     return true;
 }
 
-Button* const kButtons[] = {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton,
-                            &nextBallsSwitch};
+Button* const kButtons[] = {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton, &nextBallsSwitch};
 
 }  // namespace
 
@@ -119,6 +118,7 @@ void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScript
     settingsResources.loadResources(resourceScriptPath,
                                     {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
+        // clang-format off
         luabind::module(L)[
             luabind::def("Init", &Init),
             luabind::def("LoadBack", &LoadBack),
@@ -128,6 +128,7 @@ void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScript
             luabind::def("LoadBtnCancel", &LoadScreenButton<&settingsResources, &settingsCancelButton>),
             luabind::def("LoadSwitchNext", &LoadSwitchNext)
         ];
+        // clang-format on
     });
 }
 

@@ -12,12 +12,12 @@
 #include "platform/settings.h"
 #include "platform/system.h"
 #include "scores/saved_game.h"
+#include "screens/help_screen.h"
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
-#include "toolkit/app.h"
-#include "screens/help_screen.h"
-#include "toolkit/input_state.h"
 #include "screens/scene.h"
+#include "toolkit/app.h"
+#include "toolkit/input_state.h"
 
 ScreenResources startMenuResources;
 // Destroyed at exit in the reverse order.
@@ -69,6 +69,7 @@ void LoadStartMenu(const char* resourceScriptPath, const char* layoutScriptPath)
     startMenuResources.loadResources(resourceScriptPath, {&startButton, &continueButton, &setButton, &helpButton,
                                                           &moreButton, &exitButton, &topButton});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
+        // clang-format off
         luabind::module(L)[
             luabind::def("loadStart", &LoadScreenButton<&startMenuResources, &startButton>),
             luabind::def("loadContinue", &LoadScreenButton<&startMenuResources, &continueButton>),
@@ -79,13 +80,11 @@ void LoadStartMenu(const char* resourceScriptPath, const char* layoutScriptPath)
             luabind::def("loadTop", &LoadScreenButton<&startMenuResources, &topButton>),
             luabind::def("loadBack", &LoadBack)
         ];
+        // clang-format on
     });
 }
 
-void LoadStartMenu()
-{
-    LoadStartMenu(GamePath("res/start.pak").c_str(), GamePath("script/start.luac").c_str());
-}
+void LoadStartMenu() { LoadStartMenu(GamePath("res/start.pak").c_str(), GamePath("script/start.luac").c_str()); }
 
 void StartNewGame()
 {

@@ -137,8 +137,10 @@ std::string UsabilityMessage(const std::vector<UsabilityProblem>& problems)
         text += what + ".\n";
         for (const std::string& file : p.files) text += Wrapped(file, "    ");
     }
-    text += "\n" + Wrapped("The game goes on, but these parts may not work. Escape closes a panel and quits from "
-                           "the start menu; the window's close button always quits.", "");
+    text += "\n" + Wrapped(
+                       "The game goes on, but these parts may not work. Escape closes a panel and quits from "
+                       "the start menu; the window's close button always quits.",
+                       "");
     const char* log = hge ? hge->System_GetState(HGE_LOGFILE) : nullptr;
     if (log && *log) text += "The log has the details:\n" + GamePath(log) + "\n";
     return text;

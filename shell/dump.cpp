@@ -9,14 +9,14 @@
 #include "board/game_dump.h"
 #include "board/game_phase.h"
 #include "engine/log_text.h"
+#include "platform/clipboard.h"
 #include "platform/codepage.h"
 #include "platform/settings.h"
 #include "platform/system.h"
-#include "platform/clipboard.h"
 #include "scores/name_entry.h"
 #include "scores/score_table.h"
-#include "toolkit/app.h"
 #include "screens/scene.h"
+#include "toolkit/app.h"
 
 std::string JsonString(const std::string& text)
 {
@@ -84,9 +84,8 @@ std::string NameBoxJson()
     if (!nameBox) return "null";
     std::ostringstream json;
     json << "{\"text\": " << JsonString(Utf16ToCodePage(nameBox->text(), "UTF-8"))
-         << ", \"caret\": " << nameBox->caret() << ", \"selection\": [" << nameBox->selectionAnchor()
-         << ", " << nameBox->selectionEnd() << "], \"focused\": " << (nameBox->focused() ? "true" : "false")
-         << "}";
+         << ", \"caret\": " << nameBox->caret() << ", \"selection\": [" << nameBox->selectionAnchor() << ", "
+         << nameBox->selectionEnd() << "], \"focused\": " << (nameBox->focused() ? "true" : "false") << "}";
     return json.str();
 }
 

@@ -2,22 +2,21 @@
 
 #include "audio/sound_bank.h"
 #include "board/game_phase.h"
-#include "scores/name_entry.h"
 #include "platform/system.h"
+#include "scores/name_entry.h"
 #include "screens/game_over.h"
-#include "screens/in_game_menu.h"
-#include "screens/settings_screen.h"
 #include "screens/help_screen.h"
-#include "toolkit/input_state.h"
+#include "screens/in_game_menu.h"
 #include "screens/scene.h"
+#include "screens/settings_screen.h"
+#include "toolkit/input_state.h"
 
 namespace {
 
 // In these phases the in-game buttons are live, so their keys are too.
 bool InGameMenuLive()
 {
-    return gamePhase == GamePhase::Idle || gamePhase == GamePhase::Moving ||
-           gamePhase == GamePhase::MenuOpen;
+    return gamePhase == GamePhase::Idle || gamePhase == GamePhase::Moving || gamePhase == GamePhase::MenuOpen;
 }
 
 void OnEscape()
@@ -47,12 +46,11 @@ void OnEscape()
 
 void OnHelpKey()
 {
-    bool helpShowing = currentScene == SceneId::Help ||
-                       (currentScene == SceneId::Game && gamePhase == GamePhase::HelpOpen);
+    bool helpShowing =
+        currentScene == SceneId::Help || (currentScene == SceneId::Game && gamePhase == GamePhase::HelpOpen);
     if (helpShowing) {
         CloseHelpScreen();
-    } else if (currentScene == SceneId::StartMenu ||
-               (currentScene == SceneId::Game && InGameMenuLive())) {
+    } else if (currentScene == SceneId::StartMenu || (currentScene == SceneId::Game && InGameMenuLive())) {
         SoundBank::play(buttonSound, false);
         OpenHelpScreen();
     }

@@ -4,23 +4,23 @@
 #include "board/board.h"
 #include "board/clock.h"
 #include "board/game_phase.h"
-#include "screens/game_screen.h"
 #include "platform/settings.h"
-#include "scores/name_entry.h"
 #include "platform/system.h"
 #include "scores/high_score_screen.h"
-#include "toolkit/app.h"
-#include "shell/dump.h"
+#include "scores/name_entry.h"
+#include "screens/game_screen.h"
 #include "screens/help_screen.h"
-#include "toolkit/input_state.h"
-#include "shell/keyboard.h"
-#include "screens/scene.h"
-#include "shell/startup_problem.h"
-#include "shell/startup_script.h"
-#include "screens/usability_check.h"
 #include "screens/in_game_menu.h"
+#include "screens/scene.h"
 #include "screens/settings_screen.h"
 #include "screens/start_menu.h"
+#include "screens/usability_check.h"
+#include "shell/dump.h"
+#include "shell/keyboard.h"
+#include "shell/startup_problem.h"
+#include "shell/startup_script.h"
+#include "toolkit/app.h"
+#include "toolkit/input_state.h"
 
 bool FrameFunc()
 {
@@ -55,18 +55,10 @@ bool UpdateScene(float dt)
 {
     UpdateShortcutKeys();
     switch (currentScene) {
-    case SceneId::Game:
-        UpdateGameScreen(dt);
-        break;
-    case SceneId::StartMenu:
-        UpdateStartMenu();
-        break;
-    case SceneId::Help:
-        UpdateHelpScreen();
-        break;
-    case SceneId::Settings:
-        UpdateSettingsScreen();
-        break;
+    case SceneId::Game: UpdateGameScreen(dt); break;
+    case SceneId::StartMenu: UpdateStartMenu(); break;
+    case SceneId::Help: UpdateHelpScreen(); break;
+    case SceneId::Settings: UpdateSettingsScreen(); break;
     case SceneId::HighScores:
         // A click anywhere closes the table; its OK button only lights up.
         if (inputState.pressed(HGEK_LBUTTON)) {
@@ -84,15 +76,9 @@ bool UpdateScene(float dt)
 bool RenderScene()
 {
     switch (currentScene) {
-    case SceneId::Game:
-        RenderGameScreen();
-        break;
-    case SceneId::StartMenu:
-        RenderStartMenu();
-        break;
-    case SceneId::Help:
-        RenderHelpScreen();
-        break;
+    case SceneId::Game: RenderGameScreen(); break;
+    case SceneId::StartMenu: RenderStartMenu(); break;
+    case SceneId::Help: RenderHelpScreen(); break;
     case SceneId::Settings:
         RenderStartMenu();
         RenderSettingsScreen();
@@ -153,8 +139,7 @@ int RunGame()
     hgetest::SetDumpFunction(DumpGameState);
 
     int exitCode = 0;
-    const std::string problem =
-        StartupProblem(GamePath(), settings, GameSettingsPath(), packError);
+    const std::string problem = StartupProblem(GamePath(), settings, GameSettingsPath(), packError);
     if (!problem.empty()) {
         ReportStartupProblem(problem);
         exitCode = 1;

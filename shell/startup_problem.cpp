@@ -40,8 +40,8 @@ std::string PathLine(const std::string& path) { return "    " + path + "\n"; }
 
 }  // namespace
 
-std::string StartupProblem(const std::string& gameFolder, const Settings& settings,
-                           const std::string& settingsPath, const std::string& packError)
+std::string StartupProblem(const std::string& gameFolder, const Settings& settings, const std::string& settingsPath,
+                           const std::string& packError)
 {
     std::string missing;
     for (const char* folder : kDataFolders) {
@@ -54,16 +54,18 @@ std::string StartupProblem(const std::string& gameFolder, const Settings& settin
     if (!settings.problem.empty())
         return "Tavorine can't start: its settings file can't be read (" + settings.problem + "):\n\n" +
                PathLine(settingsPath) + "\n" +
-               Wrap("The file holds the password of the game's picture pack, so everyone who plays "
-                    "must be able to read it (chmod a+r). " + std::string(kReinstall));
+               Wrap(
+                   "The file holds the password of the game's picture pack, so everyone who plays "
+                   "must be able to read it (chmod a+r). " +
+                   std::string(kReinstall));
 
     if (!packError.empty()) {
         // The engine says "Resource pack PATH not attached: REASON".
         std::string pack = gameFolder + "image.dat", reason = packError;
         const std::string lead = "Resource pack " + pack + " not attached: ";
         if (packError.compare(0, lead.size(), lead) == 0) reason = packError.substr(lead.size());
-        std::string text = "Tavorine can't start: its picture pack can't be opened (" + reason + "):\n\n" +
-                           PathLine(pack) + "\n";
+        std::string text =
+            "Tavorine can't start: its picture pack can't be opened (" + reason + "):\n\n" + PathLine(pack) + "\n";
         if (packError.find("password") != std::string::npos)
             text += "The password is the pack_password line of\n" + PathLine(settingsPath) +
                     Wrap("and that file and the pack must come from the same build.") + "\n";

@@ -11,8 +11,8 @@ struct Settings;
 // folder missing from the game folder, a settings file that cannot be read,
 // or a resource pack that cannot be opened (packError is the engine's reason,
 // empty when the pack was attached).
-std::string StartupProblem(const std::string& gameFolder, const Settings& settings,
-                           const std::string& settingsPath, const std::string& packError);
+std::string StartupProblem(const std::string& gameFolder, const Settings& settings, const std::string& settingsPath,
+                           const std::string& packError);
 
 // Logs the problem line by line and shows it (platform ShowErrorMessage).
 void ReportStartupProblem(const std::string& problem);

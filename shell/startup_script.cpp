@@ -29,16 +29,15 @@ void RunStartupScript(const char* path)
     // and takes the line then); the engine's defaults stand for whatever the
     // script did not set.
     RunLayoutScript(path, [](lua_State* L) {
+        // clang-format off
         luabind::module(L)[
             luabind::def("setAppSize", &SetAppSize),
             luabind::def("setAppFps", &SetAppFps),
             luabind::def("setAppTitle", &SetAppTitle),
             luabind::def("setAppLog", &SetAppLog)
         ];
+        // clang-format on
     });
 }
 
-void RunStartupScript()
-{
-    RunStartupScript(GamePath("script/hge.luac").c_str());
-}
+void RunStartupScript() { RunStartupScript(GamePath("script/hge.luac").c_str()); }

@@ -120,8 +120,7 @@ void TextInputBox::syncTextInput()
         inputRect_.x2 == box_.x2 && inputRect_.y2 == box_.y2)
         return;
     inputRect_ = box_;
-    engine_->Input_SetTextInput(true, int(box_.x1), int(box_.y1), int(box_.x2 - box_.x1),
-                                int(box_.y2 - box_.y1));
+    engine_->Input_SetTextInput(true, int(box_.x1), int(box_.y1), int(box_.x2 - box_.x1), int(box_.y2 - box_.y1));
 }
 
 // ---------------------------------------------------------------- messages
@@ -147,8 +146,8 @@ LRESULT TextInputBox::textBoxWindowProc(HWND window, unsigned message, WPARAM wP
         // if it has one, follows this one. The keys without a character are
         // handled here.
         if (focusedBox && message == WM_KEYDOWN &&
-            (wParam == HGEK_END || wParam == HGEK_HOME || wParam == HGEK_LEFT ||
-             wParam == HGEK_RIGHT || wParam == HGEK_DELETE))
+            (wParam == HGEK_END || wParam == HGEK_HOME || wParam == HGEK_LEFT || wParam == HGEK_RIGHT ||
+             wParam == HGEK_DELETE))
             focusedBox->onChar(unsigned(wParam));
         break;
     case WM_IME_CHAR:

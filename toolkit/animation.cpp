@@ -15,23 +15,25 @@ int RoundToInt(float v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-Animation::Animation(HTEXTURE texture, int frames, float fps, float x, float y,
-                     float w, float h)
+Animation::Animation(HTEXTURE texture, int frames, float fps, float x, float y, float w, float h)
     : Sprite(texture, x, y, w, h),
       imageWidth(texture && engine ? engine->Texture_GetWidth(texture, true) : 1),
       secondsPerFrame(fps > 0 ? 1.0f / fps : 0.0f),
       // A strip always has at least the one frame it was cut from.
-      frameCount(frames > 0 ? frames : 1) {
+      frameCount(frames > 0 ? frames : 1)
+{
     setFrame(0);
 }
 
-void Animation::play() {
+void Animation::play()
+{
     playing = true;
     time = -1;
     setMode(mode);  // direction and first frame
 }
 
-void Animation::setMode(int newMode) {
+void Animation::setMode(int newMode)
+{
     mode = newMode;
     if (mode & AnimReverse) {
         step = -1;
@@ -42,7 +44,8 @@ void Animation::setMode(int newMode) {
     }
 }
 
-void Animation::update(float dt) {
+void Animation::update(float dt)
+{
     if (!playing) return;
     if (time == -1) {
         // The frame that play() showed gets its full time on screen.
@@ -74,7 +77,8 @@ void Animation::update(float dt) {
     }
 }
 
-void Animation::setFrame(int n) {
+void Animation::setFrame(int n)
+{
     n %= frameCount;
     if (n < 0) n += frameCount;
     currentFrame = n;

@@ -13,8 +13,7 @@ class Animation : public Sprite {
 public:
     // (x, y, w, h) is frame 0; later frames lie to its right and wrap to new
     // rows at the image's width. Starts stopped, looping forwards, on frame 0.
-    Animation(HTEXTURE texture, int frameCount, float fps, float x, float y,
-              float w, float h);
+    Animation(HTEXTURE texture, int frameCount, float fps, float x, float y, float w, float h);
     // A copy goes on from the same frame and time but runs on its own.
     Animation(const Animation& other) = default;
     Animation& operator=(const Animation& other) = default;

@@ -18,8 +18,7 @@ lua_State* OpenLayoutScript(const char* path, const LayoutRegistrations& registr
     return L;
 }
 
-void RunLayoutScript(const char* path, const LayoutRegistrations& registrations,
-                     const LayoutGlobalsReader& readGlobals)
+void RunLayoutScript(const char* path, const LayoutRegistrations& registrations, const LayoutGlobalsReader& readGlobals)
 {
     if (!path) return;
     lua_State* L = OpenLayoutScript(path, registrations);
@@ -31,12 +30,6 @@ void RunLayoutScript(const char* path, const LayoutRegistrations& registrations,
     CloseScriptState(L);
 }
 
-float LayoutNumber(lua_State* L, const char* key)
-{
-    return static_cast<float>(ScriptGlobalNumber(L, key));
-}
+float LayoutNumber(lua_State* L, const char* key) { return static_cast<float>(ScriptGlobalNumber(L, key)); }
 
-const char* LayoutString(lua_State* L, const char* key)
-{
-    return ScriptGlobalText(L, key);
-}
+const char* LayoutString(lua_State* L, const char* key) { return ScriptGlobalText(L, key); }

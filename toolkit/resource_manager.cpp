@@ -8,38 +8,38 @@ namespace {
 
 constexpr unsigned Param(int token) { return 1u << (token - TokFilename); }
 
-constexpr unsigned kSpriteParams = Param(TokTextureParam) | Param(TokRect) |
-                                   Param(TokHotspot) | Param(TokBlendmode) |
+constexpr unsigned kSpriteParams = Param(TokTextureParam) | Param(TokRect) | Param(TokHotspot) | Param(TokBlendmode) |
                                    Param(TokColor) | Param(TokZorder) | Param(TokFlip);
 
 // The parameters each kind accepts; "resgroup" is added for all but scripts.
 constexpr unsigned kKindParams[ResKindCount] = {
-    0,                                                   // script
-    Param(TokFilename),                                  // raw file
-    Param(TokFilename) | Param(TokMipmap),               // texture
-    Param(TokFilename),                                  // sound
-    Param(TokFilename) | Param(TokAmplify),              // music
-    Param(TokFilename),                                  // stream
-    Param(TokSize) | Param(TokZbuffer),                  // target
-    kSpriteParams,                                       // sprite
+    0,                                                                  // script
+    Param(TokFilename),                                                 // raw file
+    Param(TokFilename) | Param(TokMipmap),                              // texture
+    Param(TokFilename),                                                 // sound
+    Param(TokFilename) | Param(TokAmplify),                             // music
+    Param(TokFilename),                                                 // stream
+    Param(TokSize) | Param(TokZbuffer),                                 // target
+    kSpriteParams,                                                      // sprite
     kSpriteParams | Param(TokFrames) | Param(TokFps) | Param(TokMode),  // animation
-    Param(TokFilename) | Param(TokMipmap) | Param(TokBlendmode) | Param(TokColor) |
-        Param(TokZorder) | Param(TokScale) | Param(TokProportion) |
-        Param(TokTracking) | Param(TokSpacing) | Param(TokRotation),  // font
-    Param(TokFilename) | Param(TokSpriteParam),          // particle system
-    Param(TokTextureParam) | Param(TokRect) | Param(TokMesh) | Param(TokBlendmode) |
-        Param(TokColor) | Param(TokZorder),              // distortion mesh
-    Param(TokFilename),                                  // string table
+    Param(TokFilename) | Param(TokMipmap) | Param(TokBlendmode) | Param(TokColor) | Param(TokZorder) | Param(TokScale) |
+        Param(TokProportion) | Param(TokTracking) | Param(TokSpacing) | Param(TokRotation),  // font
+    Param(TokFilename) | Param(TokSpriteParam),                                              // particle system
+    Param(TokTextureParam) | Param(TokRect) | Param(TokMesh) | Param(TokBlendmode) | Param(TokColor) |
+        Param(TokZorder),  // distortion mesh
+    Param(TokFilename),    // string table
 };
 
-bool Accepts(int kind, int token) {
+bool Accepts(int kind, int token)
+{
     if (!IsParamToken(token) || kind <= ResScript || kind >= ResKindCount) return false;
     if (token == TokResgroup) return true;
     return (kKindParams[kind] & Param(token)) != 0;
 }
 
 // Stores at most kScriptTextMax characters; longer texts are cut.
-void CopyText(char* to, const char* from) {
+void CopyText(char* to, const char* from)
+{
     const size_t length = from ? strnlen(from, kScriptTextMax) : 0;
     if (length) std::memcpy(to, from, length);
     to[length] = 0;
@@ -47,7 +47,8 @@ void CopyText(char* to, const char* from) {
 
 // The file a script name stands for, whatever the spelling: relative names
 // lie below the executable's folder; links and dot segments are resolved.
-std::string RealScriptPath(HGE* engine, const char* name) {
+std::string RealScriptPath(HGE* engine, const char* name)
+{
     std::string path = name;
     if (engine && !path.empty() && path[0] != '/') path = engine->Resource_MakePath(name);
     std::error_code error;
@@ -56,20 +57,23 @@ std::string RealScriptPath(HGE* engine, const char* name) {
 }
 
 // Reads the separator (never examined) and the value token after it.
-void NextValue(ScriptParser& parser) {
+void NextValue(ScriptParser& parser)
+{
     parser.getToken();
     parser.getToken();
 }
 
 }  // namespace
 
-ResourceManager::ResourceManager(const char* scriptPath) : engine(hgeCreate(HGE_VERSION)) {
+ResourceManager::ResourceManager(const char* scriptPath) : engine(hgeCreate(HGE_VERSION))
+{
     readScript(scriptPath ? scriptPath : "", nullptr);
     // What guards against reading a script twice is needed no more.
     readScripts.clear();
 }
 
-ResourceManager::~ResourceManager() {
+ResourceManager::~ResourceManager()
+{
     for (ResourceEntry*& head : lists) {
         while (ResourceEntry* e = head) {
             head = e->next;
@@ -79,14 +83,16 @@ ResourceManager::~ResourceManager() {
     if (engine) engine->Release();
 }
 
-void ResourceManager::freeEntry(ResourceEntry* e) {
+void ResourceManager::freeEntry(ResourceEntry* e)
+{
     delete e->object;
     if (e->textureHandle) engine->Texture_Free(e->textureHandle);
     if (e->data) engine->Resource_Free(e->data);
     delete e;
 }
 
-ResourceEntry* ResourceManager::find(int kind, const char* name) const {
+ResourceEntry* ResourceManager::find(int kind, const char* name) const
+{
     if (!name || kind < 0 || kind >= ResKindCount) return nullptr;
     for (ResourceEntry* e = lists[kind]; e; e = e->next) {
         if (std::strcmp(e->name, name) == 0) return e;
@@ -94,11 +100,10 @@ ResourceEntry* ResourceManager::find(int kind, const char* name) const {
     return nullptr;
 }
 
-const ResourceEntry* ResourceManager::findEntry(ResourceKind kind, const char* name) const {
-    return find(kind, name);
-}
+const ResourceEntry* ResourceManager::findEntry(ResourceKind kind, const char* name) const { return find(kind, name); }
 
-void ResourceManager::readScript(const char* name, ScriptParser* reporter) {
+void ResourceManager::readScript(const char* name, ScriptParser* reporter)
+{
     const std::string real = RealScriptPath(engine, name);
     if (readScripts.count(real)) {
         if (reporter) reporter->scriptError("Script ", " already has been parsed.");
@@ -130,7 +135,8 @@ void ResourceManager::readScript(const char* name, ScriptParser* reporter) {
     --includeDepth;
 }
 
-void ResourceManager::readDefinitions(ScriptParser& parser) {
+void ResourceManager::readDefinitions(ScriptParser& parser)
+{
     while (parser.getToken() != TokEnd) {
         const int token = parser.tokenType();
 
@@ -175,7 +181,8 @@ void ResourceManager::readDefinitions(ScriptParser& parser) {
     }
 }
 
-void ResourceManager::skipDefinition(ScriptParser& parser) {
+void ResourceManager::skipDefinition(ScriptParser& parser)
+{
     int token;
     do {
         token = parser.getToken();
@@ -183,8 +190,8 @@ void ResourceManager::skipDefinition(ScriptParser& parser) {
     parser.putBack();
 }
 
-void ResourceManager::readBody(ScriptParser& parser, int kind, const char* name,
-                               const ResourceEntry* base) {
+void ResourceManager::readBody(ScriptParser& parser, int kind, const char* name, const ResourceEntry* base)
+{
     auto* entry = base ? new ResourceEntry(*base) : new ResourceEntry;
     entry->kind = static_cast<ResourceKind>(kind);
     CopyText(entry->name, name);
@@ -206,7 +213,8 @@ void ResourceManager::readBody(ScriptParser& parser, int kind, const char* name,
     lists[kind] = entry;
 }
 
-bool ResourceManager::nextParameter(ScriptParser& parser, bool ignore) {
+bool ResourceManager::nextParameter(ScriptParser& parser, bool ignore)
+{
     if (ignore) parser.putBack();
     parser.getToken();
     bool reported = false;
@@ -231,8 +239,7 @@ bool ResourceManager::nextParameter(ScriptParser& parser, bool ignore) {
             int next;
             do {
                 next = parser.getToken();
-            } while (!IsParamToken(next) && !IsKindToken(next) && next != TokCloseBrace &&
-                     next != TokEnd);
+            } while (!IsParamToken(next) && !IsKindToken(next) && next != TokCloseBrace && next != TokEnd);
             parser.putBack();
             parser.getToken();
             continue;
@@ -242,7 +249,8 @@ bool ResourceManager::nextParameter(ScriptParser& parser, bool ignore) {
     }
 }
 
-void ResourceManager::readFlags(ScriptParser& parser, int& flags, bool animationMode) {
+void ResourceManager::readFlags(ScriptParser& parser, int& flags, bool animationMode)
+{
     for (;;) {
         const int separator = parser.getToken();
         if (separator != TokEquals && separator != TokComma) {
@@ -257,85 +265,135 @@ void ResourceManager::readFlags(ScriptParser& parser, int& flags, bool animation
         bool known = true;
         if (animationMode) {
             switch (value) {
-                case TokForward: flags &= ~AnimReverse; break;
-                case TokReverse: flags |= AnimReverse; break;
-                case TokPingPong: flags |= AnimPingPong; break;
-                case TokNoPingPong: flags &= ~AnimPingPong; break;
-                case TokLoop: flags |= AnimLoop; break;
-                case TokNoLoop: flags &= ~AnimLoop; break;
-                default: known = false;
+            case TokForward: flags &= ~AnimReverse; break;
+            case TokReverse: flags |= AnimReverse; break;
+            case TokPingPong: flags |= AnimPingPong; break;
+            case TokNoPingPong: flags &= ~AnimPingPong; break;
+            case TokLoop: flags |= AnimLoop; break;
+            case TokNoLoop: flags &= ~AnimLoop; break;
+            default: known = false;
             }
         } else {
             switch (value) {
-                case TokColorMul: flags &= ~BLEND_COLORADD; break;
-                case TokColorAdd: flags |= BLEND_COLORADD; break;
-                case TokAlphaBlend: flags |= BLEND_ALPHABLEND; break;
-                case TokAlphaAdd: flags &= ~BLEND_ALPHABLEND; break;
-                case TokZWrite: flags |= BLEND_ZWRITE; break;
-                case TokNoZWrite: flags &= ~BLEND_ZWRITE; break;
-                default: known = false;
+            case TokColorMul: flags &= ~BLEND_COLORADD; break;
+            case TokColorAdd: flags |= BLEND_COLORADD; break;
+            case TokAlphaBlend: flags |= BLEND_ALPHABLEND; break;
+            case TokAlphaAdd: flags &= ~BLEND_ALPHABLEND; break;
+            case TokZWrite: flags |= BLEND_ZWRITE; break;
+            case TokNoZWrite: flags &= ~BLEND_ZWRITE; break;
+            default: known = false;
             }
         }
         if (!known) parser.scriptError("Unsupported value ", ".");
     }
 }
 
-bool ResourceManager::readParameter(ScriptParser& parser, ResourceEntry& e) {
+bool ResourceManager::readParameter(ScriptParser& parser, ResourceEntry& e)
+{
     switch (parser.tokenType()) {
-        case TokFilename: NextValue(parser); CopyText(e.filename, parser.tokenText()); break;
-        case TokResgroup: NextValue(parser); e.group = parser.tokenAsInt(); break;
-        case TokMipmap: NextValue(parser); e.mipmap = parser.tokenAsBool(); break;
-        case TokAmplify: NextValue(parser); e.amplify = parser.tokenAsInt(); break;
-        case TokSize:
+    case TokFilename:
+        NextValue(parser);
+        CopyText(e.filename, parser.tokenText());
+        break;
+    case TokResgroup:
+        NextValue(parser);
+        e.group = parser.tokenAsInt();
+        break;
+    case TokMipmap:
+        NextValue(parser);
+        e.mipmap = parser.tokenAsBool();
+        break;
+    case TokAmplify:
+        NextValue(parser);
+        e.amplify = parser.tokenAsInt();
+        break;
+    case TokSize:
+        NextValue(parser);
+        e.width = parser.tokenAsInt();
+        NextValue(parser);
+        e.height = parser.tokenAsInt();
+        break;
+    case TokZbuffer:
+        NextValue(parser);
+        e.zbuffer = parser.tokenAsBool();
+        break;
+    case TokTextureParam:
+        NextValue(parser);
+        CopyText(e.texture, parser.tokenText());
+        break;
+    case TokRect:
+        for (float& v : e.rect) {
             NextValue(parser);
-            e.width = parser.tokenAsInt();
-            NextValue(parser);
-            e.height = parser.tokenAsInt();
-            break;
-        case TokZbuffer: NextValue(parser); e.zbuffer = parser.tokenAsBool(); break;
-        case TokTextureParam: NextValue(parser); CopyText(e.texture, parser.tokenText()); break;
-        case TokRect:
-            for (float& v : e.rect) {
-                NextValue(parser);
-                v = parser.tokenAsFloat();
-            }
-            break;
-        case TokHotspot:
-            NextValue(parser);
-            e.hotX = parser.tokenAsFloat();
-            NextValue(parser);
-            e.hotY = parser.tokenAsFloat();
-            break;
-        case TokBlendmode: readFlags(parser, e.blend, false); break;
-        case TokColor: NextValue(parser); e.color = parser.tokenAsColor(); break;
-        case TokZorder: NextValue(parser); e.zorder = parser.tokenAsFloat(); break;
-        case TokFlip:
-            NextValue(parser);
-            e.flipX = parser.tokenAsBool();
-            NextValue(parser);
-            e.flipY = parser.tokenAsBool();
-            break;
-        case TokScale: NextValue(parser); e.scale = parser.tokenAsFloat(); break;
-        case TokProportion: NextValue(parser); e.proportion = parser.tokenAsFloat(); break;
-        case TokRotation: NextValue(parser); e.rotation = parser.tokenAsFloat(); break;
-        case TokFrames: NextValue(parser); e.frames = parser.tokenAsInt(); break;
-        case TokFps: NextValue(parser); e.fps = parser.tokenAsFloat(); break;
-        case TokMode: readFlags(parser, e.mode, true); break;
-        case TokTracking: NextValue(parser); e.tracking = parser.tokenAsFloat(); break;
-        case TokSpacing: NextValue(parser); e.spacing = parser.tokenAsFloat(); break;
-        case TokSpriteParam: NextValue(parser); CopyText(e.sprite, parser.tokenText()); break;
-        case TokMesh:
-            NextValue(parser);
-            e.meshCols = parser.tokenAsInt();
-            NextValue(parser);
-            e.meshRows = parser.tokenAsInt();
-            break;
-        default: return false;
+            v = parser.tokenAsFloat();
+        }
+        break;
+    case TokHotspot:
+        NextValue(parser);
+        e.hotX = parser.tokenAsFloat();
+        NextValue(parser);
+        e.hotY = parser.tokenAsFloat();
+        break;
+    case TokBlendmode: readFlags(parser, e.blend, false); break;
+    case TokColor:
+        NextValue(parser);
+        e.color = parser.tokenAsColor();
+        break;
+    case TokZorder:
+        NextValue(parser);
+        e.zorder = parser.tokenAsFloat();
+        break;
+    case TokFlip:
+        NextValue(parser);
+        e.flipX = parser.tokenAsBool();
+        NextValue(parser);
+        e.flipY = parser.tokenAsBool();
+        break;
+    case TokScale:
+        NextValue(parser);
+        e.scale = parser.tokenAsFloat();
+        break;
+    case TokProportion:
+        NextValue(parser);
+        e.proportion = parser.tokenAsFloat();
+        break;
+    case TokRotation:
+        NextValue(parser);
+        e.rotation = parser.tokenAsFloat();
+        break;
+    case TokFrames:
+        NextValue(parser);
+        e.frames = parser.tokenAsInt();
+        break;
+    case TokFps:
+        NextValue(parser);
+        e.fps = parser.tokenAsFloat();
+        break;
+    case TokMode: readFlags(parser, e.mode, true); break;
+    case TokTracking:
+        NextValue(parser);
+        e.tracking = parser.tokenAsFloat();
+        break;
+    case TokSpacing:
+        NextValue(parser);
+        e.spacing = parser.tokenAsFloat();
+        break;
+    case TokSpriteParam:
+        NextValue(parser);
+        CopyText(e.sprite, parser.tokenText());
+        break;
+    case TokMesh:
+        NextValue(parser);
+        e.meshCols = parser.tokenAsInt();
+        NextValue(parser);
+        e.meshRows = parser.tokenAsInt();
+        break;
+    default: return false;
     }
     return true;
 }
 
-HTEXTURE ResourceManager::getTexture(const char* name, int group) {
+HTEXTURE ResourceManager::getTexture(const char* name, int group)
+{
     if (!name) return 0;
     if (ResourceEntry* e = find(ResTexture, name)) {
         if (!e->textureHandle) e->textureHandle = engine->Texture_Load(e->filename, 0, e->mipmap);
@@ -358,7 +416,8 @@ HTEXTURE ResourceManager::getTexture(const char* name, int group) {
     return texture;
 }
 
-Sprite* ResourceManager::getSprite(const char* name) {
+Sprite* ResourceManager::getSprite(const char* name)
+{
     ResourceEntry* e = find(ResSprite, name);
     if (!e) return nullptr;
     if (!e->object) {
@@ -375,13 +434,13 @@ Sprite* ResourceManager::getSprite(const char* name) {
     return e->object;
 }
 
-Animation* ResourceManager::getAnimation(const char* name) {
+Animation* ResourceManager::getAnimation(const char* name)
+{
     ResourceEntry* e = find(ResAnimation, name);
     if (!e) return nullptr;
     if (!e->object) {
         const HTEXTURE texture = getTexture(e->texture, e->group);
-        auto* anim = new Animation(texture, e->frames, e->fps, e->rect[0], e->rect[1],
-                                   e->rect[2], e->rect[3]);
+        auto* anim = new Animation(texture, e->frames, e->fps, e->rect[0], e->rect[1], e->rect[2], e->rect[3]);
         anim->setColor(e->color, -1);
         anim->setZ(e->zorder, -1);
         anim->blend = e->blend;
@@ -394,7 +453,8 @@ Animation* ResourceManager::getAnimation(const char* name) {
     return static_cast<Animation*>(e->object);
 }
 
-void* ResourceManager::getResource(const char* name) {
+void* ResourceManager::getResource(const char* name)
+{
     ResourceEntry* e = find(ResRaw, name);
     if (!e) return nullptr;
     if (!e->data) e->data = engine->Resource_Load(e->filename, nullptr);

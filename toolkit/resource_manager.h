@@ -52,15 +52,14 @@ struct ResourceEntry {
     int frames = 1;
     float fps = 12.0f;
     int mode = AnimLoop;
-    float scale = 1.0f, proportion = 1.0f, tracking = 0.0f, spacing = 1.0f,
-          rotation = 0.0f;
+    float scale = 1.0f, proportion = 1.0f, tracking = 0.0f, spacing = 1.0f, rotation = 0.0f;
     char sprite[kScriptTextMax + 1] = {};  // particle system's sprite
     int meshCols = 2, meshRows = 2;
 
     // Objects built on first request.
-    void* data = nullptr;           // raw file bytes
+    void* data = nullptr;  // raw file bytes
     HTEXTURE textureHandle = 0;
-    Sprite* object = nullptr;       // the Sprite or Animation
+    Sprite* object = nullptr;  // the Sprite or Animation
 
     ResourceEntry* next = nullptr;
 };
@@ -95,8 +94,7 @@ private:
     ResourceEntry* find(int kind, const char* name) const;
     void readScript(const char* name, ScriptParser* reporter);
     void readDefinitions(ScriptParser& parser);
-    void readBody(ScriptParser& parser, int kind, const char* name,
-                  const ResourceEntry* base);
+    void readBody(ScriptParser& parser, int kind, const char* name, const ResourceEntry* base);
     bool nextParameter(ScriptParser& parser, bool ignore);
     bool readParameter(ScriptParser& parser, ResourceEntry& entry);
     void readFlags(ScriptParser& parser, int& flags, bool animationMode);

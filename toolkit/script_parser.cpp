@@ -75,30 +75,34 @@ constexpr Keyword kKeywords[] = {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNumberChar(char c) { return IsDigit(c) || c == '.' || c == '-'; }
 bool IsHexLetter(char c) { return (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-bool EndsWord(char c) {
-    return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' ||
-           c == ':' || c == '=' || c == '{' || c == '}';
+bool EndsWord(char c)
+{
+    return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ':' || c == '=' || c == '{' ||
+           c == '}';
 }
 
 }  // namespace
 
 ScriptParser::ScriptParser(const char* scriptName, const char* scriptText)
-    : name(scriptName ? scriptName : ""),
-      script(scriptText ? scriptText : ""),
-      engine(hgeCreate(HGE_VERSION)) {}
+    : name(scriptName ? scriptName : ""), script(scriptText ? scriptText : ""), engine(hgeCreate(HGE_VERSION))
+{
+}
 
-ScriptParser::~ScriptParser() {
+ScriptParser::~ScriptParser()
+{
     if (engine) engine->Release();
 }
 
-void ScriptParser::setText(const char* from, size_t length) {
+void ScriptParser::setText(const char* from, size_t length)
+{
     textLength = length;
     const size_t kept = length < kScriptTextMax ? length : kScriptTextMax;
     std::memcpy(text, from, kept);
     text[kept] = 0;
 }
 
-int ScriptParser::getToken() {
+int ScriptParser::getToken()
+{
     line += pendingLines;
     pendingLines = 0;
     for (;;) {
@@ -166,7 +170,8 @@ int ScriptParser::getToken() {
     return type = TokWord;
 }
 
-void ScriptParser::putBack() {
+void ScriptParser::putBack()
+{
     pos = textLength <= pos ? pos - textLength : 0;
     pendingLines = 0;  // the line feed will be read again
 }
@@ -177,7 +182,8 @@ float ScriptParser::tokenAsFloat() const { return static_cast<float>(std::atof(t
 
 bool ScriptParser::tokenAsBool() const { return text[0] == 't' || text[0] == 'T'; }
 
-DWORD ScriptParser::tokenAsColor() const {
+DWORD ScriptParser::tokenAsColor() const
+{
     DWORD color = 0;
     for (const char* p = text; *p; ++p) {
         int c = static_cast<signed char>(*p);
@@ -191,15 +197,15 @@ DWORD ScriptParser::tokenAsColor() const {
     return color;
 }
 
-void ScriptParser::scriptError(const char* lead, const char* trail) const {
+void ScriptParser::scriptError(const char* lead, const char* trail) const
+{
     if (!engine) return;
     const int count = ++reported[std::string(lead) + "'" + trail];
     if (count > kRepeatedMessages + 1) return;
     if (count > kRepeatedMessages) {
-        engine->System_Log("%s, line %d: more messages like \"%s'...'%s\" are not logged", name.c_str(), line,
-                           lead, trail);
+        engine->System_Log("%s, line %d: more messages like \"%s'...'%s\" are not logged", name.c_str(), line, lead,
+                           trail);
         return;
     }
-    engine->System_Log("%s, line %d: %s'%s'%s", name.c_str(), line, lead,
-                       text[0] ? text : "<EOF>", trail);
+    engine->System_Log("%s, line %d: %s'%s'%s", name.c_str(), line, lead, text[0] ? text : "<EOF>", trail);
 }

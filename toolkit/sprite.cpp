@@ -3,7 +3,8 @@
 #include <utility>
 
 Sprite::Sprite(HTEXTURE texture, float x, float y, float w, float h)
-    : sourceX(x), sourceY(y), width(w), height(h), engine(hgeCreate(HGE_VERSION)) {
+    : sourceX(x), sourceY(y), width(w), height(h), engine(hgeCreate(HGE_VERSION))
+{
     quad.tex = texture;
     quad.blend = BLEND_DEFAULT;
     for (hgeVertex& v : quad.v) {
@@ -38,9 +39,12 @@ Sprite::Sprite(const Sprite& other)
       textureHeight(other.textureHeight),
       flipX(other.flipX),
       flipY(other.flipY),
-      engine(hgeCreate(HGE_VERSION)) {}
+      engine(hgeCreate(HGE_VERSION))
+{
+}
 
-Sprite& Sprite::operator=(const Sprite& other) {
+Sprite& Sprite::operator=(const Sprite& other)
+{
     if (this != &other) {
         // Every object keeps its own engine reference; only the picture moves.
         hotX = other.hotX;
@@ -59,11 +63,13 @@ Sprite& Sprite::operator=(const Sprite& other) {
     return *this;
 }
 
-Sprite::~Sprite() {
+Sprite::~Sprite()
+{
     if (engine) engine->Release();
 }
 
-void Sprite::setTexCoords(float x, float y, float w, float h) {
+void Sprite::setTexCoords(float x, float y, float w, float h)
+{
     const float left = x / textureWidth;
     const float right = (x + w) / textureWidth;
     const float top = y / textureHeight;
@@ -78,19 +84,22 @@ void Sprite::setTexCoords(float x, float y, float w, float h) {
     quad.v[3].ty = bottom;
 }
 
-void Sprite::reapplyFlip() {
+void Sprite::reapplyFlip()
+{
     const bool fx = flipX, fy = flipY;
     flipX = flipY = false;
     setFlip(fx, fy);
 }
 
-void Sprite::render(float x, float y) {
+void Sprite::render(float x, float y)
+{
     const float left = x - hotX;
     const float top = y - hotY;
     renderStretched(left, top, left + width, top + height);
 }
 
-void Sprite::renderStretched(float x1, float y1, float x2, float y2) {
+void Sprite::renderStretched(float x1, float y1, float x2, float y2)
+{
     quad.v[0].x = x1;
     quad.v[0].y = y1;
     quad.v[1].x = x2;
@@ -103,7 +112,8 @@ void Sprite::renderStretched(float x1, float y1, float x2, float y2) {
     engine->Gfx_RenderQuad(&quad);
 }
 
-void Sprite::setTexture(HTEXTURE texture) {
+void Sprite::setTexture(HTEXTURE texture)
+{
     quad.tex = texture;
     float w = 1, h = 1;
     if (texture && engine) {
@@ -125,7 +135,8 @@ void Sprite::setTexture(HTEXTURE texture) {
     }
 }
 
-void Sprite::setTextureRect(float x, float y, float w, float h, bool adjustSize) {
+void Sprite::setTextureRect(float x, float y, float w, float h, bool adjustSize)
+{
     sourceX = x;
     sourceY = y;
     if (adjustSize) {
@@ -136,7 +147,8 @@ void Sprite::setTextureRect(float x, float y, float w, float h, bool adjustSize)
     reapplyFlip();
 }
 
-void Sprite::setFlip(bool fx, bool fy) {
+void Sprite::setFlip(bool fx, bool fy)
+{
     if (fx != flipX) {
         std::swap(quad.v[0].tx, quad.v[1].tx);
         std::swap(quad.v[0].ty, quad.v[1].ty);
@@ -153,7 +165,8 @@ void Sprite::setFlip(bool fx, bool fy) {
     }
 }
 
-void Sprite::setColor(DWORD color, int vertex) {
+void Sprite::setColor(DWORD color, int vertex)
+{
     if (vertex == -1) {
         for (hgeVertex& v : quad.v) v.col = color;
     } else if (vertex >= 0 && vertex < 4) {
@@ -161,7 +174,8 @@ void Sprite::setColor(DWORD color, int vertex) {
     }
 }
 
-void Sprite::setZ(float z, int vertex) {
+void Sprite::setZ(float z, int vertex)
+{
     if (vertex == -1) {
         for (hgeVertex& v : quad.v) v.z = z;
     } else if (vertex >= 0 && vertex < 4) {
@@ -169,7 +183,8 @@ void Sprite::setZ(float z, int vertex) {
     }
 }
 
-void RenderFilledRect(float left, float top, float right, float bottom, DWORD color) {
+void RenderFilledRect(float left, float top, float right, float bottom, DWORD color)
+{
     hgeQuad q = {};
     const float corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
     for (int i = 0; i < 4; ++i) {

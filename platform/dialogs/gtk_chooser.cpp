@@ -59,8 +59,7 @@ bool RunGtkChooser(const FileDialogSetup& setup, FileDialogMode mode, std::strin
     const bool saving = mode == FileDialogMode::Save;
     GtkFileChooserNative* native = gtk_file_chooser_native_new(
         saving ? "Save Game" : "Open Saved Game", nullptr,
-        saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, saving ? "_Save" : "_Open",
-        "_Cancel");
+        saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, saving ? "_Save" : "_Open", "_Cancel");
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -103,4 +102,3 @@ bool RunGtkChooser(const FileDialogSetup& setup, FileDialogMode mode, std::strin
     SettleGtk();
     return chosen;
 }
-

@@ -30,7 +30,7 @@ struct OverGameWindow::State {
     GtkWidget* sizer = nullptr;    // the part of it that settles its size (held)
     guint realize = 0, map = 0;    // signal ids
     gulong placeHook = 0, transientHook = 0;
-    guint redraw = 0;              // timeout source
+    guint redraw = 0;  // timeout source
 };
 
 namespace {
@@ -207,8 +207,9 @@ void ShowGtkMessage(SDL_Window* game, const char* caption, const char* text)
     SettleGtk();
 }
 
-extern "C" __attribute__((visibility("default"))) const DesktopDialogs* tavorine_open_dialogs(
-    const DialogHost* game, const char* driver, std::string* why)
+extern "C" __attribute__((visibility("default"))) const DesktopDialogs* tavorine_open_dialogs(const DialogHost* game,
+                                                                                              const char* driver,
+                                                                                              std::string* why)
 {
     static_assert(std::is_same_v<decltype(&tavorine_open_dialogs), OpenDialogsEntry>);
     static const DesktopDialogs dialogs = {&ShowGtkMessage, &RunGtkChooser};

@@ -5,10 +5,7 @@
 
 #include "platform/settings.h"
 
-std::string GamePath(const std::string& relative)
-{
-    return std::string(TAVORINE_GAME_DIR) + "/" + relative;
-}
+std::string GamePath(const std::string& relative) { return std::string(TAVORINE_GAME_DIR) + "/" + relative; }
 
 std::ostream& operator<<(std::ostream& os, const Box& b)
 {

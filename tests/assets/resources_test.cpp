@@ -38,7 +38,8 @@ const std::vector<ScriptNames>& RequiredNames()
     static const std::vector<ScriptNames> all = {
         {"res/block.pak", BallNames()},
         {"res/game-back.pak", {"back", "number"}},
-        {"res/start.pak", {"start_back", "btn_start", "btn_continue", "btn_set", "btn_help", "btn_more", "btn_exit", "btn_top"}},
+        {"res/start.pak",
+         {"start_back", "btn_start", "btn_continue", "btn_set", "btn_help", "btn_more", "btn_exit", "btn_top"}},
         {"res/game-fail.pak", {"fail_title", "fail_win", "fail_lose", "btn_save", "btn_back", "number"}},
         {"res/menu.pak", {"btn_pause", "btn_save", "btn_set", "btn_help", "btn_back"}},
         {"res/set.pak", {"set_back", "knob_effects", "knob_music", "btn_ok", "btn_cancel"}},
@@ -67,10 +68,7 @@ std::unique_ptr<ResourceManager> Open(const char* script)
     return std::make_unique<ResourceManager>(GamePath(script).c_str());
 }
 
-int Alpha(DWORD p)
-{
-    return int(p >> 24);
-}
+int Alpha(DWORD p) { return int(p >> 24); }
 
 // How many pixels of two frames differ noticeably.
 size_t Differences(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
@@ -121,8 +119,8 @@ TEST_F(ResourceScripts, EveryFrameLiesOnItsPictureAndShowsSomething)
                 EXPECT_EQ(r.w, int(a->getWidth()));
                 EXPECT_EQ(r.h, int(a->getHeight()));
                 EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= iw && r.y + r.h <= ih)
-                    << "frame " << n << " at " << r.x << "," << r.y << " size " << r.w << "x" << r.h
-                    << " runs off a " << iw << "x" << ih << " picture";
+                    << "frame " << n << " at " << r.x << "," << r.y << " size " << r.w << "x" << r.h << " runs off a "
+                    << iw << "x" << ih << " picture";
                 std::vector<DWORD> px = framePixels(*a, n);
                 int visible = int(std::count_if(px.begin(), px.end(), [](DWORD p) { return Alpha(p) > 8; }));
                 EXPECT_GT(visible, 0) << "frame " << n << " is empty";
@@ -149,24 +147,24 @@ TEST_F(ResourceScripts, BallsSitOnTheCellCentreAndFitTheCell)
     // The resting ball's opaque body is centred on the hotspot; hover and
     // removal start from the resting ball, so theirs is too.
     for (const char* state : {"block_normal", "block_hit", "block_remove"})
-    for (int c = 1; c <= 7; ++c) {
-        SCOPED_TRACE(state + std::to_string(c));
-        Animation* a = rm->getAnimation((state + std::to_string(c)).c_str());
-        ASSERT_NE(a, nullptr);
-        std::vector<DWORD> px = framePixels(*a, 0);
-        const int w = int(a->getWidth());
-        double sx = 0, sy = 0;
-        int n = 0;
-        for (size_t i = 0; i < px.size(); ++i)
-            if (Alpha(px[i]) >= 250) {
-                sx += int(i) % w + 0.5;
-                sy += int(i) / w + 0.5;
-                ++n;
-            }
-        ASSERT_GT(n, 700) << "the ball is too small or not opaque";
-        EXPECT_NEAR(sx / n, a->hotX, 0.6);
-        EXPECT_NEAR(sy / n, a->hotY, 0.6);
-    }
+        for (int c = 1; c <= 7; ++c) {
+            SCOPED_TRACE(state + std::to_string(c));
+            Animation* a = rm->getAnimation((state + std::to_string(c)).c_str());
+            ASSERT_NE(a, nullptr);
+            std::vector<DWORD> px = framePixels(*a, 0);
+            const int w = int(a->getWidth());
+            double sx = 0, sy = 0;
+            int n = 0;
+            for (size_t i = 0; i < px.size(); ++i)
+                if (Alpha(px[i]) >= 250) {
+                    sx += int(i) % w + 0.5;
+                    sy += int(i) / w + 0.5;
+                    ++n;
+                }
+            ASSERT_GT(n, 700) << "the ball is too small or not opaque";
+            EXPECT_NEAR(sx / n, a->hotX, 0.6);
+            EXPECT_NEAR(sy / n, a->hotY, 0.6);
+        }
 }
 
 // The board empties a vanishing ball's cell when its animation stops, so the

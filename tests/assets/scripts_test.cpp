@@ -44,10 +44,12 @@ void Record(const char* fn, const char* name, float x, float y, int frames, int 
     calls.push_back(Call{fn, name ? name : "", x, y, frames, args});
 }
 
-#define BUTTON_LOADER(lua)                                                                                   \
-    luabind::def(lua, +[](const char* name, float x, float y, int frames) { Record(lua, name, x, y, frames, 4); })
+#define BUTTON_LOADER(lua) \
+    luabind::def(          \
+        lua, +[](const char* name, float x, float y, int frames) { Record(lua, name, x, y, frames, 4); })
 #define PICTURE_LOADER(lua) \
-    luabind::def(lua, +[](const char* name, float x, float y) { Record(lua, name, x, y, 0, 3); })
+    luabind::def(           \
+        lua, +[](const char* name, float x, float y) { Record(lua, name, x, y, 0, 3); })
 
 // Clock getters answer these; RenderNumber calls are recorded.
 int clockH = 0, clockM = 0, clockS = 0;
@@ -179,8 +181,8 @@ protected:
     {
         for (auto a = boxes.begin(); a != boxes.end(); ++a)
             for (auto b = std::next(a); b != boxes.end(); ++b)
-                EXPECT_FALSE(a->second.overlaps(b->second)) << a->first << " " << a->second << " overlaps " << b->first
-                                                            << " " << b->second;
+                EXPECT_FALSE(a->second.overlaps(b->second))
+                    << a->first << " " << a->second << " overlaps " << b->first << " " << b->second;
     }
 };
 
@@ -191,12 +193,14 @@ TEST_F(LayoutScripts, StartupScriptSetsTheWindow)
     static std::string title, log;
     width = height = fps = 0;
     title = log = "";
+    // clang-format off
     luabind::module(s.L)[
         luabind::def("setAppSize", +[](int w, int h) { width = w; height = h; }),
         luabind::def("setAppFps", +[](int f) { fps = f; }),
         luabind::def("setAppTitle", +[](const char* t) { title = t ? t : ""; }),
         luabind::def("setAppLog", +[](const char* l) { log = l ? l : ""; })
     ];
+    // clang-format on
     ASSERT_EQ(s.run("script/hge.luac"), "");
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 600);
@@ -208,16 +212,19 @@ TEST_F(LayoutScripts, StartupScriptSetsTheWindow)
 TEST_F(LayoutScripts, StartMenuPlacesItsBackgroundAndSevenButtons)
 {
     LuaScript s;
+    // clang-format off
     luabind::module(s.L)[
         BUTTON_LOADER("loadStart"), BUTTON_LOADER("loadContinue"), BUTTON_LOADER("loadSet"),
         BUTTON_LOADER("loadHelp"), BUTTON_LOADER("loadMore"), BUTTON_LOADER("loadExit"),
         BUTTON_LOADER("loadTop"), PICTURE_LOADER("loadBack")
     ];
+    // clang-format on
     ASSERT_EQ(s.run("script/start.luac"), "");
     ResourceManager rm(GamePath("res/start.pak").c_str());
     auto back = loaded(rm, {"loadBack"}, 0);
     EXPECT_TRUE(back["loadBack"].contains(kScreen)) << "the background should cover the screen";
-    auto buttons = loaded(rm, {"loadStart", "loadContinue", "loadSet", "loadHelp", "loadMore", "loadExit", "loadTop"}, 3);
+    auto buttons =
+        loaded(rm, {"loadStart", "loadContinue", "loadSet", "loadHelp", "loadMore", "loadExit", "loadTop"}, 3);
     for (auto& b : buttons) EXPECT_TRUE(kScreen.contains(b.second)) << b.first << " " << b.second;
     expectApart(buttons);
     EXPECT_EQ(calls.size(), 8u);
@@ -226,10 +233,12 @@ TEST_F(LayoutScripts, StartMenuPlacesItsBackgroundAndSevenButtons)
 TEST_F(LayoutScripts, InGameButtonsStayBesideTheBoard)
 {
     LuaScript s;
+    // clang-format off
     luabind::module(s.L)[
         BUTTON_LOADER("loadMain"), BUTTON_LOADER("loadSet"), BUTTON_LOADER("loadHelp"),
         BUTTON_LOADER("loadSave"), BUTTON_LOADER("loadBack")
     ];
+    // clang-format on
     ASSERT_EQ(s.run("script/menu.luac"), "");
     ResourceManager rm(GamePath("res/menu.pak").c_str());
     auto buttons = loaded(rm, {"loadMain", "loadSet", "loadHelp", "loadSave", "loadBack"}, 3);
@@ -259,10 +268,12 @@ TEST_F(LayoutScripts, InGameButtonsStayBesideTheBoard)
 TEST_F(LayoutScripts, GameOverCardHoldsTheFinalScoreAndItsButtons)
 {
     LuaScript s;
+    // clang-format off
     luabind::module(s.L)[
         PICTURE_LOADER("loadFail"), PICTURE_LOADER("loadFailback"), PICTURE_LOADER("loadFailback1"),
         BUTTON_LOADER("loadSave"), BUTTON_LOADER("loadBack")
     ];
+    // clang-format on
     ASSERT_EQ(s.run("script/game-fail.luac"), "");
     ResourceManager rm(GamePath("res/game-fail.pak").c_str());
     auto pictures = loaded(rm, {"loadFail", "loadFailback", "loadFailback1"}, 0);
@@ -296,6 +307,7 @@ TEST_F(LayoutScripts, SettingsKnobsRunAlongTheirTracks)
     static int inits;
     minX = maxX = 0;
     inits = 0;
+    // clang-format off
     luabind::module(s.L)[
         luabind::def("Init", +[](float lo, float hi) { minX = lo; maxX = hi; ++inits; }),
         PICTURE_LOADER("LoadBack"), BUTTON_LOADER("LoadBtnSound"), BUTTON_LOADER("LoadBtnBacksound"),
@@ -306,6 +318,7 @@ TEST_F(LayoutScripts, SettingsKnobsRunAlongTheirTracks)
             Record("LoadSwitchNextOn", on, x, y, frames, 5);
         })
     ];
+    // clang-format on
     ASSERT_EQ(s.run("script/set.luac"), "");
     EXPECT_EQ(inits, 1);
     ASSERT_LT(minX, maxX);
@@ -371,7 +384,8 @@ TEST_F(LayoutScripts, NameEntryLeavesRoomForTheTypedName)
     ASSERT_TRUE(s.number("back_posx", bx) && s.number("back_posy", by));
     ASSERT_TRUE(s.number("input_posx", ix) && s.number("input_posy", iy));
     ASSERT_TRUE(s.number("ok_num", okN) && s.number("ok_posx", okX) && s.number("ok_posy", okY));
-    ASSERT_TRUE(s.number("cancel_num", cancelN) && s.number("cancel_posx", cancelX) && s.number("cancel_posy", cancelY));
+    ASSERT_TRUE(s.number("cancel_num", cancelN) && s.number("cancel_posx", cancelX) &&
+                s.number("cancel_posy", cancelY));
     ASSERT_TRUE(s.number("font_size", font));
     EXPECT_EQ(okN, 3);
     EXPECT_EQ(cancelN, 3);
@@ -470,6 +484,7 @@ TEST_F(LayoutScripts, ClockShowsMinutesAndSecondsAsTwoDigitsEach)
 {
     LuaScript s;
     clockTexture.clear();
+    // clang-format off
     luabind::module(s.L)[
         luabind::def("LoadNumber", +[](const char* texture, float w, float h) {
             clockTexture = texture ? texture : "";
@@ -481,6 +496,7 @@ TEST_F(LayoutScripts, ClockShowsMinutesAndSecondsAsTwoDigitsEach)
         luabind::def("GetShi", +[]() { return clockH; }),
         luabind::def("RenderNumber", +[](float x, float y, int value) { drawn.push_back(Drawn{x, y, value}); })
     ];
+    // clang-format on
     ASSERT_EQ(s.run("script/game-time.luac"), "");
 
     // The digit strip comes from the pack: ten frames of the given size.
@@ -497,7 +513,7 @@ TEST_F(LayoutScripts, ClockShowsMinutesAndSecondsAsTwoDigitsEach)
         const char* shown;
     };
     const Case cases[] = {
-        {0, 0, 0, "00:00"}, {0, 0, 7, "00:07"}, {0, 7, 5, "07:05"}, {0, 10, 30, "10:30"},
+        {0, 0, 0, "00:00"},   {0, 0, 7, "00:07"}, {0, 7, 5, "07:05"},  {0, 10, 30, "10:30"},
         {0, 59, 59, "59:59"}, {1, 5, 3, "65:03"}, {2, 0, 0, "120:00"}, {99, 59, 59, "5999:59"},
     };
     float secondsX = -1, minutesEnd = -1, y = -1;

@@ -3,8 +3,8 @@
 // without a click or a jump in level.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <sndfile.h>
+#include <ostream>
 
 #include <algorithm>
 #include <cmath>
@@ -22,12 +22,11 @@ struct Audio {
     double seconds() const { return rate ? double(frames()) / rate : 0.0; }
 };
 
-std::string soundPath(const std::string& file) {
-    return std::string(TAVORINE_GAME_DIR) + "/sound/" + file;
-}
+std::string soundPath(const std::string& file) { return std::string(TAVORINE_GAME_DIR) + "/sound/" + file; }
 
 // Reads a file through libsndfile, as the game's audio layer does.
-bool load(const std::string& path, Audio& out) {
+bool load(const std::string& path, Audio& out)
+{
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f) return false;
@@ -46,14 +45,16 @@ bool load(const std::string& path, Audio& out) {
 
 double toDb(double v) { return 20.0 * std::log10(std::max(v, 1e-12)); }
 
-double peakOf(const Audio& a) {
+double peakOf(const Audio& a)
+{
     double p = 0.0;
     for (const auto& c : a.ch)
         for (float s : c) p = std::max(p, double(std::fabs(s)));
     return p;
 }
 
-double rmsOf(const Audio& a, std::size_t from, std::size_t to) {
+double rmsOf(const Audio& a, std::size_t from, std::size_t to)
+{
     double sum = 0.0;
     for (const auto& c : a.ch)
         for (std::size_t i = from; i < to; ++i) sum += double(c[i]) * c[i];
@@ -61,11 +62,11 @@ double rmsOf(const Audio& a, std::size_t from, std::size_t to) {
 }
 
 // RMS of the loudest 50 ms: how loud a short effect sounds.
-double loudestWindowRms(const Audio& a) {
+double loudestWindowRms(const Audio& a)
+{
     const std::size_t w = std::min<std::size_t>(a.rate / 20, a.frames());
     double best = 0.0;
-    for (std::size_t i = 0; i + w <= a.frames(); i += w / 10 + 1)
-        best = std::max(best, rmsOf(a, i, i + w));
+    for (std::size_t i = 0; i + w <= a.frames(); i += w / 10 + 1) best = std::max(best, rmsOf(a, i, i + w));
     return best;
 }
 
@@ -79,22 +80,23 @@ struct SoundCase {
 void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.file; }
 
 const SoundCase kSounds[] = {
-    {"button.wav", false, 0.03, 0.15},   {"select.wav", false, 0.06, 0.25},
-    {"remove.wav", false, 0.3, 1.0},     {"move.wav", false, 0.1, 0.4},
-    {"cannotmove.wav", false, 0.1, 0.4}, {"startmenu.ogg", true, 180.0, 240.0},
+    {"button.wav", false, 0.03, 0.15}, {"select.wav", false, 0.06, 0.25},   {"remove.wav", false, 0.3, 1.0},
+    {"move.wav", false, 0.1, 0.4},     {"cannotmove.wav", false, 0.1, 0.4}, {"startmenu.ogg", true, 180.0, 240.0},
     {"back.ogg", true, 180.0, 240.0},
 };
 
 class SoundFile : public ::testing::TestWithParam<SoundCase> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(load(soundPath(GetParam().file), audio))
             << soundPath(GetParam().file) << " is missing or unreadable: " << sf_strerror(nullptr);
     }
     Audio audio;
 };
 
-TEST_P(SoundFile, HasTheFormatAndLengthTheGameExpects) {
+TEST_P(SoundFile, HasTheFormatAndLengthTheGameExpects)
+{
     const SoundCase& c = GetParam();
     EXPECT_EQ(audio.rate, 44100);
     EXPECT_TRUE(audio.channels == 1 || audio.channels == 2) << audio.channels;
@@ -110,7 +112,8 @@ TEST_P(SoundFile, HasTheFormatAndLengthTheGameExpects) {
     EXPECT_LE(audio.seconds(), c.maxSeconds);
 }
 
-TEST_P(SoundFile, IsAudibleWithHeadroomAndNoDcOffset) {
+TEST_P(SoundFile, IsAudibleWithHeadroomAndNoDcOffset)
+{
     const double peak = peakOf(audio);
     // Clearly audible, yet below full scale: nothing clips, even after the
     // lossy encoder's small overshoots.
@@ -133,7 +136,8 @@ class Effect : public SoundFile {};
 
 // Effects fade in and out: a sound that starts or stops on a non-zero
 // sample clicks every time it is played.
-TEST_P(Effect, StartsAndEndsInSilence) {
+TEST_P(Effect, StartsAndEndsInSilence)
+{
     const std::size_t n = audio.frames();
     const std::size_t edge = audio.rate / 1000;   // 1 ms
     const std::size_t onset = audio.rate / 4000;  // a quarter of that
@@ -154,8 +158,7 @@ TEST_P(Effect, StartsAndEndsInSilence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEffects, Effect,
-                         ::testing::Values(kSounds[0], kSounds[1], kSounds[2], kSounds[3],
-                                           kSounds[4]),
+                         ::testing::Values(kSounds[0], kSounds[1], kSounds[2], kSounds[3], kSounds[4]),
                          [](const auto& info) {
                              std::string n = info.param.file;
                              return n.substr(0, n.find('.'));
@@ -167,19 +170,20 @@ struct Roughness {
     double step = 0.0, bend = 0.0;
 };
 
-Roughness roughness(const std::vector<float>& s, std::size_t from, std::size_t to) {
+Roughness roughness(const std::vector<float>& s, std::size_t from, std::size_t to)
+{
     Roughness r;
     for (std::size_t i = from + 1; i < to; ++i) {
         r.step = std::max(r.step, double(std::fabs(s[i] - s[i - 1])));
-        if (i >= from + 2)
-            r.bend = std::max(r.bend, double(std::fabs(s[i] - 2.0f * s[i - 1] + s[i - 2])));
+        if (i >= from + 2) r.bend = std::max(r.bend, double(std::fabs(s[i] - 2.0f * s[i - 1] + s[i - 2])));
     }
     return r;
 }
 
 // Checks the join of `s` played after itself: the step and the bend across
 // the seam must look like those just before and just after it.
-::testing::AssertionResult loopsSmoothly(const std::vector<float>& s) {
+::testing::AssertionResult loopsSmoothly(const std::vector<float>& s)
+{
     const std::size_t n = s.size();
     const std::size_t w = 4096;
     if (n < 4 * w) return ::testing::AssertionFailure() << "too short";
@@ -191,21 +195,21 @@ Roughness roughness(const std::vector<float>& s, std::size_t from, std::size_t t
     const double stepLimit = std::max(before.step, after.step);
     const double bendLimit = std::max(before.bend, after.bend);
     if (step > stepLimit || std::max(bendIn, bendOut) > bendLimit)
-        return ::testing::AssertionFailure()
-               << "seam step " << step << " (nearby up to " << stepLimit << "), bend "
-               << std::max(bendIn, bendOut) << " (nearby up to " << bendLimit << ")";
+        return ::testing::AssertionFailure() << "seam step " << step << " (nearby up to " << stepLimit << "), bend "
+                                             << std::max(bendIn, bendOut) << " (nearby up to " << bendLimit << ")";
     return ::testing::AssertionSuccess();
 }
 
 class Music : public SoundFile {};
 
-TEST_P(Music, LoopsWithoutAClick) {
-    for (int c = 0; c < audio.channels; ++c)
-        EXPECT_TRUE(loopsSmoothly(audio.ch[c])) << "channel " << c;
+TEST_P(Music, LoopsWithoutAClick)
+{
+    for (int c = 0; c < audio.channels; ++c) EXPECT_TRUE(loopsSmoothly(audio.ch[c])) << "channel " << c;
 }
 
 // No silent stretch anywhere: every two seconds has music in it.
-TEST_P(Music, HasNoGaps) {
+TEST_P(Music, HasNoGaps)
+{
     const std::size_t w = 2 * audio.rate;
     for (std::size_t i = 0; i + w <= audio.frames(); i += w)
         EXPECT_GT(toDb(rmsOf(audio, i, i + w)), -35.0) << "at " << double(i) / audio.rate << " s";
@@ -213,7 +217,8 @@ TEST_P(Music, HasNoGaps) {
 
 // A long piece must not sit at one level: its sections rise and fall. The
 // loudest and quietest eight-second stretches differ clearly.
-TEST_P(Music, HasSectionsOfDifferentLoudness) {
+TEST_P(Music, HasSectionsOfDifferentLoudness)
+{
     const std::size_t w = 8 * audio.rate;
     double loudest = -200.0, quietest = 0.0;
     for (std::size_t i = 0; i + w <= audio.frames(); i += w / 2) {
@@ -225,7 +230,8 @@ TEST_P(Music, HasSectionsOfDifferentLoudness) {
 }
 
 // Effects are heard over the music without jumping out of it.
-TEST_P(Music, SitsInBalanceWithTheEffects) {
+TEST_P(Music, SitsInBalanceWithTheEffects)
+{
     const double music = toDb(rmsOf(audio, 0, audio.frames()));
     for (int k = 0; k < 5; ++k) {
         Audio effect;
@@ -236,15 +242,15 @@ TEST_P(Music, SitsInBalanceWithTheEffects) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllMusic, Music, ::testing::Values(kSounds[5], kSounds[6]),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
-                             return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(AllMusic, Music, ::testing::Values(kSounds[5], kSounds[6]), [](const auto& info) {
+    std::string n = info.param.file;
+    return n.substr(0, n.find('.'));
+});
 
 // The seam check itself must notice a join that does not follow: a stretch
 // of a track whose last sample is far from its first.
-TEST(LoopCheck, FlagsAJoinThatDoesNotFollow) {
+TEST(LoopCheck, FlagsAJoinThatDoesNotFollow)
+{
     Audio audio;
     ASSERT_TRUE(load(soundPath("back.ogg"), audio));
     const auto& s = audio.ch[0];

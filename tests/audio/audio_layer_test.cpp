@@ -18,10 +18,7 @@ namespace {
 
 constexpr int kRate = 44100;
 
-std::string Scratch(const std::string& name)
-{
-    return ScratchDir() + "/" + name;
-}
+std::string Scratch(const std::string& name) { return ScratchDir() + "/" + name; }
 
 struct FormatCase {
     const char* name;
@@ -31,10 +28,7 @@ struct FormatCase {
     double tolerance;  // per sample, against the tone written
 };
 
-void PrintTo(const FormatCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 
 class SampleSourceFormat : public ::testing::TestWithParam<FormatCase> {};
 
@@ -73,18 +67,17 @@ TEST_P(SampleSourceFormat, RecognisedFromContentsAndDecoded)
     EXPECT_EQ(source->read(count, frames.data()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, SampleSourceFormat,
-    ::testing::Values(FormatCase{"wav", FileKind::Wav, 44100, 1, 0.001},
-                      FormatCase{"wav-stereo-22k", FileKind::Wav, 22050, 2, 0.001},
-                      FormatCase{"flac", FileKind::Flac, 48000, 2, 0.001},
-                      FormatCase{"ogg", FileKind::Ogg, 44100, 2, 0.05}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (ch == '-') ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Formats, SampleSourceFormat,
+                         ::testing::Values(FormatCase{"wav", FileKind::Wav, 44100, 1, 0.001},
+                                           FormatCase{"wav-stereo-22k", FileKind::Wav, 22050, 2, 0.001},
+                                           FormatCase{"flac", FileKind::Flac, 48000, 2, 0.001},
+                                           FormatCase{"ogg", FileKind::Ogg, 44100, 2, 0.05}),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
 
 TEST(SampleSource, UnreadableFilesGiveNothing)
 {
@@ -136,7 +129,9 @@ TEST(SampleSource, HeadersBeyondWhatIsPlayedAreRefused)
 class ClaimingSource : public audio::SampleSource {
 public:
     ClaimingSource(int rate, int channels, int claimed, int real)
-        : rate_(rate), channels_(channels), claimed_(claimed), real_(real) {}
+        : rate_(rate), channels_(channels), claimed_(claimed), real_(real)
+    {
+    }
     int getChannelCount() override { return channels_; }
     int getSampleRate() override { return rate_; }
     int getLength() override { return claimed_; }
@@ -222,7 +217,8 @@ TEST(OutputStreamOpen, NeedsBothDeviceAndSource)
     for (bool streaming : {false, true}) {
         EXPECT_FALSE(audio::OpenSound(session.device(), audio::SampleSourcePtr(), streaming));
         // The source may go as soon as the stream is open.
-        audio::OutputStreamPtr stream = audio::OpenSound(session.device(), audio::OpenSampleSource(path.c_str()), streaming);
+        audio::OutputStreamPtr stream =
+            audio::OpenSound(session.device(), audio::OpenSampleSource(path.c_str()), streaming);
         ASSERT_TRUE(stream);
         EXPECT_EQ(stream->getLength(), 4410);
         EXPECT_FALSE(stream->isPlaying());
@@ -237,8 +233,7 @@ TEST(OutputStreamOpen, NeedsBothDeviceAndSource)
 // Whole and streamed streams behave alike.
 class OutputStreamKind : public ::testing::TestWithParam<bool> {
 protected:
-    audio::OutputStreamPtr open(WaveSession& session, const std::string& name,
-                                const std::vector<Segment>& tone)
+    audio::OutputStreamPtr open(WaveSession& session, const std::string& name, const std::vector<Segment>& tone)
     {
         std::string path = Scratch(name + (GetParam() ? "-streamed.wav" : "-whole.wav"));
         EXPECT_TRUE(WriteTone(path, FileKind::Wav, tone));
@@ -358,9 +353,7 @@ TEST_P(OutputStreamKind, RepeatingSoundLoopsWithoutGapOrClick)
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeAndStreamed, OutputStreamKind, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Streamed" : "Whole";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Streamed" : "Whole"; });
 
 TEST(StreamedSound, PlaysOnWhileTheCallerIsBusy)
 {

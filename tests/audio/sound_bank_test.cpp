@@ -20,8 +20,8 @@
 
 #include "audio/sound_bank.h"
 #include "audio/wave_capture.h"
-#include "toolkit/app.h"
 #include "support/fake_engine.h"
+#include "toolkit/app.h"
 
 extern char** environ;
 
@@ -117,20 +117,11 @@ struct Pick {
     const char* name;
 };
 
-void PrintTo(const Pick& pick, std::ostream* out)
-{
-    *out << pick.name;
-}
+void PrintTo(const Pick& pick, std::ostream* out) { *out << pick.name; }
 
-std::string PickName(const ::testing::TestParamInfo<Pick>& info)
-{
-    return info.param.name;
-}
+std::string PickName(const ::testing::TestParamInfo<Pick>& info) { return info.param.name; }
 
-bool IsPlaying(const Sound& sound)
-{
-    return sound.stream && sound.stream->isPlaying();
-}
+bool IsPlaying(const Sound& sound) { return sound.stream && sound.stream->isPlaying(); }
 
 TEST_F(SoundBankTest, EachSoundIsHeardFromItsOwnFile)
 {
@@ -194,8 +185,7 @@ TEST_P(SoundBankRestart, PlayingAgainStartsFromTheBeginning)
 }
 
 INSTANTIATE_TEST_SUITE_P(EffectAndMusic, SoundBankRestart,
-                         ::testing::Values(Pick{&buttonSound, "Effect"}, Pick{&startMenuMusic, "Music"}),
-                         PickName);
+                         ::testing::Values(Pick{&buttonSound, "Effect"}, Pick{&startMenuMusic, "Music"}), PickName);
 
 TEST_F(SoundBankTest, FocusLossPausesAndRegainContinuesWhereItStopped)
 {
@@ -271,8 +261,7 @@ TEST_P(SoundBankLoop, MusicLoops)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTracks, SoundBankLoop,
-                         ::testing::Values(Pick{&startMenuMusic, "StartMenu"}, Pick{&backMusic, "Back"}),
-                         PickName);
+                         ::testing::Values(Pick{&startMenuMusic, "StartMenu"}, Pick{&backMusic, "Back"}), PickName);
 
 TEST_F(SoundBankTest, EachSliderMovesOnlyItsOwnSounds)
 {
@@ -397,8 +386,9 @@ TEST_F(SoundBankTest, SoundsThatDoNotOpenAreLoggedWithTheirReason)
     ASSERT_EQ(engine_.log.size(), 4u);
     EXPECT_EQ(engine_.log[0].rfind("Sound sound/select.wav not loaded: not a sound file that can be read", 0), 0u)
         << engine_.log[0];
-    EXPECT_EQ(engine_.log[1], "Sound sound/move.wav not loaded: its sample rate of 2147483647 Hz is outside 8 to "
-                              "192 kHz");
+    EXPECT_EQ(engine_.log[1],
+              "Sound sound/move.wav not loaded: its sample rate of 2147483647 Hz is outside 8 to "
+              "192 kHz");
     EXPECT_EQ(engine_.log[2], "Sound sound/cannotmove.wav not loaded: not found");
     EXPECT_EQ(engine_.log[3], "Sound sound/back.ogg not loaded: it has 8 channels; at most 2 are played");
     session.finish();
@@ -474,10 +464,7 @@ struct Backend {
     bool device;
 };
 
-void PrintTo(const Backend& backend, std::ostream* out)
-{
-    *out << "ALSOFT_DRIVERS=" << backend.drivers;
-}
+void PrintTo(const Backend& backend, std::ostream* out) { *out << "ALSOFT_DRIVERS=" << backend.drivers; }
 
 class SoundBankBackend : public ::testing::TestWithParam<Backend> {};
 
@@ -527,8 +514,8 @@ TEST_P(SoundBankBackend, LoadsPlaysAndExitsCleanly)
     }
     std::stringstream output;
     output << std::ifstream(log).rdbuf();
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
-                                   << "\n" << output.str();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << output.str();
     EXPECT_EQ(WEXITSTATUS(status), 0) << output.str();
     EXPECT_NE(output.str().find("[  PASSED  ] 1 test."), std::string::npos) << output.str();
 }

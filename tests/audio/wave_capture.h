@@ -30,8 +30,8 @@ struct Segment {
 enum class FileKind { Wav, Ogg, Flac };
 
 // A sequence of sine tones; the phase runs on from one tone to the next.
-bool WriteTone(const std::string& path, FileKind kind, const std::vector<Segment>& segments,
-               int rate = 44100, int channels = 1);
+bool WriteTone(const std::string& path, FileKind kind, const std::vector<Segment>& segments, int rate = 44100,
+               int channels = 1);
 
 // Files whose headers lie, as a damaged or hostile file would.
 // A WAV file whose header gives this rate and channel count, followed by
@@ -51,8 +51,7 @@ struct Capture {
     double rms(double from, double to) const;
     // Index of the strongest of `frequencies` in [from, to); -1 when none
     // reaches `floor`.
-    int strongest(const std::vector<double>& frequencies, double from, double to,
-                  double floor = 0.03) const;
+    int strongest(const std::vector<double>& frequencies, double from, double to, double floor = 0.03) const;
     // The largest step between two neighbouring samples in [from, to).
     double largestStep(double from, double to) const;
 };

@@ -55,18 +55,11 @@ WaveSetup setup __attribute__((init_priority(101)));
 
 }  // namespace
 
-const std::string& ScratchDir()
-{
-    return setup.dir;
-}
+const std::string& ScratchDir() { return setup.dir; }
 
-bool WaveOutputActive()
-{
-    return setup.active;
-}
+bool WaveOutputActive() { return setup.active; }
 
-bool WriteTone(const std::string& path, FileKind kind, const std::vector<Segment>& segments,
-               int rate, int channels)
+bool WriteTone(const std::string& path, FileKind kind, const std::vector<Segment>& segments, int rate, int channels)
 {
     SF_INFO info{};
     info.samplerate = rate;
@@ -97,8 +90,12 @@ bool WriteTone(const std::string& path, FileKind kind, const std::vector<Segment
 bool WriteWavHeader(const std::string& path, uint32_t rate, uint16_t channels, uint32_t dataBytes)
 {
     std::string bytes;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bytes += char((v >> (8 * i)) & 0xFF); };
-    auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) bytes += char((v >> (8 * i)) & 0xFF); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes += char((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](uint16_t v) {
+        for (int i = 0; i < 2; ++i) bytes += char((v >> (8 * i)) & 0xFF);
+    };
     const uint16_t blockAlign = uint16_t(channels * 2);
     bytes += "RIFF";
     u32(36 + dataBytes);
@@ -132,10 +129,7 @@ bool ClaimFlacFrames(const std::string& path, uint64_t frames)
     return bool(file);
 }
 
-double Capture::duration() const
-{
-    return rate ? static_cast<double>(samples.size()) / rate : 0.0;
-}
+double Capture::duration() const { return rate ? static_cast<double>(samples.size()) / rate : 0.0; }
 
 namespace {
 
@@ -176,8 +170,7 @@ double Capture::rms(double from, double to) const
     return std::sqrt(sum / static_cast<double>(b - a));
 }
 
-int Capture::strongest(const std::vector<double>& frequencies, double from, double to,
-                       double floor) const
+int Capture::strongest(const std::vector<double>& frequencies, double from, double to, double floor) const
 {
     int best = -1;
     double bestLevel = floor;
@@ -211,16 +204,13 @@ WaveSession::WaveSession()
     }
 }
 
-double WaveSession::now() const
-{
-    return device_ ? device_->getMixedTime() : 0.0;
-}
+double WaveSession::now() const { return device_ ? device_->getMixedTime() : 0.0; }
 
 void WaveSession::waitUntil(double t) const
 {
     if (!device_) return;
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(static_cast<int>((t - now()) * 1000) + 5000);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>((t - now()) * 1000) + 5000);
     while (now() < t && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

@@ -53,8 +53,8 @@ void BM_FrameOfSprites(benchmark::State& state)
         hgeQuad bg = Sprite(0, 0, 800, 600, background, 800.0f / 1024, 600.0f / 1024);
         e.hge->Gfx_RenderQuad(&bg);
         for (int i = 0; i < 100; ++i) {
-            hgeQuad b = Sprite(float(60 + i % 10 * 45), float(80 + i / 10 * 44), 40, 40, balls,
-                               40.0f / 256, 40.0f / 256);
+            hgeQuad b =
+                Sprite(float(60 + i % 10 * 45), float(80 + i / 10 * 44), 40, 40, balls, 40.0f / 256, 40.0f / 256);
             e.hge->Gfx_RenderQuad(&b);
         }
         // Scaled quads mixed in: filtering switches per draw.

@@ -14,7 +14,8 @@ struct Layout {
     std::vector<BoardCell> cells = std::vector<BoardCell>(100);
     int fromColumn = 0, fromRow = 0, toColumn = 0, toRow = 0;
 
-    void Fill() {
+    void Fill()
+    {
         for (auto& cell : cells) cell.color = 1;
     }
     void Set(int c, int r, int color) { cells[r * 10 + c].color = color; }
@@ -22,7 +23,8 @@ struct Layout {
 
 // Even rows open, odd rows walled with a gap at alternate ends: the only way
 // from the top-left corner to the bottom-right one runs through every row.
-Layout Snake() {
+Layout Snake()
+{
     Layout l;
     for (int r = 1; r < 10; r += 2) {
         for (int c = 0; c < 10; ++c) l.Set(c, r, 2);
@@ -37,7 +39,8 @@ Layout Snake() {
 
 Layout SnakeLongest() { return Snake(); }  // 54 steps
 
-Layout SnakeBlockedAtTheEnd() {
+Layout SnakeBlockedAtTheEnd()
+{
     Layout l = Snake();
     l.Set(0, 7, 5);  // one gap closed: the whole upper corridor is walked in vain
     return l;
@@ -45,7 +48,8 @@ Layout SnakeBlockedAtTheEnd() {
 
 // Ninety balls: a winding pocket of free cells around the ball and a free
 // target cell in another pocket.
-Layout AlmostFullUnreachable() {
+Layout AlmostFullUnreachable()
+{
     Layout l;
     l.Fill();
     const int pocket[][2] = {{1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 3}, {0, 4}};
@@ -59,7 +63,8 @@ Layout AlmostFullUnreachable() {
 // An empty board whose far corner is walled off: every free cell is reached
 // before the search gives up. The most nodes of any board we have tried (a
 // hill climb over random boards ended here too).
-Layout OpenBoardEnclosedTarget() {
+Layout OpenBoardEnclosedTarget()
+{
     Layout l;
     l.Set(0, 0, 3);
     l.Set(8, 9, 2);
@@ -69,7 +74,8 @@ Layout OpenBoardEnclosedTarget() {
     return l;
 }
 
-Layout OpenBoardCornerToCorner() {
+Layout OpenBoardCornerToCorner()
+{
     Layout l;
     l.Set(0, 0, 3);
     l.toColumn = 9;
@@ -77,7 +83,8 @@ Layout OpenBoardCornerToCorner() {
     return l;
 }
 
-void Search(benchmark::State& state, Layout (*make)(), bool reachable) {
+void Search(benchmark::State& state, Layout (*make)(), bool reachable)
+{
     Layout layout = make();
     CFindPath finder(layout.cells.data());
     finder.SetSize(10, 10);

@@ -13,7 +13,8 @@
 namespace {
 
 // A screen-sized script: a texture, forty animations and sprites.
-std::string ScreenScript() {
+std::string ScreenScript()
+{
     std::string text = "Texture sheet { filename = \"missing-sheet.png\" }\n";
     for (int i = 0; i < 40; ++i) {
         const std::string n = std::to_string(i);
@@ -24,7 +25,8 @@ std::string ScreenScript() {
     return text;
 }
 
-void BM_AnimationUpdate(benchmark::State& state) {
+void BM_AnimationUpdate(benchmark::State& state)
+{
     HGE* engine = hgeCreate(HGE_VERSION);
     HTEXTURE tex = engine->Texture_Create(256, 256);
     Animation a(tex, 24, 60, 64, 0, 32, 32);  // wraps to later rows
@@ -39,7 +41,8 @@ void BM_AnimationUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimationUpdate);
 
-void BM_SpriteRender(benchmark::State& state) {
+void BM_SpriteRender(benchmark::State& state)
+{
     HGE* engine = hgeCreate(HGE_VERSION);  // not initiated: measures our side only
     Sprite s(0, 0, 0, 32, 32);
     s.hotX = 16;
@@ -52,7 +55,8 @@ void BM_SpriteRender(benchmark::State& state) {
 }
 BENCHMARK(BM_SpriteRender);
 
-void BM_ScriptLexing(benchmark::State& state) {
+void BM_ScriptLexing(benchmark::State& state)
+{
     HGE* engine = hgeCreate(HGE_VERSION);
     const std::string text = ScreenScript();
     for (auto _ : state) {
@@ -66,7 +70,8 @@ void BM_ScriptLexing(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptLexing);
 
-void BM_ResourceManagerLoad(benchmark::State& state) {
+void BM_ResourceManagerLoad(benchmark::State& state)
+{
     HGE* engine = hgeCreate(HGE_VERSION);
     char path[] = "/tmp/toolkit_benchXXXXXX";
     const int fd = mkstemp(path);

@@ -8,7 +8,8 @@
 #include "screens/game_screen.h"
 #include "toolkit/app.h"
 
-void BoardFixture::SetUp() {
+void BoardFixture::SetUp()
+{
     unsetenv("TAVORINE_SEED");
     hge = hgeCreate(HGE_VERSION);
     ASSERT_NE(hge, nullptr);
@@ -33,7 +34,8 @@ void BoardFixture::SetUp() {
     board.score = 0;
 }
 
-void BoardFixture::TearDown() {
+void BoardFixture::TearDown()
+{
     for (int state = 0; state < 4; ++state) {
         for (int color = 1; color <= kBallColors; ++color) {
             SetBallAnimation(color, static_cast<BallState>(state), nullptr);
@@ -50,7 +52,8 @@ void BoardFixture::TearDown() {
 
 Animation* BoardFixture::Anim(int color, BallState state) const { return BallAnimation(color, state); }
 
-void BoardFixture::ClearBoard() {
+void BoardFixture::ClearBoard()
+{
     for (BoardCell& cell : board.cells) {
         cell.color = 0;
         cell.state = BallState::Normal;
@@ -61,7 +64,8 @@ void BoardFixture::ClearBoard() {
     board.movingBall.animation = nullptr;
 }
 
-BoardCell& BoardFixture::Put(int column, int row, int color, BallState state) {
+BoardCell& BoardFixture::Put(int column, int row, int color, BallState state)
+{
     BoardCell& cell = At(column, row);
     cell.color = color;
     cell.state = state;
@@ -70,38 +74,44 @@ BoardCell& BoardFixture::Put(int column, int row, int color, BallState state) {
     return cell;
 }
 
-void BoardFixture::FillWithoutLines() {
+void BoardFixture::FillWithoutLines()
+{
     // Neighbours differ by 1, 3, 4 or 5 (mod 7) along the four axes.
     for (int r = 0; r < board.rows; ++r) {
         for (int c = 0; c < board.columns; ++c) Put(c, r, (c + 3 * r) % 7 + 1);
     }
 }
 
-int BoardFixture::BallCount() const {
+int BoardFixture::BallCount() const
+{
     int n = 0;
     for (const BoardCell& cell : board.cells) n += cell.color != 0;
     return n;
 }
 
-bool BoardFixture::AnyVanishing() const {
+bool BoardFixture::AnyVanishing() const
+{
     for (const BoardCell& cell : board.cells) {
         if (cell.color != 0 && cell.state == BallState::Remove) return true;
     }
     return false;
 }
 
-TurnReport BoardFixture::Hear(const TurnReport& report) {
+TurnReport BoardFixture::Hear(const TurnReport& report)
+{
     for (int32_t i = 0; i < report.soundCount; ++i) sounds.push_back(&SoundOf(report.sounds[i]));
     return report;
 }
 
-int BoardFixture::Played(const Sound& sound) const {
+int BoardFixture::Played(const Sound& sound) const
+{
     int n = 0;
     for (const Sound* s : sounds) n += s == &sound;
     return n;
 }
 
-bool BoardFixture::FlyToLanding(float dt) {
+bool BoardFixture::FlyToLanding(float dt)
+{
     for (int frame = 0; frame < 10000; ++frame) {
         if (board.waypoints.empty()) return board.movingBall.animation == nullptr;
         Hear(MoveStep(dt));

@@ -17,13 +17,15 @@ namespace {
 
 using BoardTest = BoardFixture;
 
-std::vector<std::pair<int, int>> Snapshot() {
+std::vector<std::pair<int, int>> Snapshot()
+{
     std::vector<std::pair<int, int>> out;
     for (const BoardCell& cell : board.cells) out.emplace_back(cell.color, static_cast<int>(cell.state));
     return out;
 }
 
-TEST_F(BoardTest, NewBoardHasThreeRestingBallsAndNothingElse) {
+TEST_F(BoardTest, NewBoardHasThreeRestingBallsAndNothingElse)
+{
     board.score = 120;
     gamePhase = GamePhase::GameOver;
     Put(2, 2, 4, BallState::Select);
@@ -63,7 +65,8 @@ TEST_F(BoardTest, NewBoardHasThreeRestingBallsAndNothingElse) {
     EXPECT_EQ(board.pathFinder.height, 10);
 }
 
-TEST_F(BoardTest, CornerCentres) {
+TEST_F(BoardTest, CornerCentres)
+{
     EXPECT_FLOAT_EQ(At(0, 0).x, 77.5f);
     EXPECT_FLOAT_EQ(At(0, 0).y, 95.0f);
     EXPECT_FLOAT_EQ(At(9, 9).x, 482.5f);
@@ -74,7 +77,8 @@ TEST_F(BoardTest, CornerCentres) {
     }
 }
 
-TEST(BoardGeometry, ScreenPointToCell) {
+TEST(BoardGeometry, ScreenPointToCell)
+{
     struct Case {
         float at;
         int column;  // of x = at
@@ -83,9 +87,8 @@ TEST(BoardGeometry, ScreenPointToCell) {
     // Truncation toward zero puts a strip left of and above the board into
     // column and row 0.
     const Case cases[] = {
-        {30, 0, 0},      {50, 0, 0},  {55, 0, 0},    {99.9f, 0, 0},   {100, 1, 0},
-        {116.9f, 1, 0},  {117, 1, 1}, {10, -1, -1},  {-100, -3, -3},  {504.9f, 9, 9},
-        {505, 10, 9},    {512.9f, 10, 9}, {513, 10, 10},
+        {30, 0, 0},   {50, 0, 0},     {55, 0, 0},     {99.9f, 0, 0}, {100, 1, 0},     {116.9f, 1, 0}, {117, 1, 1},
+        {10, -1, -1}, {-100, -3, -3}, {504.9f, 9, 9}, {505, 10, 9},  {512.9f, 10, 9}, {513, 10, 10},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PointToColumn(c.at), c.column) << "x " << c.at;
@@ -93,7 +96,8 @@ TEST(BoardGeometry, ScreenPointToCell) {
     }
 }
 
-TEST_F(BoardTest, SeedFromEnvironmentRepeatsTheBoard) {
+TEST_F(BoardTest, SeedFromEnvironmentRepeatsTheBoard)
+{
     setenv("TAVORINE_SEED", "4711", 1);
     CreateBoard(10, 10);
     const auto first = Snapshot();
@@ -110,7 +114,8 @@ TEST_F(BoardTest, SeedFromEnvironmentRepeatsTheBoard) {
     EXPECT_TRUE(Snapshot() != first || other != first) << "different seeds give different boards";
 }
 
-TEST_F(BoardTest, SeededBoardDrawsCellThenColourOverRowOrder) {
+TEST_F(BoardTest, SeededBoardDrawsCellThenColourOverRowOrder)
+{
     setenv("TAVORINE_SEED", "321", 1);
     std::vector<int> freeCells;
     for (int i = 0; i < 100; ++i) freeCells.push_back(i);
@@ -129,7 +134,8 @@ TEST_F(BoardTest, SeededBoardDrawsCellThenColourOverRowOrder) {
     EXPECT_EQ(BallCount(), 3);
 }
 
-TEST_F(BoardTest, WithoutSeedBoardsDoNotRepeat) {
+TEST_F(BoardTest, WithoutSeedBoardsDoNotRepeat)
+{
     // Without a window the engine clock stands at 0; a seed taken from it
     // would give the same board every time.
     std::set<std::vector<std::pair<int, int>>> boards;
@@ -140,7 +146,8 @@ TEST_F(BoardTest, WithoutSeedBoardsDoNotRepeat) {
     EXPECT_GT(boards.size(), 1u);
 }
 
-TEST_F(BoardTest, MalformedSeedFallsBackToRandomBoards) {
+TEST_F(BoardTest, MalformedSeedFallsBackToRandomBoards)
+{
     setenv("TAVORINE_SEED", "12abc", 1);
     std::set<std::vector<std::pair<int, int>>> boards;
     for (int i = 0; i < 6; ++i) {
@@ -150,14 +157,16 @@ TEST_F(BoardTest, MalformedSeedFallsBackToRandomBoards) {
     EXPECT_GT(boards.size(), 1u);
 }
 
-TEST_F(BoardTest, TinyBoardsGetOnlyWhatFits) {
+TEST_F(BoardTest, TinyBoardsGetOnlyWhatFits)
+{
     CreateBoard(2, 1);
     EXPECT_EQ(BallCount(), 2);
     CreateBoard(0, 5);
     EXPECT_TRUE(board.cells.empty());
 }
 
-TEST_F(BoardTest, BallAnimationLooksUpColourAndStateOnly) {
+TEST_F(BoardTest, BallAnimationLooksUpColourAndStateOnly)
+{
     EXPECT_NE(Anim(1, BallState::Normal), nullptr);
     EXPECT_NE(Anim(1, BallState::Normal), Anim(1, BallState::Hit));
     EXPECT_NE(Anim(1, BallState::Normal), Anim(2, BallState::Normal));
@@ -167,7 +176,8 @@ TEST_F(BoardTest, BallAnimationLooksUpColourAndStateOnly) {
     EXPECT_EQ(BallAnimation(3, static_cast<BallState>(-1)), nullptr);
 }
 
-TEST_F(BoardTest, HoverHighlightsAndRestoresWithRestartedAnimations) {
+TEST_F(BoardTest, HoverHighlightsAndRestoresWithRestartedAnimations)
+{
     BoardCell& a = Put(1, 1, 1);
     BoardCell& b = Put(5, 5, 1);
     Animation* normal = Anim(1, BallState::Normal);
@@ -193,7 +203,8 @@ TEST_F(BoardTest, HoverHighlightsAndRestoresWithRestartedAnimations) {
     EXPECT_EQ(b.animation, normal);
 }
 
-TEST_F(BoardTest, SelectedAndVanishingBallsDoNotHighlight) {
+TEST_F(BoardTest, SelectedAndVanishingBallsDoNotHighlight)
+{
     BoardCell& selected = Put(2, 2, 3, BallState::Select);
     BoardCell& vanishing = Put(4, 2, 3, BallState::Remove);
     UpdateHover(selected.x, selected.y);
@@ -204,7 +215,8 @@ TEST_F(BoardTest, SelectedAndVanishingBallsDoNotHighlight) {
     EXPECT_EQ(vanishing.animation, Anim(3, BallState::Remove));
 }
 
-TEST_F(BoardTest, ThreeVanishingBallsOfOneColourEmptyWithinOneFrame) {
+TEST_F(BoardTest, ThreeVanishingBallsOfOneColourEmptyWithinOneFrame)
+{
     Put(7, 1, 2);  // a resting ball that must stay
     const std::pair<int, int> where[] = {{6, 2}, {0, 5}, {9, 9}};
     for (const auto& [c, r] : where) Put(c, r, 4, BallState::Remove);
@@ -230,7 +242,8 @@ TEST_F(BoardTest, ThreeVanishingBallsOfOneColourEmptyWithinOneFrame) {
     EXPECT_EQ(BallCount(), 1) << "a board with a ball left gets no new ones";
 }
 
-TEST_F(BoardTest, EmptiedBoardIsRefilledOnceTheLastBallVanishes) {
+TEST_F(BoardTest, EmptiedBoardIsRefilledOnceTheLastBallVanishes)
+{
     for (int c = 2; c < 7; ++c) Put(c, 4, 6, BallState::Remove);
     Anim(6, BallState::Remove)->play();
 
@@ -248,7 +261,8 @@ TEST_F(BoardTest, EmptiedBoardIsRefilledOnceTheLastBallVanishes) {
     EXPECT_EQ(gamePhase, GamePhase::Idle);
 }
 
-TEST_F(BoardTest, EmptiedBoardWaitsForAnOpenPanelToClose) {
+TEST_F(BoardTest, EmptiedBoardWaitsForAnOpenPanelToClose)
+{
     for (int c = 2; c < 7; ++c) Put(c, 4, 6, BallState::Remove);
     Anim(6, BallState::Remove)->play();
     gamePhase = GamePhase::HelpOpen;
@@ -261,7 +275,8 @@ TEST_F(BoardTest, EmptiedBoardWaitsForAnOpenPanelToClose) {
     EXPECT_EQ(BallCount(), 3);
 }
 
-TEST_F(BoardTest, RenderDrawsEveryBallAtItsCentre) {
+TEST_F(BoardTest, RenderDrawsEveryBallAtItsCentre)
+{
     Put(0, 0, 1);
     Put(3, 7, 5, BallState::Remove);
     At(6, 6).color = 2;  // no picture: exists but is not drawn

@@ -11,10 +11,10 @@ extern "C" {
 
 #include "board/clock.h"
 #include "board/game_phase.h"
-#include "screens/game_screen.h"
 #include "board/game_screen_fixture.h"
-#include "toolkit/app.h"
+#include "screens/game_screen.h"
 #include "support/lua_chunks.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ struct Time {
     float hours, minutes, seconds;
 };
 
-void SetClock(const Time& t) {
+void SetClock(const Time& t)
+{
     clockHours = t.hours;
     clockMinutes = t.minutes;
     clockSeconds = t.seconds;
@@ -44,7 +45,8 @@ protected:
     void TearDown() override { ResetGameClock(); }
 };
 
-TEST_P(ClockCarry, AdvancesAndCarries) {
+TEST_P(ClockCarry, AdvancesAndCarries)
+{
     const CarryCase& tc = GetParam();
     SetClock(tc.before);
     AdvanceClock(tc.dt);
@@ -53,24 +55,23 @@ TEST_P(ClockCarry, AdvancesAndCarries) {
     EXPECT_NEAR(clockSeconds, tc.after.seconds, 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clock, ClockCarry,
-    ::testing::Values(
-        CarryCase{"WithinTheMinute", {0, 0, 12.5f}, 0.25f, {0, 0, 12.75f}},
-        // The part of the frame beyond the minute is dropped.
-        CarryCase{"MinuteStartsAtZero", {0, 7, 59.98f}, 0.05f, {0, 8, 0}},
-        CarryCase{"ExactlySixty", {2, 3, 59.5f}, 0.5f, {2, 4, 0}},
-        CarryCase{"HourFromTheLastMinute", {0, 59, 59.9f}, 0.2f, {1, 0, 0}},
-        CarryCase{"HundredHoursWrapToZero", {99, 59, 59.9f}, 0.2f, {0, 0, 0}},
-        CarryCase{"LongFrameCarriesOneMinuteOnly", {3, 10, 30}, 125.0f, {3, 11, 0}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Clock, ClockCarry,
+                         ::testing::Values(CarryCase{"WithinTheMinute", {0, 0, 12.5f}, 0.25f, {0, 0, 12.75f}},
+                                           // The part of the frame beyond the minute is dropped.
+                                           CarryCase{"MinuteStartsAtZero", {0, 7, 59.98f}, 0.05f, {0, 8, 0}},
+                                           CarryCase{"ExactlySixty", {2, 3, 59.5f}, 0.5f, {2, 4, 0}},
+                                           CarryCase{"HourFromTheLastMinute", {0, 59, 59.9f}, 0.2f, {1, 0, 0}},
+                                           CarryCase{"HundredHoursWrapToZero", {99, 59, 59.9f}, 0.2f, {0, 0, 0}},
+                                           CarryCase{"LongFrameCarriesOneMinuteOnly", {3, 10, 30}, 125.0f, {3, 11, 0}}),
+                         [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- the script
 
 using ClockScriptTest = GameScreenFixture;
 
 // Global of the clock script as an integer; -1 when it is not a number.
-int ScriptGlobal(const char* name) {
+int ScriptGlobal(const char* name)
+{
     lua_pushstring(clockScript, name);
     lua_rawget(clockScript, LUA_GLOBALSINDEX);
     const int value = lua_isnumber(clockScript, -1) ? static_cast<int>(lua_tointeger(clockScript, -1)) : -1;
@@ -78,7 +79,8 @@ int ScriptGlobal(const char* name) {
     return value;
 }
 
-std::string ScriptString(const char* name) {
+std::string ScriptString(const char* name)
+{
     lua_pushstring(clockScript, name);
     lua_rawget(clockScript, LUA_GLOBALSINDEX);
     const char* text = lua_tostring(clockScript, -1);
@@ -87,7 +89,8 @@ std::string ScriptString(const char* name) {
     return value;
 }
 
-TEST_F(ClockScriptTest, ScriptReadsTruncatedValuesAndDrawsSecondsFirst) {
+TEST_F(ClockScriptTest, ScriptReadsTruncatedValuesAndDrawsSecondsFirst)
+{
     LoadClock(
         "function rendermiao() miao = GetMiao(); order = (order or '') .. 'm' end\n"
         "function renderfen() fen = GetFen(); shi = GetShi(); order = order .. 'f' end\n");
@@ -112,8 +115,10 @@ TEST_F(ClockScriptTest, ScriptReadsTruncatedValuesAndDrawsSecondsFirst) {
     EXPECT_TRUE(logLines.empty());
 }
 
-TEST_F(ClockScriptTest, RenderNumberDrawsTheDigitAtTruncatedCoordinates) {
-    LoadClock("LoadNumber('" + clockStrip + "', 6, 8)\n"
+TEST_F(ClockScriptTest, RenderNumberDrawsTheDigitAtTruncatedCoordinates)
+{
+    LoadClock("LoadNumber('" + clockStrip +
+              "', 6, 8)\n"
               "function rendermiao() RenderNumber(10.9, 20.5, 7) end\n"
               "function renderfen() end\n");
     RenderGameClock();
@@ -131,7 +136,8 @@ TEST_F(ClockScriptTest, RenderNumberDrawsTheDigitAtTruncatedCoordinates) {
     EXPECT_FLOAT_EQ(q.v[2].tx * textureWidth, 48);
 }
 
-TEST_F(ClockScriptTest, DigitsWithoutALoadedStripDrawNothing) {
+TEST_F(ClockScriptTest, DigitsWithoutALoadedStripDrawNothing)
+{
     const struct {
         const char* name;
         std::string load;
@@ -154,7 +160,7 @@ TEST_F(ClockScriptTest, DigitsWithoutALoadedStripDrawNothing) {
 // the game goes on.
 struct FailureCase {
     std::string name;
-    std::string script;  // counts successful drawing calls in `calls`
+    std::string script;   // counts successful drawing calls in `calls`
     std::string failing;  // the function the log names
     int calls;            // successful calls after three frames
 };
@@ -163,7 +169,8 @@ std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << 
 
 class ClockFailure : public GameScreenFixture, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(ClockFailure, IsLoggedOnceAndTheGameGoesOn) {
+TEST_P(ClockFailure, IsLoggedOnceAndTheGameGoesOn)
+{
     const FailureCase& tc = GetParam();
     if (tc.script == "<none>") {
         LoadGameClock((dir + "/absent.lua").c_str());
@@ -201,8 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
     Clock, ClockFailure,
     ::testing::Values(
         FailureCase{"NoScript", "<none>", "rendermiao", -1},
-        FailureCase{"SecondsFunctionMissing", "function renderfen() calls = calls + 1 end\n", "rendermiao",
-                    0},
+        FailureCase{"SecondsFunctionMissing", "function renderfen() calls = calls + 1 end\n", "rendermiao", 0},
         FailureCase{"SecondsFunctionRaises",
                     "function rendermiao() error('broken seconds') end\n"
                     "function renderfen() calls = calls + 1 end\n",
@@ -227,12 +233,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "setmetatable(_G, {__index = function() error('lookup') end})\n",
                     "no function 'rendermiao'", 0},
         // Refused: Lua does not check precompiled chunks.
-        FailureCase{"PrecompiledScript",
-                    PrecompiledChunk("function rendermiao() end function renderfen() end"),
+        FailureCase{"PrecompiledScript", PrecompiledChunk("function rendermiao() end function renderfen() end"),
                     "no function 'rendermiao'", -1}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(ClockScriptTest, LoadingTheScriptAgainBringsTheClockBack) {
+TEST_F(ClockScriptTest, LoadingTheScriptAgainBringsTheClockBack)
+{
     LoadClock("function rendermiao() error('x') end\nfunction renderfen() end\n");
     RenderGameClock();
     ASSERT_EQ(logLines.size(), 1u);

@@ -14,17 +14,20 @@ namespace {
 
 class FeedbackTest : public BoardFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         BoardFixture::SetUp();
         ClearFeedback();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ClearFeedback();
         BoardFixture::TearDown();
     }
 };
 
-TEST_F(FeedbackTest, ClearedLinesShowTheirPointsFromTheirMiddle) {
+TEST_F(FeedbackTest, ClearedLinesShowTheirPointsFromTheirMiddle)
+{
     // A row of five (columns 2..6 of row 4) and a column of six through the
     // same landing ball (rows 1..6 of column 4).
     for (int c = 2; c <= 6; ++c) Put(c, 4, 3);
@@ -45,13 +48,15 @@ TEST_F(FeedbackTest, ClearedLinesShowTheirPointsFromTheirMiddle) {
     EXPECT_TRUE(feedbacktest::Popups().empty()) << "gone once its time is up";
 }
 
-TEST_F(FeedbackTest, NoLineNoPopup) {
+TEST_F(FeedbackTest, NoLineNoPopup)
+{
     for (int c = 2; c <= 5; ++c) Put(c, 4, 3);
     EXPECT_FALSE(Hear(ClearLines(5, 4)).ballsRemoved > 0);
     EXPECT_TRUE(feedbacktest::Popups().empty());
 }
 
-TEST_F(FeedbackTest, NewBallsGrowFromNothingToFullSize) {
+TEST_F(FeedbackTest, NewBallsGrowFromNothingToFullSize)
+{
     std::vector<int32_t> free = {12, 57};
     const int32_t index = PlaceRandomBall(free);
     const int32_t other = index == 12 ? 57 : 12;
@@ -73,7 +78,8 @@ TEST_F(FeedbackTest, NewBallsGrowFromNothingToFullSize) {
     EXPECT_FLOAT_EQ(BallGrowth(index), 1.0f) << "full size once grown";
 }
 
-TEST_F(FeedbackTest, UnreachableTargetIsCrossedForAMoment) {
+TEST_F(FeedbackTest, UnreachableTargetIsCrossedForAMoment)
+{
     Put(0, 0, 6, BallState::Select);
     Put(1, 0, 2);
     Put(0, 1, 3);
@@ -92,7 +98,8 @@ TEST_F(FeedbackTest, UnreachableTargetIsCrossedForAMoment) {
     EXPECT_TRUE(feedbacktest::Crosses().empty());
 }
 
-TEST_F(FeedbackTest, ANewBoardForgetsWhatWasUnderWay) {
+TEST_F(FeedbackTest, ANewBoardForgetsWhatWasUnderWay)
+{
     NoteLineCleared(100, 100, 50);
     NoteUnreachable(2, 2);
     NoteBallPlaced(7);

@@ -20,21 +20,20 @@ struct Cell {
 };
 
 bool operator==(const Cell& a, const Cell& b) { return a.c == b.c && a.r == b.r; }
-std::ostream& operator<<(std::ostream& os, const Cell& p) {
-    return os << "(" << p.c << "," << p.r << ")";
-}
+std::ostream& operator<<(std::ostream& os, const Cell& p) { return os << "(" << p.c << "," << p.r << ")"; }
 
 // A grid of cells with some occupied, and a finder bound to it.
 class Grid {
 public:
-    Grid(int w, int h, const std::vector<Cell>& occupied = {})
-        : width(w), height(h), cells(w * h) {
+    Grid(int w, int h, const std::vector<Cell>& occupied = {}) : width(w), height(h), cells(w * h)
+    {
         for (const Cell& p : occupied) Occupy(p.c, p.r);
         finder.SetCells(cells.data());
         finder.SetSize(w, h);
     }
     void Occupy(int c, int r) { cells[r * width + c].color = 1; }
-    std::vector<Cell> Path() const {
+    std::vector<Cell> Path() const
+    {
         std::vector<Cell> out;
         for (int i = 0; i < finder.pathLength; ++i) out.push_back({finder.path[i].column, finder.path[i].row});
         return out;
@@ -61,7 +60,8 @@ std::ostream& operator<<(std::ostream& os, const PathCase& c) { return os << c.n
 
 class PathCaseTest : public ::testing::TestWithParam<PathCase> {};
 
-TEST_P(PathCaseTest, FindsThisExactPath) {
+TEST_P(PathCaseTest, FindsThisExactPath)
+{
     const PathCase& tc = GetParam();
     Grid grid(tc.width, tc.height, tc.occupied);
 
@@ -76,6 +76,7 @@ TEST_P(PathCaseTest, FindsThisExactPath) {
 // Every ring cell around (5,5) taken, so the ball there cannot move.
 const std::vector<Cell> kBoxedIn = {{5, 5}, {5, 4}, {5, 6}, {4, 5}, {6, 5}};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathCaseTest,
     ::testing::Values(
@@ -109,8 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"StartOutsideBoard", 10, 10, {}, {-1, 0}, {2, 2}, false, {}},
         PathCase{"TargetOutsideBoard", 10, 10, {}, {0, 0}, {10, 3}, false, {}}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+// clang-format on
 
-TEST(PathSearch, AFailedSearchAfterAnEndpointOutsideReleasesTheOldPath) {
+TEST(PathSearch, AFailedSearchAfterAnEndpointOutsideReleasesTheOldPath)
+{
     Grid grid(10, 10);
     ASSERT_TRUE(grid.finder.Search(0, 0, 3, 0));
     ASSERT_EQ(grid.finder.pathLength, 4);
@@ -119,7 +122,8 @@ TEST(PathSearch, AFailedSearchAfterAnEndpointOutsideReleasesTheOldPath) {
     EXPECT_EQ(grid.finder.path, nullptr);
 }
 
-TEST(PathSearch, FollowsANewCellArrayAndSize) {
+TEST(PathSearch, FollowsANewCellArrayAndSize)
+{
     Grid grid(10, 10);
     std::vector<BoardCell> other(5 * 5);
     other[1 * 5 + 0].color = 2;  // (0,1) blocked: must go right first
@@ -131,14 +135,16 @@ TEST(PathSearch, FollowsANewCellArrayAndSize) {
     EXPECT_FALSE(grid.finder.Search(0, 0, 5, 5)) << "outside the new size";
 }
 
-TEST(PathSearch, UnsizedFinderFindsNothing) {
+TEST(PathSearch, UnsizedFinderFindsNothing)
+{
     std::vector<BoardCell> cells(100);
     CFindPath finder(cells.data());
     EXPECT_FALSE(finder.Search(0, 0, 1, 0));
     EXPECT_EQ(finder.pathLength, 0);
 }
 
-TEST(PathQueue, PopsByAscendingPriorityNewestFirstAmongEquals) {
+TEST(PathQueue, PopsByAscendingPriorityNewestFirstAmongEquals)
+{
     CQueue queue;
     EXPECT_TRUE(queue.empty());
     EXPECT_EQ(queue.head->priority, -1);
@@ -157,7 +163,8 @@ TEST(PathQueue, PopsByAscendingPriorityNewestFirstAmongEquals) {
     EXPECT_EQ(queue.head->next, queue.tail);
 }
 
-TEST(PathStack, PopsLastPushedFirstAndCounts) {
+TEST(PathStack, PopsLastPushedFirstAndCounts)
+{
     CStack stack;
     CTree a(nullptr, 1, 0), b(nullptr, 2, 0);
     stack.push(&a);
@@ -170,7 +177,8 @@ TEST(PathStack, PopsLastPushedFirstAndCounts) {
 }
 
 // Shortest distances from one cell over free cells, -1 where unreachable.
-std::vector<int> Distances(const Grid& grid, Cell from) {
+std::vector<int> Distances(const Grid& grid, Cell from)
+{
     std::vector<int> dist(grid.width * grid.height, -1);
     std::deque<Cell> open{from};
     dist[from.r * grid.width + from.c] = 0;
@@ -189,7 +197,8 @@ std::vector<int> Distances(const Grid& grid, Cell from) {
     return dist;
 }
 
-TEST(PathSearch, AgreesWithBreadthFirstSearchOnRandomBoards) {
+TEST(PathSearch, AgreesWithBreadthFirstSearchOnRandomBoards)
+{
     std::mt19937 rng(20240611);
     for (int round = 0; round < 400; ++round) {
         const int density = 10 + static_cast<int>(rng() % 50);  // percent occupied

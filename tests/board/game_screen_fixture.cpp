@@ -10,11 +10,12 @@
 #include "board/clock.h"
 #include "board/game_phase.h"
 #include "screens/game_screen.h"
+#include "support/scratch_files.h"
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
-#include "support/scratch_files.h"
 
-void GameScreenFixture::SetUp() {
+void GameScreenFixture::SetUp()
+{
     BoardFixture::SetUp();
     dir = ::testing::TempDir() + "gamescreenXXXXXX";
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
@@ -38,7 +39,8 @@ void GameScreenFixture::SetUp() {
     hgetest::SetLogObserver([this](const std::string& line) { logLines.push_back(line); });
 }
 
-void GameScreenFixture::TearDown() {
+void GameScreenFixture::TearDown()
+{
     hgetest::SetQuadObserver({});
     hgetest::SetLogObserver({});
     // Nothing of this test's pictures stays loaded for the next one.
@@ -58,24 +60,28 @@ void GameScreenFixture::TearDown() {
     BoardFixture::TearDown();
 }
 
-std::string GameScreenFixture::WriteFile(const std::string& name, const std::string& text) {
+std::string GameScreenFixture::WriteFile(const std::string& name, const std::string& text)
+{
     return WriteScratchFile(dir, name, text);
 }
 
-std::string GameScreenFixture::WritePicture(const std::string& name, int width, int height) {
+std::string GameScreenFixture::WritePicture(const std::string& name, int width, int height)
+{
     return WriteScratchPicture(dir, name, width, height, 40, 90, 160);
 }
 
-std::string GameScreenFixture::BackgroundScript() const {
+std::string GameScreenFixture::BackgroundScript() const
+{
     const std::string back = dir + "/back.bmp";
     const std::string digits = dir + "/score.bmp";
-    return "Animation \"back\"\n{\n texture = \"" + back + "\"\n rect = 0,0," + std::to_string(kBackWidth) +
-           "," + std::to_string(kBackHeight) + "\n}\n" + "Animation \"number\"\n{\n texture = \"" + digits +
+    return "Animation \"back\"\n{\n texture = \"" + back + "\"\n rect = 0,0," + std::to_string(kBackWidth) + "," +
+           std::to_string(kBackHeight) + "\n}\n" + "Animation \"number\"\n{\n texture = \"" + digits +
            "\"\n rect = 0,0," + std::to_string(kScoreDigitWidth) + "," + std::to_string(kScoreDigitHeight) +
            "\n frames = 10\n}\n";
 }
 
-void GameScreenFixture::LoadBackground(const std::string& resources, const std::string& layout) {
+void GameScreenFixture::LoadBackground(const std::string& resources, const std::string& layout)
+{
     WritePicture("back.bmp", kBackWidth, kBackHeight);
     WritePicture("score.bmp", 10 * kScoreDigitWidth, kScoreDigitHeight);
     const std::string pak = WriteFile("game-back.pak", resources);
@@ -83,12 +89,14 @@ void GameScreenFixture::LoadBackground(const std::string& resources, const std::
     LoadGameBackground(pak.c_str(), lua.c_str());
 }
 
-void GameScreenFixture::LoadClock(const std::string& script) {
+void GameScreenFixture::LoadClock(const std::string& script)
+{
     const std::string path = WriteFile("game-time.lua", script);
     LoadGameClock(path.c_str());
 }
 
-void GameScreenFixture::Mouse(float x, float y, bool down) {
+void GameScreenFixture::Mouse(float x, float y, bool down)
+{
     inputState.prevKeys[HGEK_LBUTTON] = buttonDown_;
     inputState.keys[HGEK_LBUTTON] = down;
     buttonDown_ = down;
@@ -97,7 +105,8 @@ void GameScreenFixture::Mouse(float x, float y, bool down) {
     inputState.mouseY = y;
 }
 
-std::string GameScreenFixture::Picture(const hgeQuad& quad) const {
+std::string GameScreenFixture::Picture(const hgeQuad& quad) const
+{
     if (!quad.tex) return "?";
     const int w = hge->Texture_GetWidth(quad.tex, true);
     const int h = hge->Texture_GetHeight(quad.tex, true);
@@ -109,7 +118,8 @@ std::string GameScreenFixture::Picture(const hgeQuad& quad) const {
     return "?";
 }
 
-std::vector<std::string> GameScreenFixture::DrawnSequence() const {
+std::vector<std::string> GameScreenFixture::DrawnSequence() const
+{
     std::vector<std::string> out;
     for (const hgeQuad& q : quads) {
         const std::string name = Picture(q);
@@ -118,7 +128,8 @@ std::vector<std::string> GameScreenFixture::DrawnSequence() const {
     return out;
 }
 
-std::vector<hgeQuad> GameScreenFixture::QuadsOf(const std::string& picture) const {
+std::vector<hgeQuad> GameScreenFixture::QuadsOf(const std::string& picture) const
+{
     std::vector<hgeQuad> out;
     for (const hgeQuad& q : quads) {
         if (Picture(q) == picture) out.push_back(q);

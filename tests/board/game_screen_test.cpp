@@ -8,23 +8,24 @@
 
 #include "audio/sound_bank.h"
 #include "board/board.h"
-#include "board/feedback.h"
 #include "board/clock.h"
+#include "board/feedback.h"
 #include "board/game_phase.h"
-#include "screens/game_screen.h"
 #include "board/game_screen_fixture.h"
-#include "support/lua_chunks.h"
 #include "board/rules.h"
+#include "screens/game_screen.h"
 #include "screens/return_points.h"
-#include "toolkit/app.h"
 #include "screens/scene.h"
+#include "support/lua_chunks.h"
+#include "toolkit/app.h"
 
 namespace {
 
 using GameScreenTest = GameScreenFixture;
 using Sequence = std::vector<std::string>;
 
-const char* PhaseName(GamePhase p) {
+const char* PhaseName(GamePhase p)
+{
     switch (p) {
     case GamePhase::Idle: return "Idle";
     case GamePhase::GameOver: return "GameOver";
@@ -41,16 +42,17 @@ const char* PhaseName(GamePhase p) {
 
 struct PhaseCase {
     GamePhase phase;
-    bool clockRuns;     // the clock counts
-    bool boardClicks;   // a press on a ball selects it
-    Sequence drawn;     // pictures in drawing order
+    bool clockRuns;    // the clock counts
+    bool boardClicks;  // a press on a ball selects it
+    Sequence drawn;    // pictures in drawing order
 };
 
 std::ostream& operator<<(std::ostream& os, const PhaseCase& c) { return os << PhaseName(c.phase); }
 
 class PhaseTest : public GameScreenFixture, public ::testing::WithParamInterface<PhaseCase> {};
 
-TEST_P(PhaseTest, DrawsInOrder) {
+TEST_P(PhaseTest, DrawsInOrder)
+{
     const PhaseCase& tc = GetParam();
     Put(1, 1, 2);
     Put(4, 6, 5);
@@ -73,7 +75,8 @@ TEST_P(PhaseTest, DrawsInOrder) {
     EXPECT_EQ(gamePhase, tc.phase) << "drawing never changes the phase";
 }
 
-TEST_P(PhaseTest, UpdatesClockHoverClicksAndAnimations) {
+TEST_P(PhaseTest, UpdatesClockHoverClicksAndAnimations)
+{
     const PhaseCase& tc = GetParam();
     BoardCell& target = Put(2, 3, 4);
     BoardCell& vanishing = Put(7, 7, 6, BallState::Remove);
@@ -119,23 +122,23 @@ const Sequence kBoardAndClock = {"back", "ball", "flight", "score", "clock"};
 
 INSTANTIATE_TEST_SUITE_P(
     GameScreen, PhaseTest,
-    ::testing::Values(
-        PhaseCase{GamePhase::Idle, true, true, kBoardAndClock},
-        PhaseCase{GamePhase::Moving, true, false, kBoardAndClock},
-        // Paused: the board, the ball halted in the air, under a shade ("?",
-        // an untextured quad).
-        PhaseCase{GamePhase::MenuOpen, false, false, {"back", "ball", "flight", "score", "?", "clock"}},
-        // Only the help picture, which this test folder does not have.
-        PhaseCase{GamePhase::HelpOpen, false, false, {}},
-        PhaseCase{GamePhase::SettingsOpen, false, false, kBoardAndClock},
-        // The board stays visible under the game-over panel.
-        PhaseCase{GamePhase::GameOver, false, false, kBoardAndClock},
-        PhaseCase{GamePhase::NameEntry, false, false, kBoardAndClock}),
+    ::testing::Values(PhaseCase{GamePhase::Idle, true, true, kBoardAndClock},
+                      PhaseCase{GamePhase::Moving, true, false, kBoardAndClock},
+                      // Paused: the board, the ball halted in the air, under a shade ("?",
+                      // an untextured quad).
+                      PhaseCase{GamePhase::MenuOpen, false, false, {"back", "ball", "flight", "score", "?", "clock"}},
+                      // Only the help picture, which this test folder does not have.
+                      PhaseCase{GamePhase::HelpOpen, false, false, {}},
+                      PhaseCase{GamePhase::SettingsOpen, false, false, kBoardAndClock},
+                      // The board stays visible under the game-over panel.
+                      PhaseCase{GamePhase::GameOver, false, false, kBoardAndClock},
+                      PhaseCase{GamePhase::NameEntry, false, false, kBoardAndClock}),
     [](const auto& info) { return std::string(PhaseName(info.param.phase)); });
 
 // ---------------------------------------------------------------- a turn
 
-TEST_F(GameScreenTest, ClicksDuringAFlightAreIgnoredAndTheBallLands) {
+TEST_F(GameScreenTest, ClicksDuringAFlightAreIgnoredAndTheBallLands)
+{
     BoardCell& mover = Put(0, 0, 3);
     BoardCell& other = Put(5, 5, 2);
     const float dt = 1.0f / 60.0f;
@@ -193,7 +196,8 @@ std::ostream& operator<<(std::ostream& os, const LayoutCase& c) { return os << c
 
 class ScoreLayout : public GameScreenFixture, public ::testing::WithParamInterface<LayoutCase> {};
 
-TEST_P(ScoreLayout, ScoreDigitsStartAtTheScriptsPosition) {
+TEST_P(ScoreLayout, ScoreDigitsStartAtTheScriptsPosition)
+{
     const LayoutCase& tc = GetParam();
     LoadBackground(BackgroundScript(), tc.script);
     board.score = 1205;
@@ -221,8 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"ErrorKeepsWhatRanBefore", "score_posx = 31\nerror('stop')\nscore_posy = 9\n", 31, 0},
         LayoutCase{"NotLua", "score_posx = = 4\n", 0, 0},
         LayoutCase{"NoLibrariesButBase", "score_posx = math.floor(7.5)\nscore_posy = 8\n", 0, 0},
-        LayoutCase{"BaseLibraryWorks", "score_posx = tonumber('66')\nscore_posy = select('#', 1, 2)\n",
-                   66, 2},
+        LayoutCase{"BaseLibraryWorks", "score_posx = tonumber('66')\nscore_posy = select('#', 1, 2)\n", 66, 2},
         // Lua does not check precompiled chunks (a damaged one crashed the
         // game here): only source text runs.
         LayoutCase{"PrecompiledIsRefused", PrecompiledChunk("score_posx = 5\nscore_posy = 6\n"), 0, 0},
@@ -231,15 +234,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "score_posx = 3\nsetmetatable(_G, {__index = function() while true do end end})\n", 3, 0}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(GameScreenTest, MissingPicturesAreLeftOut) {
+TEST_F(GameScreenTest, MissingPicturesAreLeftOut)
+{
     const struct {
         const char* name;
         std::string resources;
         Sequence drawn;
     } cases[] = {
-        {"no background", BackgroundScript().substr(BackgroundScript().find("Animation \"number\"")),
+        {"no background",
+         BackgroundScript().substr(BackgroundScript().find("Animation \"number\"")),
          {"ball", "score", "clock"}},
-        {"no digits", BackgroundScript().substr(0, BackgroundScript().find("Animation \"number\"")),
+        {"no digits",
+         BackgroundScript().substr(0, BackgroundScript().find("Animation \"number\"")),
          {"back", "ball", "clock"}},
         {"no resource script", "", {"ball", "clock"}},
     };
@@ -257,7 +263,8 @@ TEST_F(GameScreenTest, MissingPicturesAreLeftOut) {
     }
 }
 
-TEST_F(GameScreenTest, BackgroundIsDrawnWholeAtTheOrigin) {
+TEST_F(GameScreenTest, BackgroundIsDrawnWholeAtTheOrigin)
+{
     RenderGameBackground();
     const auto back = QuadsOf("back");
     ASSERT_EQ(back.size(), 1u);

@@ -15,18 +15,21 @@ namespace {
 
 class NextBallsTest : public BoardFixture {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         showNextBalls = false;
         BoardFixture::TearDown();
     }
-    std::vector<int> Colors() const {
+    std::vector<int> Colors() const
+    {
         std::vector<int> out;
         for (const BoardCell& cell : board.cells) out.push_back(cell.color);
         return out;
     }
 };
 
-TEST_F(NextBallsTest, OffTheDrawsKeepTheirOrder) {
+TEST_F(NextBallsTest, OffTheDrawsKeepTheirOrder)
+{
     ASSERT_FALSE(showNextBalls) << "off by default";
     hge->Random_Seed(77);
     Hear(SpawnBalls());
@@ -46,7 +49,8 @@ TEST_F(NextBallsTest, OffTheDrawsKeepTheirOrder) {
     EXPECT_EQ(Colors(), spawned);
 }
 
-TEST_F(NextBallsTest, OnTheShownColoursAreThoseThatArrive) {
+TEST_F(NextBallsTest, OnTheShownColoursAreThoseThatArrive)
+{
     showNextBalls = true;
     hge->Random_Seed(5);
     DrawNextColors();
@@ -57,8 +61,7 @@ TEST_F(NextBallsTest, OnTheShownColoursAreThoseThatArrive) {
         EXPECT_LE(c, kBallColors);
     }
     DrawNextColors();
-    EXPECT_EQ(std::vector<int>(board.nextColors, board.nextColors + 3), shown)
-        << "colours waiting are not drawn again";
+    EXPECT_EQ(std::vector<int>(board.nextColors, board.nextColors + 3), shown) << "colours waiting are not drawn again";
 
     for (int turn = 0; turn < 4; ++turn) {
         const std::vector<int> before = Colors();
@@ -81,7 +84,8 @@ TEST_F(NextBallsTest, OnTheShownColoursAreThoseThatArrive) {
     }
 }
 
-TEST_F(NextBallsTest, ANewBoardAndTheSwitchDrawAFreshPreview) {
+TEST_F(NextBallsTest, ANewBoardAndTheSwitchDrawAFreshPreview)
+{
     showNextBalls = true;
     CreateBoard(10, 10);
     EXPECT_EQ(board.nextCount, 3) << "a new game shows its next balls at once";

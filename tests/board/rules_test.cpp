@@ -20,7 +20,8 @@ namespace {
 using RulesTest = BoardFixture;
 using Cells = std::vector<std::pair<int, int>>;
 
-std::vector<std::pair<int, int>> Snapshot() {
+std::vector<std::pair<int, int>> Snapshot()
+{
     std::vector<std::pair<int, int>> out;
     for (const BoardCell& cell : board.cells) out.emplace_back(cell.color, static_cast<int>(cell.state));
     return out;
@@ -30,11 +31,11 @@ std::vector<std::pair<int, int>> Snapshot() {
 
 struct LineCase {
     std::string name;
-    Cells same;          // balls of the landing colour
-    Cells vanishing;     // balls of that colour already vanishing
-    Cells other;         // balls of another colour
+    Cells same;       // balls of the landing colour
+    Cells vanishing;  // balls of that colour already vanishing
+    Cells other;      // balls of another colour
     std::pair<int, int> landing;
-    int removed;         // balls marked as vanishing, the landing ball included
+    int removed;  // balls marked as vanishing, the landing ball included
     int score;
 };
 
@@ -42,7 +43,8 @@ std::ostream& operator<<(std::ostream& os, const LineCase& c) { return os << c.n
 
 class LineTest : public BoardFixture, public ::testing::WithParamInterface<LineCase> {};
 
-Cells Row(int row, int from, int to, int skip = -1) {
+Cells Row(int row, int from, int to, int skip = -1)
+{
     Cells out;
     for (int c = from; c <= to; ++c) {
         if (c != skip) out.emplace_back(c, row);
@@ -50,7 +52,8 @@ Cells Row(int row, int from, int to, int skip = -1) {
     return out;
 }
 
-Cells Column(int column, int from, int to, int skip = -1) {
+Cells Column(int column, int from, int to, int skip = -1)
+{
     Cells out;
     for (int r = from; r <= to; ++r) {
         if (r != skip) out.emplace_back(column, r);
@@ -58,12 +61,14 @@ Cells Column(int column, int from, int to, int skip = -1) {
     return out;
 }
 
-Cells Join(Cells a, const Cells& b) {
+Cells Join(Cells a, const Cells& b)
+{
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-TEST_P(LineTest, RemovesAndScores) {
+TEST_P(LineTest, RemovesAndScores)
+{
     const LineCase& tc = GetParam();
     const int color = 3;
     for (const auto& [c, r] : tc.same) Put(c, r, color);
@@ -93,6 +98,7 @@ TEST_P(LineTest, RemovesAndScores) {
     for (const auto& [c, r] : tc.other) EXPECT_EQ(At(c, r).state, BallState::Normal);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, LineTest,
     ::testing::Values(
@@ -112,8 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"BallsAroundButNoLine", {{4, 4}, {6, 6}, {4, 6}, {6, 4}, {5, 4}, {5, 6}, {4, 5}, {6, 5}},
                  {}, {}, {5, 5}, 0, 0}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+// clang-format on
 
-TEST_F(RulesTest, EmptyCellMakesNoLine) {
+TEST_F(RulesTest, EmptyCellMakesNoLine)
+{
     for (const auto& [c, r] : Row(5, 0, 3)) Put(c, r, 1);
     EXPECT_FALSE(Hear(ClearLines(5, 5)).ballsRemoved > 0) << "an empty cell is not a colour";
     EXPECT_FALSE(Hear(ClearLines(-1, 5)).ballsRemoved > 0);
@@ -123,7 +131,8 @@ TEST_F(RulesTest, EmptyCellMakesNoLine) {
 
 // ---------------------------------------------------------------- clicks
 
-TEST_F(RulesTest, ClickingBallsMovesTheSelection) {
+TEST_F(RulesTest, ClickingBallsMovesTheSelection)
+{
     BoardCell& first = Put(1, 1, 2);
     BoardCell& second = Put(6, 3, 4, BallState::Hit);
 
@@ -151,7 +160,8 @@ TEST_F(RulesTest, ClickingBallsMovesTheSelection) {
     EXPECT_EQ(sounds.size(), 3u);
 }
 
-TEST_F(RulesTest, ClickingAVanishingBallOnlySounds) {
+TEST_F(RulesTest, ClickingAVanishingBallOnlySounds)
+{
     BoardCell& selected = Put(1, 1, 2, BallState::Select);
     BoardCell& vanishing = Put(3, 3, 2, BallState::Remove);
     const auto before = Snapshot();
@@ -162,7 +172,8 @@ TEST_F(RulesTest, ClickingAVanishingBallOnlySounds) {
     EXPECT_EQ(sounds.size(), 1u);
 }
 
-TEST_F(RulesTest, ClicksThatDoNothing) {
+TEST_F(RulesTest, ClicksThatDoNothing)
+{
     Put(4, 4, 1);
     const auto before = Snapshot();
     const std::pair<float, float> points[] = {
@@ -179,7 +190,8 @@ TEST_F(RulesTest, ClicksThatDoNothing) {
     EXPECT_EQ(gamePhase, GamePhase::Idle);
 }
 
-TEST_F(RulesTest, UnreachableTargetKeepsTheSelection) {
+TEST_F(RulesTest, UnreachableTargetKeepsTheSelection)
+{
     BoardCell& ball = Put(0, 0, 6, BallState::Select);
     Put(1, 0, 2);
     Put(0, 1, 3, BallState::Remove);  // still vanishing: still in the way
@@ -193,7 +205,8 @@ TEST_F(RulesTest, UnreachableTargetKeepsTheSelection) {
     EXPECT_TRUE(board.waypoints.empty());
 }
 
-TEST_F(RulesTest, BallWithoutPictureIsClickedAsEmpty) {
+TEST_F(RulesTest, BallWithoutPictureIsClickedAsEmpty)
+{
     At(3, 3).color = 2;  // its picture is missing
     Hear(BoardClick(CellCenterX(3), CellCenterY(3)));
     EXPECT_TRUE(sounds.empty()) << "nothing selected: nothing happens";
@@ -206,7 +219,8 @@ TEST_F(RulesTest, BallWithoutPictureIsClickedAsEmpty) {
 
 // ---------------------------------------------------------------- flight
 
-TEST_F(RulesTest, MoveTurnsThePathIntoRuns) {
+TEST_F(RulesTest, MoveTurnsThePathIntoRuns)
+{
     BoardCell& ball = Put(0, 0, 3);
     Hear(BoardClick(ball.x, ball.y));
     Hear(BoardClick(CellCenterX(2), CellCenterY(2)));
@@ -236,7 +250,8 @@ TEST_F(RulesTest, MoveTurnsThePathIntoRuns) {
     EXPECT_EQ(BallCount(), 0);
 }
 
-TEST_F(RulesTest, FirstRunDirection) {
+TEST_F(RulesTest, FirstRunDirection)
+{
     struct Case {
         int toColumn, toRow;
         float vx, vy;
@@ -256,7 +271,8 @@ TEST_F(RulesTest, FirstRunDirection) {
     }
 }
 
-TEST_F(RulesTest, ThreeRunFlightStaysOnTheGridAndLands) {
+TEST_F(RulesTest, ThreeRunFlightStaysOnTheGridAndLands)
+{
     // Only one shortest path: right 2, down 2, right 2.
     // Walls of mixed colours, so that no new ball can make a line with them.
     for (const auto& [c, r] : Cells{{3, 0}, {4, 0}, {0, 1}, {1, 1}, {3, 1}, {4, 1}, {0, 2}, {1, 2}}) {
@@ -304,7 +320,8 @@ struct ArrivalCase {
     float dx, dy;  // where the ball starts, relative to the waypoint
 };
 
-TEST_F(RulesTest, ArrivingExactlyOnTheCentreLands) {
+TEST_F(RulesTest, ArrivingExactlyOnTheCentreLands)
+{
     // 1000 px/s over 1/64 s is exactly 15.625 px.
     const ArrivalCase cases[] = {{"right", 1000, 0, -15.625f, 0},
                                  {"left", -1000, 0, 15.625f, 0},
@@ -340,7 +357,8 @@ TEST_F(RulesTest, ArrivingExactlyOnTheCentreLands) {
     }
 }
 
-TEST_F(RulesTest, OvershootIsDroppedAtEachTurn) {
+TEST_F(RulesTest, OvershootIsDroppedAtEachTurn)
+{
     Put(0, 0, 3, BallState::Select);
     Hear(BoardClick(CellCenterX(2), CellCenterY(2)));
     ASSERT_EQ(board.waypoints.size(), 2u);
@@ -361,7 +379,8 @@ TEST_F(RulesTest, OvershootIsDroppedAtEachTurn) {
     EXPECT_EQ(BallCount(), 1 + 3);
 }
 
-TEST_F(RulesTest, MoveStepWithoutFlightDoesNothing) {
+TEST_F(RulesTest, MoveStepWithoutFlightDoesNothing)
+{
     Put(3, 3, 1);
     const auto before = Snapshot();
     board.movingBall.x = 10;
@@ -371,7 +390,8 @@ TEST_F(RulesTest, MoveStepWithoutFlightDoesNothing) {
     EXPECT_EQ(gamePhase, GamePhase::Idle);
 }
 
-TEST_F(RulesTest, LandingThatMakesLinesScoresOnceAndPlacesNothing) {
+TEST_F(RulesTest, LandingThatMakesLinesScoresOnceAndPlacesNothing)
+{
     for (const auto& [c, r] : Join(Row(5, 1, 4), Column(5, 1, 4))) Put(c, r, 2);
     Put(9, 9, 2, BallState::Select);
     Hear(BoardClick(CellCenterX(5), CellCenterY(5)));
@@ -409,7 +429,8 @@ struct SpawnCase {
     GamePhase phase;
 };
 
-TEST_F(RulesTest, NewBallsOnAFullingBoard) {
+TEST_F(RulesTest, NewBallsOnAFullingBoard)
+{
     const SpawnCase cases[] = {
         {"three free: game over", 3, 3, GamePhase::GameOver},
         {"four free: goes on", 4, 3, GamePhase::Idle},
@@ -439,13 +460,14 @@ TEST_F(RulesTest, NewBallsOnAFullingBoard) {
         for (const BoardCell& cell : board.cells) {
             ASSERT_EQ(cell.state, BallState::Normal);
             if (cell.color) {
-            ASSERT_EQ(cell.animation, Anim(cell.color, BallState::Normal));
-        }
+                ASSERT_EQ(cell.animation, Anim(cell.color, BallState::Normal));
+            }
         }
     }
 }
 
-TEST_F(RulesTest, NewBallThatCompletesALineScoresAndSavesTheGame) {
+TEST_F(RulesTest, NewBallThatCompletesALineScoresAndSavesTheGame)
+{
     // (4,4) is the one free cell; along each of seven directions from it lie
     // four balls of one colour, so whatever colour comes, one line of five.
     FillWithoutLines();
@@ -474,7 +496,8 @@ TEST_F(RulesTest, NewBallThatCompletesALineScoresAndSavesTheGame) {
     EXPECT_EQ(vanishing, 5);
 }
 
-TEST_F(RulesTest, NewBallsDrawCellThenColourOverTheFreeCellsInRowOrder) {
+TEST_F(RulesTest, NewBallsDrawCellThenColourOverTheFreeCellsInRowOrder)
+{
     Put(0, 0, 1);
     Put(5, 2, 1);
     Put(9, 9, 1);
@@ -500,7 +523,8 @@ TEST_F(RulesTest, NewBallsDrawCellThenColourOverTheFreeCellsInRowOrder) {
     EXPECT_EQ(BallCount(), 6);
 }
 
-TEST_F(RulesTest, IsBoardEmpty) {
+TEST_F(RulesTest, IsBoardEmpty)
+{
     EXPECT_TRUE(IsBoardEmpty());
     Put(9, 9, 7, BallState::Remove);
     EXPECT_FALSE(IsBoardEmpty()) << "a vanishing ball is still there";

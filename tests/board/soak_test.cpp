@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <random>
 #include <string>
@@ -333,8 +333,8 @@ protected:
             Frame(-1, false);
             if (HasFatalFailure()) return;
         }
-        FAIL() << Where() << "the board never settled: phase " << int(gamePhase) << ", flight "
-               << board.movingBall.x << "," << board.movingBall.y << " waypoints " << board.waypoints.size();
+        FAIL() << Where() << "the board never settled: phase " << int(gamePhase) << ", flight " << board.movingBall.x
+               << "," << board.movingBall.y << " waypoints " << board.waypoints.size();
     }
 
     void Click(int cell)

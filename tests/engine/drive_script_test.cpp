@@ -58,10 +58,11 @@ TEST(DriveScript, ReadsEveryCommandWithItsFrameAndLine)
 
 TEST(DriveScript, ComposeAndClipTakeTheRestOfTheLineEvenWhenEmpty)
 {
-    DriveScript s = ParseDriveScript("0 compose wang xiao\n"
-                                     "1 compose\n"
-                                     "2 clip  两个 空格\n"
-                                     "3 clip\n");
+    DriveScript s = ParseDriveScript(
+        "0 compose wang xiao\n"
+        "1 compose\n"
+        "2 clip  两个 空格\n"
+        "3 clip\n");
     ASSERT_EQ(s.error, "");
     ASSERT_EQ(s.commands.size(), 4u);
     EXPECT_EQ(s.commands[0].kind, Kind::Compose);
@@ -77,9 +78,10 @@ TEST(DriveScript, ComposeAndClipTakeTheRestOfTheLineEvenWhenEmpty)
 // A path is the rest of the line, spaces and all; "cancel" cancels.
 TEST(DriveScript, ChooseAnswersWithAPathOrCancels)
 {
-    DriveScript s = ParseDriveScript("4 choose /tmp/my games/first\n"
-                                     "5 choose cancel\n"
-                                     "5 choose cancelled.tvr\n");
+    DriveScript s = ParseDriveScript(
+        "4 choose /tmp/my games/first\n"
+        "5 choose cancel\n"
+        "5 choose cancelled.tvr\n");
     ASSERT_EQ(s.error, "");
     ASSERT_EQ(s.commands.size(), 3u);
     EXPECT_EQ(s.commands[0].kind, Kind::Choose);
@@ -127,8 +129,9 @@ TEST(DriveScript, EmptyScriptHasNoCommands)
 
 TEST(DriveScript, OnlyShotDumpWaitAndQuitActAfterTheFrame)
 {
-    DriveScript s = ParseDriveScript("0 mouse 1 1\n0 down\n0 up\n0 key 9 down\n0 text a\n"
-                                     "0 shot a.png\n0 dump a.json\n0 wait 1500\n0 quit\n");
+    DriveScript s = ParseDriveScript(
+        "0 mouse 1 1\n0 down\n0 up\n0 key 9 down\n0 text a\n"
+        "0 shot a.png\n0 dump a.json\n0 wait 1500\n0 quit\n");
     ASSERT_EQ(s.error, "");
     std::vector<bool> after;
     for (const DriveCommand& c : s.commands) after.push_back(IsAfterFrameCommand(c));
@@ -164,38 +167,22 @@ TEST_P(DriveScriptErrors, StopAtTheLineAndSayWhy)
 INSTANTIATE_TEST_SUITE_P(
     Table, DriveScriptErrors,
     ::testing::Values(
-        BadLine{"0 jump", 1, "unknown command \"jump\""},
-        BadLine{"0 Quit", 1, "unknown command"},
-        BadLine{"0", 1, "missing command"},
-        BadLine{"x quit", 1, "bad frame number"},
-        BadLine{"-1 quit", 1, "bad frame number"},
-        BadLine{"1.5 quit", 1, "bad frame number"},
-        BadLine{"12345678901 quit", 1, "bad frame number"},
-        BadLine{"5 quit\n3 quit", 2, "frame 3 comes after frame 5"},
-        BadLine{"0 mouse 1", 1, "missing arguments"},
-        BadLine{"0 mouse 1 2 3", 1, "extra arguments"},
-        BadLine{"0 mouse a 2", 1, "two numbers"},
-        BadLine{"0 mouse 1 inf", 1, "two numbers"},
-        BadLine{"0 down now", 1, "extra arguments"},
-        BadLine{"0 up 1", 1, "extra arguments"},
-        BadLine{"0 quit please", 1, "extra arguments"},
-        BadLine{"0 wait", 1, "missing arguments"},
-        BadLine{"0 wait -1", 1, "0 to 60000 milliseconds"},
-        BadLine{"0 wait 60001", 1, "0 to 60000 milliseconds"},
-        BadLine{"0 wait soon", 1, "0 to 60000 milliseconds"},
-        BadLine{"0 key 13", 1, "missing arguments"},
-        BadLine{"0 key 13 down up", 1, "extra arguments"},
-        BadLine{"0 key 0 down", 1, "from 1 to 255"},
-        BadLine{"0 key 256 down", 1, "from 1 to 255"},
-        BadLine{"0 key A down", 1, "from 1 to 255"},
-        BadLine{"0 key 13 pressed", 1, "\"down\" or \"up\""},
-        BadLine{"0 shot", 1, "missing arguments"},
-        BadLine{"0 shot a.png b.png", 1, "extra arguments"},
-        BadLine{"0 dump", 1, "missing arguments"},
-        BadLine{"0 text", 1, "needs the text"},
-        BadLine{"0 choose", 1, "choose needs a path or \"cancel\""},
-        BadLine{"0 text \xff\xfe", 1, "not valid UTF-8"},
-        BadLine{"0 text \xe4\xb8", 1, "not valid UTF-8"},
+        BadLine{"0 jump", 1, "unknown command \"jump\""}, BadLine{"0 Quit", 1, "unknown command"},
+        BadLine{"0", 1, "missing command"}, BadLine{"x quit", 1, "bad frame number"},
+        BadLine{"-1 quit", 1, "bad frame number"}, BadLine{"1.5 quit", 1, "bad frame number"},
+        BadLine{"12345678901 quit", 1, "bad frame number"}, BadLine{"5 quit\n3 quit", 2, "frame 3 comes after frame 5"},
+        BadLine{"0 mouse 1", 1, "missing arguments"}, BadLine{"0 mouse 1 2 3", 1, "extra arguments"},
+        BadLine{"0 mouse a 2", 1, "two numbers"}, BadLine{"0 mouse 1 inf", 1, "two numbers"},
+        BadLine{"0 down now", 1, "extra arguments"}, BadLine{"0 up 1", 1, "extra arguments"},
+        BadLine{"0 quit please", 1, "extra arguments"}, BadLine{"0 wait", 1, "missing arguments"},
+        BadLine{"0 wait -1", 1, "0 to 60000 milliseconds"}, BadLine{"0 wait 60001", 1, "0 to 60000 milliseconds"},
+        BadLine{"0 wait soon", 1, "0 to 60000 milliseconds"}, BadLine{"0 key 13", 1, "missing arguments"},
+        BadLine{"0 key 13 down up", 1, "extra arguments"}, BadLine{"0 key 0 down", 1, "from 1 to 255"},
+        BadLine{"0 key 256 down", 1, "from 1 to 255"}, BadLine{"0 key A down", 1, "from 1 to 255"},
+        BadLine{"0 key 13 pressed", 1, "\"down\" or \"up\""}, BadLine{"0 shot", 1, "missing arguments"},
+        BadLine{"0 shot a.png b.png", 1, "extra arguments"}, BadLine{"0 dump", 1, "missing arguments"},
+        BadLine{"0 text", 1, "needs the text"}, BadLine{"0 choose", 1, "choose needs a path or \"cancel\""},
+        BadLine{"0 text \xff\xfe", 1, "not valid UTF-8"}, BadLine{"0 text \xe4\xb8", 1, "not valid UTF-8"},
         BadLine{"0 compose \xff", 1, "compose is not valid UTF-8"},
         BadLine{"0 clip \xc3", 1, "clip is not valid UTF-8"},
         BadLine{"# header\n\n0 down\n1 mous 3 4\n2 quit", 4, "unknown command \"mous\""}));

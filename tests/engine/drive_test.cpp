@@ -88,13 +88,14 @@ protected:
 
 TEST_F(DriveTest, InputCommandsActBeforeTheirFrame)
 {
-    ASSERT_TRUE(Run("0 mouse 10 20\n"
-                    "2 down\n"
-                    "2 mouse 30 40\n"
-                    "4 up\n"
-                    "5 key 65 down\n"
-                    "6 key 65 up\n"
-                    "6 quit\n"));
+    ASSERT_TRUE(
+        Run("0 mouse 10 20\n"
+            "2 down\n"
+            "2 mouse 30 40\n"
+            "4 up\n"
+            "5 key 65 down\n"
+            "6 key 65 up\n"
+            "6 quit\n"));
     ASSERT_EQ(g_frames.size(), 7u) << "frames 0 to 6, quit after the last";
     EXPECT_FLOAT_EQ(g_frames[0].x, 10);
     EXPECT_FLOAT_EQ(g_frames[0].y, 20);
@@ -115,13 +116,14 @@ TEST_F(DriveTest, InputCommandsActBeforeTheirFrame)
 // waits with it.
 TEST_F(DriveTest, DownAndUpInOneFrameAreSeenInTurn)
 {
-    ASSERT_TRUE(Run("1 mouse 10 20\n"
-                    "1 down\n"
-                    "1 up\n"
-                    "1 mouse 50 60\n"
-                    "3 key 65 down\n"
-                    "3 key 65 up\n"
-                    "5 quit\n"));
+    ASSERT_TRUE(
+        Run("1 mouse 10 20\n"
+            "1 down\n"
+            "1 up\n"
+            "1 mouse 50 60\n"
+            "3 key 65 down\n"
+            "3 key 65 up\n"
+            "5 quit\n"));
     ASSERT_EQ(g_frames.size(), 6u);
     EXPECT_TRUE(g_frames[1].held && g_frames[1].wentDown && !g_frames[1].wentUp);
     EXPECT_FLOAT_EQ(g_frames[1].x, 10);
@@ -135,17 +137,17 @@ TEST_F(DriveTest, DownAndUpInOneFrameAreSeenInTurn)
 
 TEST_F(DriveTest, KeysAndTextGoThroughTheWindowProcedure)
 {
-    ASSERT_TRUE(Run("1 key 17 down\n"
-                    "1 key 65 down\n"
-                    "2 key 65 up\n"
-                    "2 key 17 up\n"
-                    "3 text a 中\n"
-                    "3 key 13 down\n"
-                    "3 quit\n"));
+    ASSERT_TRUE(
+        Run("1 key 17 down\n"
+            "1 key 65 down\n"
+            "2 key 65 up\n"
+            "2 key 17 up\n"
+            "3 text a 中\n"
+            "3 key 13 down\n"
+            "3 quit\n"));
     std::vector<std::pair<unsigned, WPARAM>> expected = {
-        {WM_KEYDOWN, 17}, {WM_KEYDOWN, 65},      {WM_CHAR, 1},   {WM_KEYUP, 65},
-        {WM_KEYUP, 17},   {WM_CHAR, 'a'},        {WM_CHAR, ' '}, {WM_IME_CHAR, 0xD6D0},
-        {WM_KEYDOWN, 13}, {WM_CHAR, 13}};
+        {WM_KEYDOWN, 17}, {WM_KEYDOWN, 65}, {WM_CHAR, 1},          {WM_KEYUP, 65},   {WM_KEYUP, 17},
+        {WM_CHAR, 'a'},   {WM_CHAR, ' '},   {WM_IME_CHAR, 0xD6D0}, {WM_KEYDOWN, 13}, {WM_CHAR, 13}};
     EXPECT_EQ(g_messages, expected);
 }
 
@@ -168,14 +170,15 @@ TEST_F(DriveTest, ComposeShowsUntilTextCommitsItAndClipSetsTheClipboard)
     g_composition.clear();
     g_clipboard.clear();
     hge->System_SetState(HGE_FRAMEFUNC, RecordComposeAndClip);
-    ASSERT_TRUE(Run("1 compose wang\n"
-                    "1 clip 剪贴 板\n"
-                    "2 compose 王\n"
-                    "3 text 王\n"
-                    "4 compose x\n"
-                    "5 compose\n"
-                    "5 clip\n"
-                    "5 quit\n"));
+    ASSERT_TRUE(
+        Run("1 compose wang\n"
+            "1 clip 剪贴 板\n"
+            "2 compose 王\n"
+            "3 text 王\n"
+            "4 compose x\n"
+            "5 compose\n"
+            "5 clip\n"
+            "5 quit\n"));
     EXPECT_EQ(g_composition, "@0;wang@4;王@1;@0;x@1;@0;");
     EXPECT_EQ(g_clipboard.substr(g_clipboard.find(';') + 1), "剪贴 板;剪贴 板;剪贴 板;剪贴 板;;");
     std::vector<std::pair<unsigned, WPARAM>> expected = {{WM_IME_CHAR, 0xCDF5}};
@@ -203,9 +206,10 @@ TEST_F(DriveTest, ScriptInputReplacesTheRealMouse)
 TEST_F(DriveTest, ChooseQueuesAnswersForTheFileDialogs)
 {
     engine::QueueFileAnswer({engine::FileAnswer::Kind::Path, "left over from before the run"});
-    ASSERT_TRUE(Run("1 choose /tmp/a b.tvr\n"
-                    "1 choose cancel\n"
-                    "3 quit\n"));
+    ASSERT_TRUE(
+        Run("1 choose /tmp/a b.tvr\n"
+            "1 choose cancel\n"
+            "3 quit\n"));
     ASSERT_EQ(g_frames.size(), 4u);
     EXPECT_EQ(g_frames[0].answer, "");
     EXPECT_EQ(g_frames[1].answer, "/tmp/a b.tvr");
@@ -297,10 +301,11 @@ void RunScriptAndExit(const std::string& path, const char* dtValue)
     HGE* hge = hgeCreate(HGE_VERSION);
     hge->System_SetState(HGE_SCREENWIDTH, 32);
     hge->System_SetState(HGE_SCREENHEIGHT, 32);
-    hge->System_SetState(HGE_FRAMEFUNC, +[] {
-        std::fprintf(stderr, "a frame ran\n");
-        return true;
-    });
+    hge->System_SetState(
+        HGE_FRAMEFUNC, +[] {
+            std::fprintf(stderr, "a frame ran\n");
+            return true;
+        });
     if (!hge->System_Initiate()) std::_Exit(99);
     hge->System_Start();
     std::_Exit(0);
@@ -328,8 +333,7 @@ TEST_F(DriveErrors, NoFrameRunsBeforeTheError)
 
 TEST_F(DriveErrors, UnreadableScriptExits)
 {
-    EXPECT_EXIT(RunScriptAndExit(dir.file("missing.txt"), nullptr), ::testing::ExitedWithCode(2),
-                "missing.txt");
+    EXPECT_EXIT(RunScriptAndExit(dir.file("missing.txt"), nullptr), ::testing::ExitedWithCode(2), "missing.txt");
 }
 
 // A drive script must be a regular file: a folder, a device without end or
@@ -356,10 +360,8 @@ TEST_F(DriveErrors, OverLongLinesAndRawBytesAreToldSafely)
 TEST_F(DriveErrors, BadDeltaExits)
 {
     WriteFile(dir.file("ok.txt"), "0 quit\n");
-    EXPECT_EXIT(RunScriptAndExit(dir.file("ok.txt"), "fast"), ::testing::ExitedWithCode(2),
-                "TAVORINE_DT");
-    EXPECT_EXIT(RunScriptAndExit(dir.file("ok.txt"), "-1"), ::testing::ExitedWithCode(2),
-                "TAVORINE_DT");
+    EXPECT_EXIT(RunScriptAndExit(dir.file("ok.txt"), "fast"), ::testing::ExitedWithCode(2), "TAVORINE_DT");
+    EXPECT_EXIT(RunScriptAndExit(dir.file("ok.txt"), "-1"), ::testing::ExitedWithCode(2), "TAVORINE_DT");
 }
 
 }  // namespace

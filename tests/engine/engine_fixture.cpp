@@ -3,26 +3,30 @@
 #include <zip.h>
 
 #include <cstdio>
-#include <cstring>
-#include <stdexcept>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name)
 {
     const char* old = std::getenv(name);
     had_ = old != nullptr;
     if (had_) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
 }
 
 ScopedEnv::~ScopedEnv()
 {
-    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-    else unsetenv(name_.c_str());
+    if (had_)
+        setenv(name_.c_str(), old_.c_str(), 1);
+    else
+        unsetenv(name_.c_str());
 }
 
 TempDir::TempDir(const std::string& parent)
@@ -58,8 +62,7 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-void WritePack(const std::string& path, const std::string& password, int method,
-               const std::vector<PackEntry>& entries)
+void WritePack(const std::string& path, const std::string& password, int method, const std::vector<PackEntry>& entries)
 {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -71,15 +74,14 @@ void WritePack(const std::string& path, const std::string& password, int method,
         zip_source_t* src = zip_source_buffer(archive, copy, e.data.size(), 1);
         zip_int64_t index = zip_file_add(archive, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
         if (index < 0 ||
-            zip_file_set_encryption(archive, zip_uint64_t(index), zip_uint16_t(method),
-                                    password.c_str()) != 0)
+            zip_file_set_encryption(archive, zip_uint64_t(index), zip_uint16_t(method), password.c_str()) != 0)
             throw std::runtime_error(std::string("can't add ") + e.name + ": " + zip_strerror(archive));
     }
     if (zip_close(archive) != 0) throw std::runtime_error("can't write " + path);
 }
 
-hgeQuad MakeQuad(float x1, float y1, float x2, float y2, DWORD color, HTEXTURE tex, int blend,
-                 float u1, float v1, float u2, float v2)
+hgeQuad MakeQuad(float x1, float y1, float x2, float y2, DWORD color, HTEXTURE tex, int blend, float u1, float v1,
+                 float u2, float v2)
 {
     hgeQuad q{};
     const float xs[4] = {x1, x2, x2, x1}, ys[4] = {y1, y1, y2, y2};
@@ -109,8 +111,7 @@ uint32_t PixelAt(int x, int y)
         int a = int(actual >> shift & 0xFF), e = int(expected >> shift & 0xFF);
         if (std::abs(a - e) > tolerance) {
             char text[96];
-            std::snprintf(text, sizeof text, "colour %08X, expected %08X (+-%d)", actual, expected,
-                          tolerance);
+            std::snprintf(text, sizeof text, "colour %08X, expected %08X (+-%d)", actual, expected, tolerance);
             return ::testing::AssertionFailure() << text;
         }
     }

@@ -42,13 +42,12 @@ struct PackEntry {
 };
 // Writes a zip archive whose entries are encrypted with `method`
 // (ZIP_EM_AES_256, ZIP_EM_TRAD_PKWARE) under `password`.
-void WritePack(const std::string& path, const std::string& password, int method,
-               const std::vector<PackEntry>& entries);
+void WritePack(const std::string& path, const std::string& password, int method, const std::vector<PackEntry>& entries);
 
 // An axis-aligned quad from (x1, y1) to (x2, y2), one colour, texture
 // coordinates from (u1, v1) to (u2, v2).
-hgeQuad MakeQuad(float x1, float y1, float x2, float y2, DWORD color, HTEXTURE tex = 0,
-                 int blend = BLEND_DEFAULT, float u1 = 0, float v1 = 0, float u2 = 1, float v2 = 1);
+hgeQuad MakeQuad(float x1, float y1, float x2, float y2, DWORD color, HTEXTURE tex = 0, int blend = BLEND_DEFAULT,
+                 float u1 = 0, float v1 = 0, float u2 = 1, float v2 = 1);
 
 // One pixel of the frame being drawn, 0xAARRGGBB with alpha forced opaque.
 uint32_t PixelAt(int x, int y);

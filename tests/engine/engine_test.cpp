@@ -1,13 +1,13 @@
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 #include "engine/engine_fixture.h"
 #include "engine/modal.h"
@@ -69,23 +69,23 @@ bool CallbackB() { return false; }
 TEST(EngineStates, EveryStateReadsBackWhatWasSet)
 {
     HGE* hge = hgeCreate(HGE_VERSION);
-    for (hgeBoolState s : {HGE_WINDOWED, HGE_ZBUFFER, HGE_TEXTUREFILTER, HGE_USESOUND, HGE_DONTSUSPEND,
-                           HGE_HIDEMOUSE, HGE_SHOWSPLASH}) {
+    for (hgeBoolState s :
+         {HGE_WINDOWED, HGE_ZBUFFER, HGE_TEXTUREFILTER, HGE_USESOUND, HGE_DONTSUSPEND, HGE_HIDEMOUSE, HGE_SHOWSPLASH}) {
         hge->System_SetState(s, true);
         EXPECT_TRUE(hge->System_GetState(s)) << s;
         hge->System_SetState(s, false);
         EXPECT_FALSE(hge->System_GetState(s)) << s;
     }
-    for (hgeFuncState s : {HGE_FRAMEFUNC, HGE_RENDERFUNC, HGE_FOCUSLOSTFUNC, HGE_FOCUSGAINFUNC,
-                           HGE_GFXRESTOREFUNC, HGE_EXITFUNC}) {
+    for (hgeFuncState s :
+         {HGE_FRAMEFUNC, HGE_RENDERFUNC, HGE_FOCUSLOSTFUNC, HGE_FOCUSGAINFUNC, HGE_GFXRESTOREFUNC, HGE_EXITFUNC}) {
         hge->System_SetState(s, CallbackA);
         EXPECT_EQ(hge->System_GetState(s), CallbackA) << s;
         hge->System_SetState(s, CallbackB);
         EXPECT_EQ(hge->System_GetState(s), CallbackB) << s;
     }
     int value = 17;
-    for (hgeIntState s : {HGE_SCREENWIDTH, HGE_SCREENHEIGHT, HGE_SCREENBPP, HGE_SAMPLERATE,
-                          HGE_FXVOLUME, HGE_MUSVOLUME, HGE_STREAMVOLUME, HGE_FPS, HGE_ICON}) {
+    for (hgeIntState s : {HGE_SCREENWIDTH, HGE_SCREENHEIGHT, HGE_SCREENBPP, HGE_SAMPLERATE, HGE_FXVOLUME, HGE_MUSVOLUME,
+                          HGE_STREAMVOLUME, HGE_FPS, HGE_ICON}) {
         hge->System_SetState(s, ++value);
         EXPECT_EQ(hge->System_GetState(s), value) << s;
     }
@@ -238,9 +238,12 @@ TEST(EngineLog, TwoProcessesNeverMixTheirLines)
         if (line.find("engine log opened") != std::string::npos) continue;
         size_t tag = line.find("] ");
         std::string message = tag == std::string::npos ? line : line.substr(tag + 2);
-        if (message == a) ++as;
-        else if (message == b) ++bs;
-        else ++others;
+        if (message == a)
+            ++as;
+        else if (message == b)
+            ++bs;
+        else
+            ++others;
     }
     EXPECT_EQ(as, 2000);
     EXPECT_EQ(bs, 2000);
@@ -297,8 +300,8 @@ TEST(EngineRandom, IntBoundsAreInclusive)
 struct LoopLog {
     std::vector<std::string> calls;
     int frames = 0;
-    int stopAt = -1;      // the frame function returns true on this frame
-    int quitAt = -1;      // a quit message is posted during this frame
+    int stopAt = -1;  // the frame function returns true on this frame
+    int quitAt = -1;  // a quit message is posted during this frame
     std::function<void(int)> onFrame;
 } g_loop;
 
@@ -374,8 +377,7 @@ TEST_F(LoopTest, FrameFunctionReturningTrueEndsTheLoopBeforeRendering)
 {
     g_loop.stopAt = 2;
     EXPECT_TRUE(hge->System_Start());
-    EXPECT_EQ(g_loop.calls,
-              (std::vector<std::string>{"frame0", "render", "frame1", "render", "frame2"}));
+    EXPECT_EQ(g_loop.calls, (std::vector<std::string>{"frame0", "render", "frame1", "render", "frame2"}));
 }
 
 TEST_F(LoopTest, QuitMessageEndsTheLoopAfterTheCurrentFrame)
@@ -497,8 +499,8 @@ TEST_F(LoopTest, FocusChangesCallTheFocusFunctionsOnce)
 
 struct Away {
     bool away = false;
-    int renders = 0;  // render calls while away
-    int frames = 0;   // frame calls while away
+    int renders = 0;       // render calls while away
+    int frames = 0;        // frame calls while away
     float deltaBack = -1;  // the first frame's delta once back
     SDL_Window* window = nullptr;
 } g_away;
@@ -585,8 +587,8 @@ TEST_F(LoopTest, AModalStepIsNotFrameTime)
     Clock::duration held{};
     g_loop.stopAt = 2;
     g_loop.onFrame = [&](int n) {
-        seen.push_back({hge->Timer_GetDelta(), hge->Input_GetKeyState(HGEK_LBUTTON),
-                        hge->Input_KeyDown(HGEK_LBUTTON), hge->Input_KeyUp(HGEK_LBUTTON), Clock::now()});
+        seen.push_back({hge->Timer_GetDelta(), hge->Input_GetKeyState(HGEK_LBUTTON), hge->Input_KeyDown(HGEK_LBUTTON),
+                        hge->Input_KeyUp(HGEK_LBUTTON), Clock::now()});
         if (n == 0) PushButton(SDL_MOUSEBUTTONDOWN, 5, 5);
         if (n == 1) {
             engine::ModalStep dialog;

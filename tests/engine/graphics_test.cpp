@@ -24,7 +24,7 @@ protected:
 struct BlendCase {
     const char* name;
     DWORD background;
-    DWORD texel;   // 0: untextured
+    DWORD texel;  // 0: untextured
     DWORD vertex;
     int blend;
     DWORD expected;
@@ -50,19 +50,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BlendCase{"UntexturedOpaque", 0xFFFFFFFF, 0, 0xFF336699, BLEND_DEFAULT, 0xFF336699},
         BlendCase{"UntexturedAlphaBlend", 0xFF0000FF, 0, 0x80FF0000, BLEND_DEFAULT, 0xFF80007F},
-        BlendCase{"UntexturedAdditive", 0xFF404040, 0, 0x80FF2000, BLEND_COLORMUL | BLEND_ALPHAADD,
-                  0xFFC05040},
+        BlendCase{"UntexturedAdditive", 0xFF404040, 0, 0x80FF2000, BLEND_COLORMUL | BLEND_ALPHAADD, 0xFFC05040},
         BlendCase{"UntexturedAdditiveSaturates", 0xFFFFFFFF, 0, 0xFF804000, BLEND_ALPHAADD, 0xFFFFFFFF},
-        BlendCase{"VertexColourMultipliesTexel", 0xFF000000, 0xFF808080, 0xFF00FF80, BLEND_DEFAULT,
-                  0xFF008040},
+        BlendCase{"VertexColourMultipliesTexel", 0xFF000000, 0xFF808080, 0xFF00FF80, BLEND_DEFAULT, 0xFF008040},
         BlendCase{"TexelAlphaBlends", 0xFF0000FF, 0x80FF0000, 0xFFFFFFFF, BLEND_DEFAULT, 0xFF80007F},
         BlendCase{"VertexAlphaBlends", 0xFF0000FF, 0xFFFF0000, 0x80FFFFFF, BLEND_DEFAULT, 0xFF80007F},
-        BlendCase{"TexelAndVertexAlphaMultiply", 0xFF000000, 0x80FFFFFF, 0x80FFFFFF, BLEND_DEFAULT,
-                  0xFF404040},
+        BlendCase{"TexelAndVertexAlphaMultiply", 0xFF000000, 0x80FFFFFF, 0x80FFFFFF, BLEND_DEFAULT, 0xFF404040},
         BlendCase{"TexturedAdditive", 0xFF202020, 0xFF00FF00, 0x80FFFFFF, BLEND_ALPHAADD, 0xFF20A020},
         // No colour-add in SDL_Renderer: drawn as colour multiply.
-        BlendCase{"ColourAddFallsBackToMultiply", 0xFF000000, 0xFF808080, 0xFF00FF80,
-                  BLEND_COLORADD | BLEND_ALPHABLEND, 0xFF008040}),
+        BlendCase{"ColourAddFallsBackToMultiply", 0xFF000000, 0xFF808080, 0xFF00FF80, BLEND_COLORADD | BLEND_ALPHABLEND,
+                  0xFF008040}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GfxTest, UnsupportedBlendFlagsAreLoggedOnce)
@@ -70,7 +67,8 @@ TEST_F(GfxTest, UnsupportedBlendFlagsAreLoggedOnce)
     std::vector<std::string> lines;
     hgetest::SetLogObserver([&](const std::string& l) { lines.push_back(l); });
     hge->Gfx_BeginScene(0);
-    for (int i = 0; i < 3; ++i) Draw(MakeQuad(0, 0, 8, 8, 0xFFFFFFFF, 0, BLEND_COLORADD | BLEND_ZWRITE | BLEND_ALPHABLEND));
+    for (int i = 0; i < 3; ++i)
+        Draw(MakeQuad(0, 0, 8, 8, 0xFFFFFFFF, 0, BLEND_COLORADD | BLEND_ZWRITE | BLEND_ALPHABLEND));
     hge->Gfx_EndScene();
     hgetest::SetLogObserver(nullptr);
     int colorAdd = 0, zWrite = 0;
@@ -97,8 +95,7 @@ TEST_F(GfxTest, VertexColoursAreInterpolated)
 }
 
 // A 4x4 texture in four 2x2 quadrants.
-constexpr DWORD kTopLeft = 0xFFFF0000, kTopRight = 0xFF00FF00, kBottomLeft = 0xFF0000FF,
-                kBottomRight = 0xFFFFFF00;
+constexpr DWORD kTopLeft = 0xFFFF0000, kTopRight = 0xFF00FF00, kBottomLeft = 0xFF0000FF, kBottomRight = 0xFFFFFF00;
 
 HTEXTURE Quadrants(HGE* hge)
 {
@@ -170,8 +167,7 @@ TEST_F(GfxTest, OneToOneDrawsStayCrispWithFiltering)
     Draw(MakeQuad(10, 20, 18, 28, 0xFFFFFFFF, t));
     std::vector<uint32_t> drawn = hgetest::ReadPixels(10, 20, 8, 8);
     ASSERT_EQ(drawn.size(), 64u);
-    for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(drawn[i] | 0xFF000000u, p[i]) << "texel " << i % 8 << "," << i / 8;
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(drawn[i] | 0xFF000000u, p[i]) << "texel " << i % 8 << "," << i / 8;
     hge->Gfx_EndScene();
     hge->Texture_Free(t);
 }
@@ -230,8 +226,7 @@ TEST_F(GfxTest, ClippingKeepsTexturesAndBlendingRight)
     hge->Texture_Unlock(checker);
     Draw(MakeQuad(16, 16, 24, 24, 0xFFFFFFFF, checker));
     for (int y = 20; y < 24; ++y)
-        for (int x = 20; x < 24; ++x)
-            EXPECT_EQ(PixelAt(x, y), p[(y - 16) * 8 + (x - 16)]) << x << "," << y;
+        for (int x = 20; x < 24; ++x) EXPECT_EQ(PixelAt(x, y), p[(y - 16) * 8 + (x - 16)]) << x << "," << y;
     EXPECT_NE(PixelAt(18, 18), p[2 * 8 + 2]) << "outside the clip";
     hge->Gfx_SetClipping();
     hge->Gfx_EndScene();
@@ -343,8 +338,7 @@ void SavePicture(const std::string& path, int w, int h, bool png)
 {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = Pattern(x, y);
+        for (int x = 0; x < w; ++x) static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = Pattern(x, y);
     int r = png ? IMG_SavePNG(s, path.c_str()) : SDL_SaveBMP(s, path.c_str());
     SDL_FreeSurface(s);
     ASSERT_EQ(r, 0) << SDL_GetError();

@@ -22,7 +22,9 @@ TEST(LogText, ControlBytesAndBrokenTextAreEscaped)
         {"\xe5\xb0\x8f\xe6\xb8\xb8\xe6\x88\x8f", "\xe5\xb0\x8f\xe6\xb8\xb8\xe6\x88\x8f"},
         {"gbk \xd0\xa1\xd3", "gbk \xd0\xa1\\xD3"},
         {"\xff\xfe bad", "\\xFF\\xFE bad"},
-        {"c1 \xc2\x9b" "2J", "c1 \\xC2\\x9B2J"},
+        {"c1 \xc2\x9b"
+         "2J",
+         "c1 \\xC2\\x9B2J"},
         {"overlong \xc0\xaf", "overlong \\xC0\\xAF"},
         {std::string("nul\0byte", 8), "nul\\x00byte"},
         {"del\x7f", "del\\x7F"},

@@ -20,23 +20,26 @@ struct HeaderCase {
 
 void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
-std::string Big32(uint32_t v)
-{
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string Big32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 std::string Little16(uint32_t v) { return {char(v), char(v >> 8)}; }
 std::string Little32(uint32_t v) { return Little16(v) + Little16(v >> 16); }
 
 std::string PngHead(uint32_t w, uint32_t h)
 {
-    return std::string("\x89PNG\r\n\x1a\n", 8) + Big32(13) + "IHDR" + Big32(w) + Big32(h) + std::string("\x08\x06\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Big32(13) + "IHDR" + Big32(w) + Big32(h) +
+           std::string("\x08\x06\0\0\0", 5);
 }
 
 std::string JpegHead(uint16_t w, uint16_t h, uint8_t sof = 0xC0)
 {
     // A comment segment before the frame header, as cameras write them.
-    return std::string("\xFF\xD8", 2) + std::string("\xFF\xFE\x00\x05" "abc", 7) + "\xFF" + char(sof) +
-           std::string("\x00\x11\x08", 3) + char(h >> 8) + char(h) + char(w >> 8) + char(w) + std::string(12, '\x01');
+    return std::string("\xFF\xD8", 2) +
+           std::string(
+               "\xFF\xFE\x00\x05"
+               "abc",
+               7) +
+           "\xFF" + char(sof) + std::string("\x00\x11\x08", 3) + char(h >> 8) + char(h) + char(w >> 8) + char(w) +
+           std::string(12, '\x01');
 }
 
 std::string BmpHead(int32_t w, int32_t h)
@@ -87,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"Bmp", BmpHead(32, -16), PictureFormat::Bmp, 32, 16, ""},
         HeaderCase{"BmpHuge", BmpHead(9000, 10), PictureFormat::Bmp, 9000, 10, "larger than"},
         HeaderCase{"BmpNegativeWidth", BmpHead(-3, 10), PictureFormat::Bmp, -3, 10, "damaged BMP picture"},
-        HeaderCase{"BmpCutOff", std::string("BM1234"), PictureFormat::Bmp, 0, 0, "damaged BMP picture (header cut off)"},
+        HeaderCase{"BmpCutOff", std::string("BM1234"), PictureFormat::Bmp, 0, 0,
+                   "damaged BMP picture (header cut off)"},
         HeaderCase{"Tga", TgaHead(7, 9), PictureFormat::Tga, 7, 9, ""},
         HeaderCase{"TgaRunLength", TgaHead(65535, 65535, 10, 24), PictureFormat::Tga, 65535, 65535, "larger than"},
         HeaderCase{"NotAPicture", std::string("this is not a picture"), PictureFormat::Unknown, 0, 0,

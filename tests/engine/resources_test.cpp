@@ -131,8 +131,7 @@ TEST_P(PackTest, WrongOrMissingPasswordLeavesItUnattached)
     WritePack(pack, password, GetParam().method, {{"a.txt", "secret text"}});
     EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), "not-the-password"));
     EXPECT_TRUE(Logged("wrong password"));
-    EXPECT_EQ(std::string(hge->System_GetErrorMessage()),
-              "Resource pack " + pack + " not attached: wrong password")
+    EXPECT_EQ(std::string(hge->System_GetErrorMessage()), "Resource pack " + pack + " not attached: wrong password")
         << "the reason is left for the caller to show";
     EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), nullptr));
     EXPECT_TRUE(Logged("no password"));
@@ -185,8 +184,7 @@ TEST_P(PackTest, DamageIsToldApartFromAWrongPassword)
 {
     TempDir dir;
     const std::string pack = dir.file("image.dat");
-    WritePack(pack, password, GetParam().method,
-              {{"a.txt", Noise(300, 1)}, {"b.txt", Noise(900, 2)}});
+    WritePack(pack, password, GetParam().method, {{"a.txt", Noise(300, 1)}, {"b.txt", Noise(900, 2)}});
     DamageFirstEntry(pack);
     ASSERT_TRUE(hge->Resource_AttachPack(pack.c_str(), password.c_str()));
     EXPECT_TRUE(Logged("Resource pack " + pack + ": damaged entry a.txt: ")) << log.front();

@@ -26,6 +26,7 @@ TEST_P(KeyTranslation, GivesKeyMessageAndCharacter)
     EXPECT_EQ(TranslateKey(c.vk, c.down, c.repeat, c.ctrl, c.alt), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyTranslation,
     ::testing::Values(
@@ -46,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlAUp", 'A', false, false, true, false, {{WM_KEYUP, 'A', kUp}}},
         KeyCase{"NoKey", 0, true, false, false, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct TextCase {
     const char* name;
@@ -63,6 +65,7 @@ TEST_P(TextTranslation, GivesOneMessagePerCharacter)
     EXPECT_EQ(translator.translate(c.utf8), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, TextTranslation,
     ::testing::Values(
@@ -79,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"UnknownCodePage", "NO-SUCH-CODEPAGE", "a中", {{WM_CHAR, 'a', 1}}},
         TextCase{"Empty", "GBK", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(TextTranslator, KnowsWhetherTheCodePageExists)
 {
@@ -95,23 +99,33 @@ struct SdlKeyCase {
 TEST(VirtualKeys, FollowTheWindowsNumbering)
 {
     const SdlKeyCase cases[] = {
-        {SDLK_a, SDL_SCANCODE_A, 'A'},          {SDLK_z, SDL_SCANCODE_Z, 'Z'},
-        {SDLK_0, SDL_SCANCODE_0, '0'},          {SDLK_9, SDL_SCANCODE_9, '9'},
-        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 8}, {SDLK_TAB, SDL_SCANCODE_TAB, 9},
-        {SDLK_RETURN, SDL_SCANCODE_RETURN, 13}, {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 13},
-        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, 16}, {SDLK_RCTRL, SDL_SCANCODE_RCTRL, 17},
-        {SDLK_LALT, SDL_SCANCODE_LALT, 18},     {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 27},
-        {SDLK_SPACE, SDL_SCANCODE_SPACE, 32},   {SDLK_END, SDL_SCANCODE_END, 35},
-        {SDLK_HOME, SDL_SCANCODE_HOME, 36},     {SDLK_LEFT, SDL_SCANCODE_LEFT, 37},
-        {SDLK_UP, SDL_SCANCODE_UP, 38},         {SDLK_RIGHT, SDL_SCANCODE_RIGHT, 39},
-        {SDLK_DOWN, SDL_SCANCODE_DOWN, 40},     {SDLK_DELETE, SDL_SCANCODE_DELETE, 46},
-        {SDLK_F1, SDL_SCANCODE_F1, 112},        {SDLK_F12, SDL_SCANCODE_F12, 123},
+        {SDLK_a, SDL_SCANCODE_A, 'A'},
+        {SDLK_z, SDL_SCANCODE_Z, 'Z'},
+        {SDLK_0, SDL_SCANCODE_0, '0'},
+        {SDLK_9, SDL_SCANCODE_9, '9'},
+        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 8},
+        {SDLK_TAB, SDL_SCANCODE_TAB, 9},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, 13},
+        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 13},
+        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, 16},
+        {SDLK_RCTRL, SDL_SCANCODE_RCTRL, 17},
+        {SDLK_LALT, SDL_SCANCODE_LALT, 18},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 27},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, 32},
+        {SDLK_END, SDL_SCANCODE_END, 35},
+        {SDLK_HOME, SDL_SCANCODE_HOME, 36},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, 37},
+        {SDLK_UP, SDL_SCANCODE_UP, 38},
+        {SDLK_RIGHT, SDL_SCANCODE_RIGHT, 39},
+        {SDLK_DOWN, SDL_SCANCODE_DOWN, 40},
+        {SDLK_DELETE, SDL_SCANCODE_DELETE, 46},
+        {SDLK_F1, SDL_SCANCODE_F1, 112},
+        {SDLK_F12, SDL_SCANCODE_F12, 123},
         // A Cyrillic layout's letter key: by its position.
         {0x444, SDL_SCANCODE_A, 'A'},
         {SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, 0},
     };
-    for (const SdlKeyCase& c : cases)
-        EXPECT_EQ(VirtualKeyFromSdl(c.sym, c.scancode), c.vk) << "SDL key " << c.sym;
+    for (const SdlKeyCase& c : cases) EXPECT_EQ(VirtualKeyFromSdl(c.sym, c.scancode), c.vk) << "SDL key " << c.sym;
 }
 
 // ---------------------------------------------------------------- through the frame loop
@@ -119,7 +133,7 @@ TEST(VirtualKeys, FollowTheWindowsNumbering)
 struct Seen {
     unsigned msg;
     WPARAM wParam;
-    bool ctrlDown;   // the engine's key state while the message was handled
+    bool ctrlDown;  // the engine's key state while the message was handled
     bool enterDown;
 };
 std::vector<Seen> g_seen;
@@ -129,8 +143,7 @@ bool g_keyDownA = false;
 
 LRESULT RecordingProc(HWND wnd, unsigned msg, WPARAM wParam, LPARAM lParam)
 {
-    g_seen.push_back({msg, wParam, g_engine->Input_GetKeyState(HGEK_CTRL),
-                      g_engine->Input_GetKeyState(HGEK_ENTER)});
+    g_seen.push_back({msg, wParam, g_engine->Input_GetKeyState(HGEK_CTRL), g_engine->Input_GetKeyState(HGEK_ENTER)});
     return g_engine->CallWindowProc(g_previous, wnd, msg, wParam, lParam);
 }
 
@@ -145,8 +158,10 @@ int g_frames = 0;
 bool g_keyUpA = false;
 bool StopAfterTwoFrames()
 {
-    if (++g_frames == 1) g_keyDownA = g_engine->Input_KeyDown('A');
-    else g_keyUpA = g_engine->Input_KeyUp('A');
+    if (++g_frames == 1)
+        g_keyDownA = g_engine->Input_KeyDown('A');
+    else
+        g_keyUpA = g_engine->Input_KeyUp('A');
     return g_frames == 2;
 }
 
@@ -192,9 +207,8 @@ TEST_F(WindowProcTest, KeyboardAndTextReachTheInstalledProcedure)
     std::vector<std::pair<unsigned, WPARAM>> messages;
     for (const Seen& s : g_seen) messages.push_back({s.msg, s.wParam});
     std::vector<std::pair<unsigned, WPARAM>> expected = {
-        {WM_KEYDOWN, HGEK_CTRL}, {WM_KEYDOWN, 'A'},     {WM_CHAR, 1},
-        {WM_KEYUP, 'A'},         {WM_KEYUP, HGEK_CTRL}, {WM_KEYDOWN, HGEK_ENTER},
-        {WM_CHAR, 13},           {WM_IME_CHAR, 0xD6D0}, {WM_CHAR, 'a'}};
+        {WM_KEYDOWN, HGEK_CTRL},  {WM_KEYDOWN, 'A'}, {WM_CHAR, 1},          {WM_KEYUP, 'A'}, {WM_KEYUP, HGEK_CTRL},
+        {WM_KEYDOWN, HGEK_ENTER}, {WM_CHAR, 13},     {WM_IME_CHAR, 0xD6D0}, {WM_CHAR, 'a'}};
     ASSERT_EQ(messages, expected);
     // The key state already shows the key when its messages are handled.
     EXPECT_TRUE(g_seen[2].ctrlDown) << "Ctrl+A's character is handled with Ctrl down";

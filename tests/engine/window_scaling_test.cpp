@@ -76,10 +76,7 @@ protected:
     SDL_Window* window = nullptr;
 };
 
-TEST_F(WindowScalingTest, TheWindowCanBeResized)
-{
-    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
-}
+TEST_F(WindowScalingTest, TheWindowCanBeResized) { EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE); }
 
 // 80x60 in a 160x90 window: scaled by 1.5 to 120x90, bars of 20 pixels
 // left and right.
@@ -99,7 +96,7 @@ TEST_F(WindowScalingTest, PictureKeepsItsAspectWithBarsAround)
         uint32_t color;
         const char* what;
     } points[] = {
-        {5, 45, 0xFF000000, "left bar"},          {154, 45, 0xFF000000, "right bar"},
+        {5, 45, 0xFF000000, "left bar"},           {154, 45, 0xFF000000, "right bar"},
         {21, 1, 0xFFFF0000, "red block's corner"}, {78, 43, 0xFFFF0000, "red block's far corner"},
         {82, 47, 0xFFFFFFFF, "white beyond it"},   {138, 88, 0xFFFFFFFF, "picture's far corner"},
     };

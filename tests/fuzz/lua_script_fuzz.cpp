@@ -32,10 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lua_State* L = OpenScriptState();
     if (!L) return 0;
     luabind::open(L);
+    // clang-format off
     luabind::module(L)[
         luabind::def("loadButton", &ButtonLoader),
         luabind::def("loadBack", &BackLoader)
     ];
+    // clang-format on
     RunScriptFile(L, path.c_str());
     BeginReadingGlobals(L);
     for (const char* key : {"score_posx", "back", "ok_num", "font_size", "x"}) {

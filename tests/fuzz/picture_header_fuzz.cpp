@@ -11,9 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const PictureHeader header = ReadPictureHeader(data, size);
-    if (header.problem.empty() &&
-        (header.format == PictureFormat::Unknown || header.width < 1 || header.height < 1 ||
-         header.width > kTextureLimit || header.height > kTextureLimit))
+    if (header.problem.empty() && (header.format == PictureFormat::Unknown || header.width < 1 || header.height < 1 ||
+                                   header.width > kTextureLimit || header.height > kTextureLimit))
         std::abort();
 
     static HGE* engine = hgeCreate(HGE_VERSION);

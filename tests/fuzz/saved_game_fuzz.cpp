@@ -6,10 +6,10 @@
 #include <string>
 
 #include "board/board.h"
-#include "screens/game_screen.h"
 #include "engine/hge.h"
 #include "fuzz_support.h"
 #include "scores/saved_game.h"
+#include "screens/game_screen.h"
 #include "toolkit/app.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    const std::string path =
-        fuzz::WriteScratch("game.tvr", std::string(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzz::WriteScratch("game.tvr", std::string(reinterpret_cast<const char*>(data), size));
     const int scoreBefore = board.score;
     if (!LoadGameFile(path.c_str())) {
         // Refused: nothing of the game in progress changed.

@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Held for the run: the writer logs through the engine.
     static HGE* engine = hgeCreate(HGE_VERSION);
     (void)engine;
-    const std::string path =
-        fuzz::WriteScratch("score", std::string(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzz::WriteScratch("score", std::string(reinterpret_cast<const char*>(data), size));
     ReadScoreFile(path);
     if (!Valid(scoreTable)) std::abort();
     // A game's result recorded as the name-entry screen does it.

@@ -14,6 +14,7 @@ TEST(CodePageUtf16, GbkRoundTrip)
         std::string gbk;
         std::u16string utf16;
     };
+    // clang-format off
     const Case cases[] = {
         {"", u""},
         {"Tavorine 5000", u"Tavorine 5000"},
@@ -21,6 +22,7 @@ TEST(CodePageUtf16, GbkRoundTrip)
         {"\xD5\xC5\xC8\xFD_\xC0\xEE\xCB\xC4", u"张三_李四"},
         {"\xA1\xA3\xA3\xA1", u"。！"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(CodePageToUtf16(c.gbk, "GBK"), c.utf16) << c.gbk;
         EXPECT_EQ(Utf16ToCodePage(c.utf16, "GBK"), c.gbk) << c.gbk;
@@ -29,10 +31,12 @@ TEST(CodePageUtf16, GbkRoundTrip)
 
 TEST(CodePageUtf16, BrokenTextIsMarkedNotRefused)
 {
+    // clang-format off
     EXPECT_EQ(CodePageToUtf16("a\xD5", "GBK"), u"a\uFFFD");               // cut off
     EXPECT_EQ(CodePageToUtf16("\xFF" "b", "GBK"), u"\uFFFD" "b");          // not GBK
     EXPECT_EQ(Utf16ToCodePage(u"a\u00E9\U0001F600b", "GBK"), "a\xA8\xA6?" "b") << "é is in GBK, the emoji not";
     const char16_t lone[] = {u'x', 0xD800, u'y', 0};
+    // clang-format on
     EXPECT_EQ(Utf16ToCodePage(lone, "GBK"), "x?y");
 }
 

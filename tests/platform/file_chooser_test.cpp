@@ -25,16 +25,15 @@ TEST_P(SaveExtension, AddsTvrToANameWithoutAnExtension)
     EXPECT_EQ(WithDefaultExtension(GetParam().path, "tvr", FileDialogMode::Save), GetParam().saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, SaveExtension,
-    ::testing::Values(ExtensionCase{"/home/p/game", "/home/p/game.tvr"},
-                      ExtensionCase{"/home/p/game.tvr", "/home/p/game.tvr"},
-                      ExtensionCase{"/home/p/game.sav", "/home/p/game.sav"},
-                      ExtensionCase{"/home/p/game.", "/home/p/game.tvr"},
-                      ExtensionCase{"/home/p/.hidden", "/home/p/.hidden.tvr"},
-                      ExtensionCase{"/home/p.d/game", "/home/p.d/game.tvr"},
-                      ExtensionCase{"relative", "relative.tvr"},
-                      ExtensionCase{"/home/p/", "/home/p/"}));
+INSTANTIATE_TEST_SUITE_P(Names, SaveExtension,
+                         ::testing::Values(ExtensionCase{"/home/p/game", "/home/p/game.tvr"},
+                                           ExtensionCase{"/home/p/game.tvr", "/home/p/game.tvr"},
+                                           ExtensionCase{"/home/p/game.sav", "/home/p/game.sav"},
+                                           ExtensionCase{"/home/p/game.", "/home/p/game.tvr"},
+                                           ExtensionCase{"/home/p/.hidden", "/home/p/.hidden.tvr"},
+                                           ExtensionCase{"/home/p.d/game", "/home/p.d/game.tvr"},
+                                           ExtensionCase{"relative", "relative.tvr"},
+                                           ExtensionCase{"/home/p/", "/home/p/"}));
 
 // Opening: a bare name that is no file is taken with the extension when that
 // is one; a file that is there is taken as it is.

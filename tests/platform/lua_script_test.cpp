@@ -113,12 +113,17 @@ TEST_F(LuaScriptTest, PrecompiledChunksAreRefused)
         std::snprintf(hex, sizeof hex, "\\%d", c);
         escaped += hex;
     }
-    const std::string source = "local chunk = '" + escaped + "'\n"
+    const std::string source = "local chunk = '" + escaped +
+                               "'\n"
                                "r1, e1 = loadstring(chunk)\n"
                                "local given = false\n"
                                "r2, e2 = load(function() if given then return nil end given = true return chunk end)\n"
-                               "r3, e3 = loadfile('" + binary + "')\n"
-                               "ok4, e4 = pcall(dofile, '" + binary + "')\n"
+                               "r3, e3 = loadfile('" +
+                               binary +
+                               "')\n"
+                               "ok4, e4 = pcall(dofile, '" +
+                               binary +
+                               "')\n"
                                "src = loadstring('return 7')()\n";
     std::vector<std::string> results;
     double src = 0;
@@ -130,12 +135,13 @@ TEST_F(LuaScriptTest, PrecompiledChunksAreRefused)
         for (const char* key : {"e1", "e2", "e3", "e4"}) {
             const char* t = ScriptGlobalText(L, key);
             results.push_back(std::string(key) + (t && std::string(t).find("precompiled") != std::string::npos
-                                                      ? " refused" : " not refused"));
+                                                      ? " refused"
+                                                      : " not refused"));
         }
         src = ScriptGlobalNumber(L, "src");
     })) << Log();
-    EXPECT_EQ(results, (std::vector<std::string>{"r1=nil", "r2=nil", "r3=nil", "ok4=nil", "e1 refused",
-                                                 "e2 refused", "e3 refused", "e4 refused"}));
+    EXPECT_EQ(results, (std::vector<std::string>{"r1=nil", "r2=nil", "r3=nil", "ok4=nil", "e1 refused", "e2 refused",
+                                                 "e3 refused", "e4 refused"}));
     EXPECT_DOUBLE_EQ(src, 7);  // source text still loads
 }
 
@@ -165,7 +171,6 @@ TEST_F(LuaScriptTest, EndlessScriptsAreStopped)
         // CPU time is the budget; wall time only bounds a hang.
         EXPECT_LT(seconds, 60) << script;
     }
-
 }
 
 // Lua runs finalizers with hooks off, out of the budget's reach; scripts
@@ -181,10 +186,11 @@ TEST_F(LuaScriptTest, ScriptsCannotLeaveFinalizers)
 TEST_F(LuaScriptTest, XpcallHandsTheErrorToItsHandler)
 {
     std::string results;
-    EXPECT_TRUE(Run("local ok, v = xpcall(function() error('boom', 0) end, function(m) return 'handled ' .. m end)\n"
-                    "local ok2, a, b = xpcall(function() return 1, 2 end, print)\n"
-                    "r = tostring(ok) .. ' ' .. v .. ' ' .. tostring(ok2) .. ' ' .. a .. ' ' .. b\n",
-                    [&](lua_State* L) { results = ScriptGlobalText(L, "r"); }))
+    EXPECT_TRUE(
+        Run("local ok, v = xpcall(function() error('boom', 0) end, function(m) return 'handled ' .. m end)\n"
+            "local ok2, a, b = xpcall(function() return 1, 2 end, print)\n"
+            "r = tostring(ok) .. ' ' .. v .. ' ' .. tostring(ok2) .. ' ' .. a .. ' ' .. b\n",
+            [&](lua_State* L) { results = ScriptGlobalText(L, "r"); }))
         << Log();
     EXPECT_EQ(results, "false handled boom true 1 2");
 }
@@ -209,14 +215,15 @@ TEST_F(LuaScriptTest, ReadingGlobalsRunsNoScriptCode)
 {
     double x = -1, missing = -1;
     const char* text = "sentinel";
-    EXPECT_TRUE(Run("x = 3\n"
-                    "setmetatable(_G, {__index = function() while true do end end})\n",
-                    [&](lua_State* L) {
-                        x = ScriptGlobalNumber(L, "x");
-                        missing = ScriptGlobalNumber(L, "missing");
-                        text = ScriptGlobalText(L, "missing");
-                        for (int i = 0; i < 10000; ++i) ScriptGlobalText(L, "x");
-                    }));
+    EXPECT_TRUE(
+        Run("x = 3\n"
+            "setmetatable(_G, {__index = function() while true do end end})\n",
+            [&](lua_State* L) {
+                x = ScriptGlobalNumber(L, "x");
+                missing = ScriptGlobalNumber(L, "missing");
+                text = ScriptGlobalText(L, "missing");
+                for (int i = 0; i < 10000; ++i) ScriptGlobalText(L, "x");
+            }));
     EXPECT_DOUBLE_EQ(x, 3);
     EXPECT_DOUBLE_EQ(missing, 0);
     EXPECT_EQ(text, nullptr);

@@ -13,10 +13,10 @@
 #include "engine/hge.h"
 #include "scores/high_score_screen.h"
 #include "scores/score_table.h"
-#include "toolkit/input_state.h"
 #include "screens/scene.h"
 #include "shell/shell.h"
 #include "support/scratch_files.h"
+#include "toolkit/input_state.h"
 
 namespace {
 
@@ -31,8 +31,10 @@ protected:
         WriteScratchPicture(dir, "card.bmp", 300, 400, 20, 30, 60);
         WriteScratchPicture(dir, "ok.bmp", 90, 30, 200, 120, 40);
         pak = WriteScratchFile(dir, "top.pak",
-                               "Animation card { texture = \"" + dir + "/card.bmp\" rect = 0,0,300,400 }\n"
-                               "Animation okay { texture = \"" + dir + "/ok.bmp\" rect = 0,0,30,30 frames = 3 }\n");
+                               "Animation card { texture = \"" + dir +
+                                   "/card.bmp\" rect = 0,0,300,400 }\n"
+                                   "Animation okay { texture = \"" +
+                                   dir + "/ok.bmp\" rect = 0,0,30,30 frames = 3 }\n");
         hgetest::SetQuadObserver([this](const hgeQuad& q) { quads.push_back(q); });
     }
     void TearDown() override

@@ -28,8 +28,8 @@
 #include "scores/saved_game.h"
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
-#include "toolkit/app.h"
 #include "screens/scene.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -141,10 +141,10 @@ protected:
     std::string Snapshot() const
     {
         std::ostringstream s;
-        s << DumpBoardJsonFields() << "\nscene " << int(currentScene) << " phase " << int(gamePhase)
-          << " selected " << board.selectedCell << " search " << board.pathFinder.cells << " cells "
-          << board.cells.data() << " pause " << menuOpen << " music " << startMenuMusic.playing
-          << backMusic.playing << " velocity " << board.moveVelocityX << "," << board.moveVelocityY;
+        s << DumpBoardJsonFields() << "\nscene " << int(currentScene) << " phase " << int(gamePhase) << " selected "
+          << board.selectedCell << " search " << board.pathFinder.cells << " cells " << board.cells.data() << " pause "
+          << menuOpen << " music " << startMenuMusic.playing << backMusic.playing << " velocity " << board.moveVelocityX
+          << "," << board.moveVelocityY;
         return s.str();
     }
 
@@ -430,18 +430,21 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"Empty", [](std::string& b) { b.clear(); }, "It is empty."},
         Damage{"TruncatedByOneByte", [](std::string& b) { b.pop_back(); }, "It ends early"},
         Damage{"TruncatedInTheCells", [](std::string& b) { b.resize(900); }, "It is only 900 bytes long."},
-        Damage{"TruncatedInTheFlight", [](std::string& b) { b.resize(kFlightOffset + 12); }, "in the middle of the ball"},
+        Damage{"TruncatedInTheFlight", [](std::string& b) { b.resize(kFlightOffset + 12); },
+               "in the middle of the ball"},
         Damage{"OneByteTooMany", [](std::string& b) { b += 'x'; }, "where a saved game of its kind has"},
         Damage{"ElevenColumns", [](std::string& b) { SetInt(b, 4, 11); }, "11 columns and 10 rows"},
         Damage{"NoRows", [](std::string& b) { SetInt(b, 8, 0); }, "10 columns and 0 rows"},
-        Damage{"ColourNine", [](std::string& b) { SetInt(b, CellOffset(4, 4) + 12, 9); }, "column 4, row 4 holds colour 9"},
+        Damage{"ColourNine", [](std::string& b) { SetInt(b, CellOffset(4, 4) + 12, 9); },
+               "column 4, row 4 holds colour 9"},
         Damage{"NegativeColour", [](std::string& b) { SetInt(b, CellOffset(9, 9) + 12, -1); }, "holds colour -1"},
         Damage{"StateSeven", [](std::string& b) { SetInt(b, CellOffset(0, 0) + 8, 7); }, "is in state 7"},
         Damage{"NaNCoordinate", [](std::string& b) { SetFloat(b, CellOffset(2, 3), std::nanf("")); }, "not a number"},
         Damage{"InfiniteCoordinate",
                [](std::string& b) { SetFloat(b, CellOffset(2, 3) + 4, std::numeric_limits<float>::infinity()); },
                "not a number"},
-        Damage{"HundredThousandWaypoints", [](std::string& b) { SetInt(b, kFlightOffset + 28, 100000); }, "100000 turns"},
+        Damage{"HundredThousandWaypoints", [](std::string& b) { SetInt(b, kFlightOffset + 28, 100000); },
+               "100000 turns"},
         Damage{"NegativeWaypoints", [](std::string& b) { SetInt(b, kFlightOffset + 28, -1); }, "-1 turns"},
         Damage{"FlightNaN", [](std::string& b) { SetFloat(b, kFlightOffset + 4, std::nanf("")); }, "not a number"},
         Damage{"InfiniteSpeed",
@@ -449,8 +452,10 @@ INSTANTIATE_TEST_SUITE_P(
                "not a number"},
         Damage{"FlightColourZero", [](std::string& b) { SetInt(b, kFlightOffset + 12, 0); }, "has colour 0"},
         Damage{"FlightStateNine", [](std::string& b) { SetInt(b, kFlightOffset + 16, 9); }, "in state 9"},
-        Damage{"WaypointBetweenCells", [](std::string& b) { SetFloat(b, kFlightOffset + 32, 80.0f); }, "not the middle of a cell"},
-        Damage{"WaypointOffTheBoard", [](std::string& b) { SetFloat(b, kFlightOffset + 36, CellCenterY(10)); }, "not the middle of a cell"},
+        Damage{"WaypointBetweenCells", [](std::string& b) { SetFloat(b, kFlightOffset + 32, 80.0f); },
+               "not the middle of a cell"},
+        Damage{"WaypointOffTheBoard", [](std::string& b) { SetFloat(b, kFlightOffset + 36, CellCenterY(10)); },
+               "not the middle of a cell"},
         Damage{"SixtyMinutes", [](std::string& b) { SetInt(b, b.size() - 8, 60); }, "1 h 60 min 17 s"},
         Damage{"NegativeSeconds", [](std::string& b) { SetInt(b, b.size() - 12, -1); }, "never shows"},
         Damage{"HundredHours", [](std::string& b) { SetInt(b, b.size() - 4, 100); }, "never shows"},

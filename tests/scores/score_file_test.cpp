@@ -74,10 +74,7 @@ std::string ReadBytes(const std::string& path)
     return s.str();
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A scratch folder holding the score file; the game's table, player name and
 // score are put back afterwards.
@@ -166,6 +163,7 @@ TEST_F(ScoreFileTest, RecordingCases)
         int32_t score;
         std::vector<Row> expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"a new name with 800 lands at place 6 above the old 800; the 50 drops off", "", "Ann", 800, newAt6},
         {"an existing name with a higher score keeps it", "", z + "4", 700, Defaults()},
@@ -194,6 +192,7 @@ TEST_F(ScoreFileTest, RecordingCases)
         {"negative scores keep their order", "numplayer 2\nname A\nscore -1\nname B\nscore -9\n", "C", -5,
          {{"A", -1}, {"C", -5}, {"B", -9}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.file.empty())
@@ -258,7 +257,7 @@ TEST_F(ScoreFileTest, BlanksInNamesBecomeUnderscores)
         {" a\tb\r\nc ", "_a_b__c_"},
         {kZhang + " " + kSan, kZhang + "_" + kSan},
         {kZhang + "\xA1\xA1" + kSan, kZhang + "_" + kSan},  // a full-width space
-        {"\xB0\xA1\xA1\xA2", "\xB0\xA1\xA1\xA2"},            // 啊、 holds the bytes A1 A1 across two characters
+        {"\xB0\xA1\xA1\xA2", "\xB0\xA1\xA1\xA2"},           // 啊、 holds the bytes A1 A1 across two characters
     };
     for (const auto& c : cases) {
         Load("numplayer 0\n");
@@ -304,14 +303,17 @@ TEST_F(ScoreFileTest, DamagedFilesLoadSafely)
         {"a count that is no number", "numplayer many\nname A\nscore 1\n", {}},
         {"no count at all", "numplayer", {}},
         {"a 40-byte Chinese name is cut to whole characters",
-         "numplayer 2\nname " + forty + "\nscore 77\nname B\nscore 5\n", {{twenty, 77}, {"B", 5}}},
-        {"an odd cut keeps whole characters", "numplayer 1\nname a" + forty + "\nscore 1\n",
+         "numplayer 2\nname " + forty + "\nscore 77\nname B\nscore 5\n",
+         {{twenty, 77}, {"B", 5}}},
+        {"an odd cut keeps whole characters",
+         "numplayer 1\nname a" + forty + "\nscore 1\n",
          {{"a" + forty.substr(0, 18), 1}}},
         {"cut off inside a score line", "numplayer 3\nname A\nscore 10\nname B\nsco", {{"A", 10}, {"B", 0}}},
         {"cut off after a key", "numplayer 3\nname A\nscore 10\nname", {{"A", 10}}},
         {"cut off inside a number", "numplayer 2\nname A\nscore 1", {{"A", 1}}},
         {"a score that is no number reads as 0 and the next entry still reads",
-         "numplayer 2\nname A\nscore lots\nname B\nscore 3\n", {{"A", 0}, {"B", 3}}},
+         "numplayer 2\nname A\nscore lots\nname B\nscore 3\n",
+         {{"A", 0}, {"B", 3}}},
         {"digits followed by letters", "numplayer 1x\nname A\nscore 12ab\n", {{"A", 12}}},
         {"numbers beyond 32 bits are held at the ends",
          "numplayer 2\nname A\nscore 99999999999\nname B\nscore -99999999999\n",
@@ -320,7 +322,8 @@ TEST_F(ScoreFileTest, DamagedFilesLoadSafely)
         {"a huge name token", "numplayer 1\nname " + longLatin + "\nscore 8\n", {{std::string(20, 'L'), 8}}},
         {"a NUL byte inside a name", std::string("numplayer 1\nname A\0B\nscore 2\n", 29), {{"A", 2}}},
         {"a name that is nothing before a NUL byte is dropped; the next entry still reads",
-         std::string("numplayer 2\nname \0B\nscore 2\nname C\nscore 1\n", 43), {{"C", 1}}},
+         std::string("numplayer 2\nname \0B\nscore 2\nname C\nscore 1\n", 43),
+         {{"C", 1}}},
         {"only white space", " \n\t\r\n", {}},
         {"nothing", "", {}},
     };
@@ -407,8 +410,7 @@ TEST_F(ScoreFileTest, TheFileLivesBesideTheGameOrWithThePlayer)
 
 TEST_F(ScoreFileTest, TheStateDumpShowsNamesAsUtf8)
 {
-    Load("numplayer 3\nname " + kZhang + kSan + "\nscore 900\nname Zoe\nscore 40\nname " + kZelk +
-         "\"\nscore 7\n");
+    Load("numplayer 3\nname " + kZhang + kSan + "\nscore 900\nname Zoe\nscore 40\nname " + kZelk + "\"\nscore 7\n");
     const std::string dump = DumpGameState();
     EXPECT_NE(dump.find("\"scores\": [[\"张三\", 900], [\"Zoe\", 40], [\"Zelk小游戏\\\"\", 7]]"), std::string::npos)
         << dump;

@@ -58,10 +58,8 @@ struct PlaceCase {
 TEST(ScoreTable, PlaceTest)
 {
     const PlaceCase cases[] = {
-        {0, 0, 0, true},         {9, 0, 0, true},         {9, 900, -5, true},
-        {10, 200, 200, false},   {10, 200, 202, true},    {10, 200, 201, true},
-        {10, 200, 199, false},   {10, 50, 0, false},      {10, -3, -2, true},
-        {10, -3, -3, false},
+        {0, 0, 0, true},      {9, 0, 0, true},       {9, 900, -5, true}, {10, 200, 200, false}, {10, 200, 202, true},
+        {10, 200, 201, true}, {10, 200, 199, false}, {10, 50, 0, false}, {10, -3, -2, true},    {10, -3, -3, false},
     };
     for (const PlaceCase& c : cases) {
         ScoreTable t;

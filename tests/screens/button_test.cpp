@@ -19,9 +19,9 @@ struct Case {
     const char* name;
     int frames;
     std::vector<Step> steps;
-    int clicks;             // release results that were true
-    ButtonState state;      // afterwards
-    int frameDrawn;         // by render() afterwards
+    int clicks;         // release results that were true
+    ButtonState state;  // afterwards
+    int frameDrawn;     // by render() afterwards
 };
 
 const Step kPressIn{'p', 110, 60};

@@ -8,13 +8,13 @@
 #include "audio/sound_bank.h"
 #include "board/board.h"
 #include "board/game_phase.h"
-#include "screens/game_screen.h"
 #include "overlays_fixture.h"
 #include "scores/score_table.h"
 #include "screens/game_over.h"
-#include "toolkit/app.h"
-#include "shell/keyboard.h"
+#include "screens/game_screen.h"
 #include "screens/scene.h"
+#include "shell/keyboard.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -122,18 +122,17 @@ TEST_P(PlaceTest, EnterGameOverDecidesAndThePanelFollows)
     EXPECT_EQ(QuadsOf("back").size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GameOver, PlaceTest,
-    ::testing::Values(PlaceCase{"EmptyTableTakesZero", 0, 0, 0, true},
-                      PlaceCase{"NineEntriesTakeZero", 9, 5000, 0, true},
-                      PlaceCase{"NineEntriesTakeAnyScore", 9, 5000, 120, true},
-                      PlaceCase{"EqualToTheTenthIsNotEnough", 10, 200, 200, false},
-                      PlaceCase{"OneMoreThanTheTenth", 10, 200, 201, true},
-                      PlaceCase{"TwoMoreThanTheTenth", 10, 200, 202, true},
-                      PlaceCase{"BelowTheTenth", 10, 200, 199, false},
-                      PlaceCase{"ZeroAgainstAFullTable", 10, 200, 0, false},
-                      PlaceCase{"NegativeTenthIsBeaten", 10, -20, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GameOver, PlaceTest,
+                         ::testing::Values(PlaceCase{"EmptyTableTakesZero", 0, 0, 0, true},
+                                           PlaceCase{"NineEntriesTakeZero", 9, 5000, 0, true},
+                                           PlaceCase{"NineEntriesTakeAnyScore", 9, 5000, 120, true},
+                                           PlaceCase{"EqualToTheTenthIsNotEnough", 10, 200, 200, false},
+                                           PlaceCase{"OneMoreThanTheTenth", 10, 200, 201, true},
+                                           PlaceCase{"TwoMoreThanTheTenth", 10, 200, 202, true},
+                                           PlaceCase{"BelowTheTenth", 10, 200, 199, false},
+                                           PlaceCase{"ZeroAgainstAFullTable", 10, 200, 0, false},
+                                           PlaceCase{"NegativeTenthIsBeaten", 10, -20, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Against the table a game starts with, whose tenth entry has 50 points.
 TEST_F(GameOverTest, DefaultTablePlaceTest)

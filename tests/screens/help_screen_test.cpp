@@ -5,14 +5,14 @@
 
 #include "board/board.h"
 #include "board/game_phase.h"
-#include "screens/game_screen.h"
 #include "overlays_fixture.h"
 #include "screens/game_over.h"
-#include "screens/return_points.h"
-#include "toolkit/app.h"
+#include "screens/game_screen.h"
 #include "screens/help_screen.h"
+#include "screens/return_points.h"
 #include "screens/scene.h"
 #include "shell/shell.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -110,15 +110,15 @@ TEST_P(HelpReturnTest, APressReturnsWhereItWasOpened)
     EXPECT_FALSE(scoreQualifies);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Help, HelpReturnTest,
-    ::testing::Values(ReturnCase{"StartMenu", SceneId::StartMenu, GamePhase::Idle},
-                      ReturnCase{"StartMenuAfterALostGame", SceneId::StartMenu, GamePhase::GameOver},
-                      ReturnCase{"IdleGame", SceneId::Game, GamePhase::Idle},
-                      ReturnCase{"Flight", SceneId::Game, GamePhase::Moving},
-                      ReturnCase{"PausedGame", SceneId::Game, GamePhase::MenuOpen},
-                      ReturnCase{"EndedGame", SceneId::Game, GamePhase::GameOver}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Help, HelpReturnTest,
+                         ::testing::Values(ReturnCase{"StartMenu", SceneId::StartMenu, GamePhase::Idle},
+                                           ReturnCase{"StartMenuAfterALostGame", SceneId::StartMenu,
+                                                      GamePhase::GameOver},
+                                           ReturnCase{"IdleGame", SceneId::Game, GamePhase::Idle},
+                                           ReturnCase{"Flight", SceneId::Game, GamePhase::Moving},
+                                           ReturnCase{"PausedGame", SceneId::Game, GamePhase::MenuOpen},
+                                           ReturnCase{"EndedGame", SceneId::Game, GamePhase::GameOver}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Opened in flight from the game: only the picture is drawn, the ball
 // waits in the air, and after the press the flight goes on to its cell.

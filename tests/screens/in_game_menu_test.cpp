@@ -11,15 +11,15 @@
 #include "board/board.h"
 #include "board/clock.h"
 #include "board/game_phase.h"
-#include "screens/game_screen.h"
 #include "engine/modal.h"
 #include "overlays_fixture.h"
 #include "scores/saved_game.h"
 #include "screens/game_over.h"
+#include "screens/game_screen.h"
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
-#include "toolkit/app.h"
 #include "screens/scene.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -32,10 +32,8 @@ struct Place {
 
 constexpr int kButtonH = 20;
 const Place kPlaces[] = {
-    {&menuMainButton, "pause", 700, 10, 20},
-    {&menuBackButton, "back", 530, 450, 60},
-    {&menuHelpButton, "help", 530, 400, 62},
-    {&menuSettingsButton, "set", 530, 350, 64},
+    {&menuMainButton, "pause", 700, 10, 20}, {&menuBackButton, "back", 530, 450, 60},
+    {&menuHelpButton, "help", 530, 400, 62}, {&menuSettingsButton, "set", 530, 350, 64},
     {&menuSaveButton, "save", 530, 300, 66},
 };
 constexpr int kSignW = 120, kSignH = 60;
@@ -201,19 +199,25 @@ TEST_P(ActionTest, ClickRunsTheButtonsAction)
     EXPECT_EQ(buttonStream->events, (std::vector<std::string>{"repeat0", "pos0", "play"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InGameMenu, ActionTest,
-    ::testing::Values(
-        ActionCase{"BackFromIdle", &menuBackButton, GamePhase::Idle, SceneId::StartMenu, GamePhase::Idle, false, false, true},
-        ActionCase{"BackInFlight", &menuBackButton, GamePhase::Moving, SceneId::StartMenu, GamePhase::Moving, false, false, true},
-        ActionCase{"HelpFromIdle", &menuHelpButton, GamePhase::Idle, SceneId::Game, GamePhase::HelpOpen, true, false, false},
-        ActionCase{"HelpInFlight", &menuHelpButton, GamePhase::Moving, SceneId::Game, GamePhase::HelpOpen, true, false, false},
-        ActionCase{"SettingsFromIdle", &menuSettingsButton, GamePhase::Idle, SceneId::Game, GamePhase::SettingsOpen, false, true, false},
-        ActionCase{"SettingsInFlight", &menuSettingsButton, GamePhase::Moving, SceneId::Game, GamePhase::SettingsOpen, false, true, false},
-        // No chooser without a display: nothing is saved and nothing changes.
-        ActionCase{"Save", &menuSaveButton, GamePhase::Idle, SceneId::Game, GamePhase::Idle, false, false, false},
-        ActionCase{"SaveInFlight", &menuSaveButton, GamePhase::Moving, SceneId::Game, GamePhase::Moving, false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(InGameMenu, ActionTest,
+                         ::testing::Values(ActionCase{"BackFromIdle", &menuBackButton, GamePhase::Idle,
+                                                      SceneId::StartMenu, GamePhase::Idle, false, false, true},
+                                           ActionCase{"BackInFlight", &menuBackButton, GamePhase::Moving,
+                                                      SceneId::StartMenu, GamePhase::Moving, false, false, true},
+                                           ActionCase{"HelpFromIdle", &menuHelpButton, GamePhase::Idle, SceneId::Game,
+                                                      GamePhase::HelpOpen, true, false, false},
+                                           ActionCase{"HelpInFlight", &menuHelpButton, GamePhase::Moving, SceneId::Game,
+                                                      GamePhase::HelpOpen, true, false, false},
+                                           ActionCase{"SettingsFromIdle", &menuSettingsButton, GamePhase::Idle,
+                                                      SceneId::Game, GamePhase::SettingsOpen, false, true, false},
+                                           ActionCase{"SettingsInFlight", &menuSettingsButton, GamePhase::Moving,
+                                                      SceneId::Game, GamePhase::SettingsOpen, false, true, false},
+                                           // No chooser without a display: nothing is saved and nothing changes.
+                                           ActionCase{"Save", &menuSaveButton, GamePhase::Idle, SceneId::Game,
+                                                      GamePhase::Idle, false, false, false},
+                                           ActionCase{"SaveInFlight", &menuSaveButton, GamePhase::Moving, SceneId::Game,
+                                                      GamePhase::Moving, false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The save button saves the game to the file chosen, and the game goes on
 // as it was: same scene, phase and music.
@@ -387,8 +391,7 @@ TEST(InGameMenuData, GameFolderMenu)
         hge = nullptr;
         FAIL() << game << " has no in-game menu (res/menu.pak, script/menu.luac)";
     }
-    Button* const buttons[] = {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton,
-                               &menuSaveButton};
+    Button* const buttons[] = {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton};
     for (Button* b : buttons) {
         ASSERT_FALSE(b->empty());
         EXPECT_GE(b->x, 505) << "right of the board";

@@ -14,10 +14,10 @@
 #include "overlays_fixture.h"
 #include "scores/name_entry.h"
 #include "screens/in_game_menu.h"
+#include "screens/scene.h"
+#include "shell/keyboard.h"
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
-#include "shell/keyboard.h"
-#include "screens/scene.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ protected:
         std::memset(inputState.prevKeys, 0, sizeof inputState.prevKeys);
         inputState.mouseX = 790;  // off the board
         inputState.mouseY = 590;
-        UpdateBoardCursor(0, TextBoxHasKeyboard());     // the cursor notes where the mouse is
+        UpdateBoardCursor(0, TextBoxHasKeyboard());  // the cursor notes where the mouse is
     }
     void TearDown() override
     {

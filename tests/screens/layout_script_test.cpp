@@ -40,10 +40,12 @@ void BackLoader(const char* name, float x, float y)
 
 void Register(lua_State* L)
 {
+    // clang-format off
     luabind::module(L)[
         luabind::def("loadButton", &ButtonLoader),
         luabind::def("loadBack", &BackLoader)
     ];
+    // clang-format on
 }
 
 class LayoutScriptTest : public ScreensTest {
@@ -67,8 +69,7 @@ TEST_F(LayoutScriptTest, LoadersReceiveTheirArguments)
     EXPECT_EQ(Run("loadBack('back', 0, 12.5)\n"
                   "loadButton('ok', 256, 195.75, 3)\n"
                   "loadButton(nil, -4, 1e3, 2)\n"),
-              (std::vector<std::string>{"back 'back' 0 12.5", "button 'ok' 256 195.75 3",
-                                        "button null -4 1000 2"}));
+              (std::vector<std::string>{"back 'back' 0 12.5", "button 'ok' 256 195.75 3", "button null -4 1000 2"}));
 }
 
 // A wrong call raises a Lua error: the rest of the script does not run, the
@@ -76,13 +77,13 @@ TEST_F(LayoutScriptTest, LoadersReceiveTheirArguments)
 TEST_F(LayoutScriptTest, WrongCallEndsTheScriptAndEarlierCallsStand)
 {
     const char* wrongCalls[] = {
-        "loadButton('b', 1, 2)",           // three arguments where four are declared
-        "loadButton('b', 1, 2, 3, 4)",     // one too many
-        "loadButton(5, 1, 2, 3)",          // a number for the name
-        "loadButton('b', 'x', 2, 3)",      // text for a coordinate
-        "loadButton('b', 1, 2, nil)",      // nil for the frame count
-        "loadBack({}, 1, 2)",              // a table for the name
-        "undefinedLoader('b', 1, 2)",      // no such function
+        "loadButton('b', 1, 2)",        // three arguments where four are declared
+        "loadButton('b', 1, 2, 3, 4)",  // one too many
+        "loadButton(5, 1, 2, 3)",       // a number for the name
+        "loadButton('b', 'x', 2, 3)",   // text for a coordinate
+        "loadButton('b', 1, 2, nil)",   // nil for the frame count
+        "loadBack({}, 1, 2)",           // a table for the name
+        "undefinedLoader('b', 1, 2)",   // no such function
         "error('stop')",
     };
     for (const char* wrong : wrongCalls) {
@@ -223,8 +224,9 @@ TEST_F(LayoutScriptTest, OpenedScriptThatFailedStillGivesTheState)
     } cases[] = {
         {"missing", dir + "/absent.lua", false},
         {"fails part way",
-         WriteFile("partway.lua", "function early() loadBack('e', 0, 0) end\nerror('stop')\n"
-                                  "function late() end\n"),
+         WriteFile("partway.lua",
+                   "function early() loadBack('e', 0, 0) end\nerror('stop')\n"
+                   "function late() end\n"),
          true},
         {"no path", "", false},
     };
@@ -240,8 +242,7 @@ TEST_F(LayoutScriptTest, OpenedScriptThatFailedStillGivesTheState)
         std::string error;
         EXPECT_FALSE(CallScriptFunction(L, "late", &error)) << c.name;
         EXPECT_EQ(CallScriptFunction(L, "early", &error), c.early) << c.name << ": " << error;
-        EXPECT_EQ(calls, c.early ? std::vector<std::string>{"back 'e' 0 0"} : std::vector<std::string>{})
-            << c.name;
+        EXPECT_EQ(calls, c.early ? std::vector<std::string>{"back 'e' 0 0"} : std::vector<std::string>{}) << c.name;
         CloseScriptState(L);
     }
 }
@@ -251,8 +252,8 @@ TEST_F(LayoutScriptTest, OpenedScriptThatFailedStillGivesTheState)
 TEST_F(LayoutScriptTest, LoadingAgainFreesTheOldManager)
 {
     WritePicture("strip.bmp", 30, 10);
-    const std::string pak = WriteFile("screen.pak", "Animation \"btn\" { texture = \"" + dir +
-                                                        "/strip.bmp\" rect = 0,0,10,10 frames = 3 }\n");
+    const std::string pak = WriteFile(
+        "screen.pak", "Animation \"btn\" { texture = \"" + dir + "/strip.bmp\" rect = 0,0,10,10 frames = 3 }\n");
     ScreenResources screen;
     Button button;
     LayoutPicture picture;

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/number_display.h"
 #include "screens_fixture.h"
+#include "toolkit/number_display.h"
 
 namespace {
 
@@ -35,11 +35,7 @@ TEST_F(NumberDisplayTest, DigitsMostSignificantFirstOneAdvanceApart)
     display.make(MakeStrip(10, 12, 16));
     ASSERT_EQ(display.getAdvance(), 12);
     const ValueCase cases[] = {
-        {0, {0}},
-        {7, {7}},
-        {10, {1, 0}},
-        {1205, {1, 2, 0, 5}},
-        {2147483647, {2, 1, 4, 7, 4, 8, 3, 6, 4, 7}},
+        {0, {0}}, {7, {7}}, {10, {1, 0}}, {1205, {1, 2, 0, 5}}, {2147483647, {2, 1, 4, 7, 4, 8, 3, 6, 4, 7}},
     };
     for (const ValueCase& c : cases) {
         std::vector<Drawn> drawn = Draw(display, c.value, 30, 40, 12);

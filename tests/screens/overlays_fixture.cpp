@@ -7,8 +7,8 @@
 #include "screens/game_over.h"
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
-#include "toolkit/app.h"
 #include "screens/scene.h"
+#include "toolkit/app.h"
 
 void OverlayTest::SetUp()
 {
@@ -46,9 +46,8 @@ std::string OverlayTest::WritePak(const std::string& file, const std::vector<Pic
     std::string pak;
     for (const Picture& p : pictures) {
         const std::string path = WritePicture(p.name + ".bmp", p.frames * p.width, p.height);
-        pak += "Animation \"" + p.name + "\"\n{\n texture = \"" + path + "\"\n rect = 0,0," +
-               std::to_string(p.width) + "," + std::to_string(p.height) + "\n frames = " +
-               std::to_string(p.frames) + "\n}\n";
+        pak += "Animation \"" + p.name + "\"\n{\n texture = \"" + path + "\"\n rect = 0,0," + std::to_string(p.width) +
+               "," + std::to_string(p.height) + "\n frames = " + std::to_string(p.frames) + "\n}\n";
         pictures_.push_back(p);
     }
     return WriteFile(file, pak);

@@ -36,7 +36,8 @@ TEST(RememberedVolumes, TextRoundTripsAndHoldsValuesInRange)
         bool next;
     } cases[] = {
         {"# Tavorine's sound volumes, 0 (silent) to 1 (full), as the settings panel\n"
-         "# left them.\neffects = 0.25\nmusic = 0.8\n", true, 0.25f, 0.8f, false},
+         "# left them.\neffects = 0.25\nmusic = 0.8\n",
+         true, 0.25f, 0.8f, false},
         {"effects = 2\nmusic = -1\n", true, 1, 0, false},
         {"# nothing\n\nvolume = 0.5\n", false, 0.5f, 0.5f, false},
         {"effects = loud\nmusic=0.3\n", true, 0.5f, 0.3f, false},
@@ -95,8 +96,10 @@ TEST(RememberedVolumes, SavedInTheConfigFolderAndReadBack)
     ASSERT_TRUE(LoadRememberedVolumes(back));
     EXPECT_FALSE(back.showNextBalls);
 
-    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

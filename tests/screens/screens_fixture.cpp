@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch_files.h"
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
-#include "support/scratch_files.h"
 
 namespace {
 
@@ -57,8 +57,7 @@ void ScreensTest::TearDown()
 
 Animation* ScreensTest::MakeStrip(int frames, float w, float h)
 {
-    HTEXTURE texture = hge->Texture_Create(static_cast<int>(std::ceil(frames * w)),
-                                           static_cast<int>(std::ceil(h)));
+    HTEXTURE texture = hge->Texture_Create(static_cast<int>(std::ceil(frames * w)), static_cast<int>(std::ceil(h)));
     EXPECT_NE(texture, 0u);
     textures_.push_back(texture);
     strips_.push_back(std::make_unique<Animation>(texture, frames, 10.0f, 0.0f, 0.0f, w, h));

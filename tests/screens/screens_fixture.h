@@ -19,10 +19,22 @@
 // (or "pos<n>"), "play", "stop".
 class RecordingStream : public audio::OutputStream {
 public:
-    void play() override { events.push_back("play"); playing = true; }
-    void stop() override { events.push_back("stop"); playing = false; }
+    void play() override
+    {
+        events.push_back("play");
+        playing = true;
+    }
+    void stop() override
+    {
+        events.push_back("stop");
+        playing = false;
+    }
     bool isPlaying() override { return playing; }
-    void setRepeat(bool r) override { events.push_back(r ? "repeat1" : "repeat0"); repeat = r; }
+    void setRepeat(bool r) override
+    {
+        events.push_back(r ? "repeat1" : "repeat0");
+        repeat = r;
+    }
     bool getRepeat() override { return repeat; }
     void setVolume(float v) override { volume = v; }
     float getVolume() override { return volume; }

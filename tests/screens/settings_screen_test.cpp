@@ -15,11 +15,11 @@
 #include "scores/score_table.h"
 #include "screens/game_over.h"
 #include "screens/return_points.h"
-#include "screens/settings_screen.h"
-#include "toolkit/app.h"
 #include "screens/scene.h"
+#include "screens/settings_screen.h"
 #include "shell/keyboard.h"
 #include "shell/shell.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -30,11 +30,9 @@ constexpr float kOkX = 100, kCancelX = 200, kButtonsY = 250;
 
 std::string Script(float min, float max, float effectsX, float musicX)
 {
-    return "Init(" + std::to_string(min) + ", " + std::to_string(max) + ")\n" +
-           "LoadBack('panel', 50, 40)\n" +
-           "LoadBtnSound('knob_e', " + std::to_string(effectsX) + ", 100, 3)\n" +
-           "LoadBtnBacksound('knob_m', " + std::to_string(musicX) + ", 150, 3)\n" +
-           "LoadBtnOk('ok', 100, 250, 3)\n" +
+    return "Init(" + std::to_string(min) + ", " + std::to_string(max) + ")\n" + "LoadBack('panel', 50, 40)\n" +
+           "LoadBtnSound('knob_e', " + std::to_string(effectsX) + ", 100, 3)\n" + "LoadBtnBacksound('knob_m', " +
+           std::to_string(musicX) + ", 150, 3)\n" + "LoadBtnOk('ok', 100, 250, 3)\n" +
            "LoadBtnCancel('cancel', 200, 250, 3)\n";
 }
 
@@ -226,8 +224,8 @@ TEST_F(SettingsTest, ScriptBoundsAreHeldWhateverTheyAre)
 {
     const struct {
         const char* init;
-        float lo, hi;   // the track the knob must keep to
-        bool track;     // false: the knob does not move at all
+        float lo, hi;  // the track the knob must keep to
+        bool track;    // false: the knob does not move at all
     } cases[] = {
         {"Init(0/0, 0/0)", 0, 0, false},
         {"Init(100, 0/0)", 0, 0, false},
@@ -236,7 +234,8 @@ TEST_F(SettingsTest, ScriptBoundsAreHeldWhateverTheyAre)
         {"Init(-3e38, 3e38)", -3e38f, 3e38f, true},
     };
     for (const auto& c : cases) {
-        Load(std::string(c.init) + "\n" + Script(kMin, kMax, kMax, kMax).substr(Script(kMin, kMax, kMax, kMax).find('\n') + 1));
+        Load(std::string(c.init) + "\n" +
+             Script(kMin, kMax, kMax, kMax).substr(Script(kMin, kMax, kMax, kMax).find('\n') + 1));
         buttonStream->volume = 0.5f;
         for (float dx : {-700.0f, 1400.0f, -300.0f}) {
             const float before = effectsKnobX;

@@ -12,11 +12,11 @@
 #include "scores/saved_game.h"
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
+#include "screens/scene.h"
 #include "screens/start_menu.h"
 #include "screens_fixture.h"
-#include "toolkit/app.h"
 #include "shell/keyboard.h"
-#include "screens/scene.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -32,12 +32,9 @@ constexpr float kButtonHeight = 20;
 constexpr int kBackWidth = 200, kBackHeight = 150;
 
 const Layout kLayout[] = {
-    {&startButton, "loadStart", "b_start", 60, 100, 100},
-    {&continueButton, "loadContinue", "b_continue", 62, 100, 130},
-    {&setButton, "loadSet", "b_set", 64, 100, 160},
-    {&helpButton, "loadHelp", "b_help", 66, 100, 190},
-    {&moreButton, "loadMore", "b_more", 68, 100, 220},
-    {&exitButton, "loadExit", "b_exit", 70, 100, 250},
+    {&startButton, "loadStart", "b_start", 60, 100, 100}, {&continueButton, "loadContinue", "b_continue", 62, 100, 130},
+    {&setButton, "loadSet", "b_set", 64, 100, 160},       {&helpButton, "loadHelp", "b_help", 66, 100, 190},
+    {&moreButton, "loadMore", "b_more", 68, 100, 220},    {&exitButton, "loadExit", "b_exit", 70, 100, 250},
     {&topButton, "loadTop", "b_top", 72, 100, 280},
 };
 
@@ -82,15 +79,15 @@ protected:
     {
         std::string pak;
         for (const Layout& l : kLayout) {
-            const std::string file = WritePicture(std::string(l.picture) + ".bmp",
-                                                  static_cast<int>(3 * l.width), static_cast<int>(kButtonHeight));
-            pak += "Animation \"" + std::string(l.picture) + "\"\n{\n texture = \"" + file +
-                   "\"\n rect = 0,0," + std::to_string(static_cast<int>(l.width)) + "," +
-                   std::to_string(static_cast<int>(kButtonHeight)) + "\n frames = 3\n}\n";
+            const std::string file = WritePicture(std::string(l.picture) + ".bmp", static_cast<int>(3 * l.width),
+                                                  static_cast<int>(kButtonHeight));
+            pak += "Animation \"" + std::string(l.picture) + "\"\n{\n texture = \"" + file + "\"\n rect = 0,0," +
+                   std::to_string(static_cast<int>(l.width)) + "," + std::to_string(static_cast<int>(kButtonHeight)) +
+                   "\n frames = 3\n}\n";
         }
         const std::string back = WritePicture("back.bmp", kBackWidth, kBackHeight);
-        pak += "Animation \"back\"\n{\n texture = \"" + back + "\"\n rect = 0,0," +
-               std::to_string(kBackWidth) + "," + std::to_string(kBackHeight) + "\n}\n";
+        pak += "Animation \"back\"\n{\n texture = \"" + back + "\"\n rect = 0,0," + std::to_string(kBackWidth) + "," +
+               std::to_string(kBackHeight) + "\n}\n";
         return WriteFile("start.pak", pak);
     }
 
@@ -99,8 +96,8 @@ protected:
     {
         std::string lua = "loadBack('back', 5, 6)\n";
         for (const Layout& l : kLayout)
-            lua += std::string(l.loader) + "('" + l.picture + "', " + std::to_string(l.x) + ", " +
-                   std::to_string(l.y) + ", 3)\n";
+            lua += std::string(l.loader) + "('" + l.picture + "', " + std::to_string(l.x) + ", " + std::to_string(l.y) +
+                   ", 3)\n";
         return lua;
     }
 
@@ -156,8 +153,8 @@ TEST_F(StartMenuTest, RenderOrder)
     RenderStartMenu();
     std::vector<std::string> drawn;
     for (const hgeQuad& q : quads) drawn.push_back(PictureOf(q));
-    EXPECT_EQ(drawn, (std::vector<std::string>{"back", "b_start", "b_continue", "b_set", "b_top", "b_help",
-                                                "b_more", "b_exit"}));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"back", "b_start", "b_continue", "b_set", "b_top", "b_help", "b_more",
+                                               "b_exit"}));
     EXPECT_FLOAT_EQ(quads[0].v[0].x, 5);
     EXPECT_FLOAT_EQ(quads[0].v[0].y, 6);
 }
@@ -231,14 +228,13 @@ TEST_P(StartMenuSceneButtons, SwitchSceneAndStoreTheReturnPoint)
     EXPECT_FALSE(backMusic.playing);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, StartMenuSceneButtons,
-    ::testing::Values(SceneCase{"Settings", &setButton, SceneId::Settings, true, false},
-                      SceneCase{"Help", &helpButton, SceneId::Help, false, true},
-                      SceneCase{"HighScores", &topButton, SceneId::HighScores, false, false},
-                      // No chooser without a display: nothing is loaded.
-                      SceneCase{"Continue", &continueButton, SceneId::StartMenu, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, StartMenuSceneButtons,
+                         ::testing::Values(SceneCase{"Settings", &setButton, SceneId::Settings, true, false},
+                                           SceneCase{"Help", &helpButton, SceneId::Help, false, true},
+                                           SceneCase{"HighScores", &topButton, SceneId::HighScores, false, false},
+                                           // No chooser without a display: nothing is loaded.
+                                           SceneCase{"Continue", &continueButton, SceneId::StartMenu, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Continue loads the game chosen: it becomes the game in progress, and the
 // menu's music plays on.
@@ -336,8 +332,9 @@ TEST_F(StartMenuTest, PressOnOneReleaseOnAnother)
 // already switched the scene when the settings button stores it.
 TEST_F(StartMenuTest, OverlappingButtonsBothActInUpdateOrder)
 {
-    Load("loadStart('b_start', 100, 100, 3)\n"
-         "loadSet('b_set', 100, 100, 3)\n");
+    Load(
+        "loadStart('b_start', 100, 100, 3)\n"
+        "loadSet('b_set', 100, 100, 3)\n");
     Click(110, 110);
     EXPECT_EQ(currentScene, SceneId::Settings);
     EXPECT_EQ(settingsReturnScene, SceneId::Game);
@@ -353,8 +350,7 @@ TEST_F(StartMenuTest, HoverHighlightsOnlyTheButtonUnderThePointer)
     Mouse(CenterX(&helpButton), CenterY(&helpButton), false);
     UpdateStartMenu();
     for (const Layout& l : kLayout)
-        EXPECT_EQ(l.button->state, l.button == &helpButton ? ButtonState::Hover : ButtonState::Normal)
-            << l.loader;
+        EXPECT_EQ(l.button->state, l.button == &helpButton ? ButtonState::Hover : ButtonState::Normal) << l.loader;
     RenderStartMenu();
     for (const hgeQuad& q : quads) {
         const std::string picture = PictureOf(q);
@@ -378,10 +374,11 @@ TEST_F(StartMenuTest, WithoutItsLayoutScriptTheMenuIsEmptyAndInert)
 
 TEST_F(StartMenuTest, WrongLoaderCallKeepsWhatWasLoadedBefore)
 {
-    Load("loadBack('back', 0, 0)\n"
-         "loadStart('b_start', 100, 100, 3)\n"
-         "loadContinue('b_continue', 100, 130)\n"  // frames missing
-         "loadSet('b_set', 100, 160, 3)\n");
+    Load(
+        "loadBack('back', 0, 0)\n"
+        "loadStart('b_start', 100, 100, 3)\n"
+        "loadContinue('b_continue', 100, 130)\n"  // frames missing
+        "loadSet('b_set', 100, 160, 3)\n");
     EXPECT_FALSE(startButton.empty());
     EXPECT_NE(startMenuResources.background.animation, nullptr);
     EXPECT_TRUE(continueButton.empty());
@@ -390,8 +387,9 @@ TEST_F(StartMenuTest, WrongLoaderCallKeepsWhatWasLoadedBefore)
 
 TEST_F(StartMenuTest, LoaderCalledTwiceKeepsTheLaterPictureAndPlace)
 {
-    Load("loadStart('b_start', 100, 100, 3)\n"
-         "loadStart('b_top', 300, 400, 2)\n");
+    Load(
+        "loadStart('b_start', 100, 100, 3)\n"
+        "loadStart('b_top', 300, 400, 2)\n");
     EXPECT_FLOAT_EQ(startButton.x, 300);
     EXPECT_FLOAT_EQ(startButton.y, 400);
     EXPECT_FLOAT_EQ(startButton.right, 300 + Of(&topButton).width);
@@ -406,9 +404,10 @@ TEST_F(StartMenuTest, LoaderCalledTwiceKeepsTheLaterPictureAndPlace)
 
 TEST_F(StartMenuTest, UnknownPictureNamesLeaveThingsEmpty)
 {
-    Load("loadBack('no_such_back', 0, 0)\n"
-         "loadStart('no_such_button', 100, 100, 3)\n"
-         "loadExit('b_exit', 100, 250, 3)\n");
+    Load(
+        "loadBack('no_such_back', 0, 0)\n"
+        "loadStart('no_such_button', 100, 100, 3)\n"
+        "loadExit('b_exit', 100, 250, 3)\n");
     EXPECT_EQ(startMenuResources.background.animation, nullptr);
     EXPECT_TRUE(startButton.empty());
     EXPECT_FALSE(exitButton.empty());
@@ -427,8 +426,7 @@ TEST(StartMenuData, GameLayoutPlacesSevenSeparateButtons)
     ASSERT_TRUE(std::filesystem::exists(lua)) << lua << " is missing";
     hge = hgeCreate(HGE_VERSION);
     LoadStartMenu(pak.c_str(), lua.c_str());
-    Button* buttons[] = {&startButton, &continueButton, &setButton, &helpButton,
-                         &moreButton,  &exitButton,     &topButton};
+    Button* buttons[] = {&startButton, &continueButton, &setButton, &helpButton, &moreButton, &exitButton, &topButton};
     EXPECT_NE(startMenuResources.background.animation, nullptr);
     for (Button* b : buttons) {
         ASSERT_FALSE(b->empty()) << Of(b).loader;

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "toolkit/app.h"
 #include "support/fake_engine.h"
+#include "toolkit/app.h"
 
 namespace {
 

@@ -70,9 +70,11 @@ TEST(CodePageTest, ConvertsGbkToUtf8AndMarksBrokenBytes)
     };
     const Case cases[] = {
         {"Tavorine", "Tavorine"},
-        {"\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},                // 中文
-        {"a\xD6", "a\xEF\xBF\xBD"},                                      // cut-off character
-        {"\xFF\xFFok", "\xEF\xBF\xBD\xEF\xBF\xBD" "ok"},                  // not GBK at all
+        {"\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},  // 中文
+        {"a\xD6", "a\xEF\xBF\xBD"},                        // cut-off character
+        {"\xFF\xFFok",
+         "\xEF\xBF\xBD\xEF\xBF\xBD"
+         "ok"},  // not GBK at all
     };
     for (const Case& c : cases) EXPECT_EQ(CodePageToUtf8(c.gbk, "GBK"), c.utf8) << c.gbk;
 }

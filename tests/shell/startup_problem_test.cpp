@@ -56,8 +56,7 @@ TEST_F(StartupProblemTest, AnUnreadableSettingsFileComesBeforeThePack)
     Settings unreadable;
     unreadable.problem = "Permission denied";
     std::string text = Problem(unreadable, "Resource pack x not attached: no password given");
-    EXPECT_EQ(text.rfind("Tavorine can't start: its settings file can't be read (Permission denied):", 0), 0u)
-        << text;
+    EXPECT_EQ(text.rfind("Tavorine can't start: its settings file can't be read (Permission denied):", 0), 0u) << text;
     EXPECT_NE(text.find("\n    " + folder + "tavorine.conf\n"), std::string::npos) << text;
     EXPECT_NE(text.find("chmod a+r"), std::string::npos) << text;
 }
@@ -72,14 +71,12 @@ TEST_F(StartupProblemTest, PackProblemsNameThePackAndForAPasswordTheSettings)
         bool namesSettings;
     } cases[] = {
         {"Resource pack " + pack + " not attached: wrong password", "wrong password", true},
-        {"Resource pack " + pack + " not attached: No such file or directory", "No such file or directory",
-         false},
+        {"Resource pack " + pack + " not attached: No such file or directory", "No such file or directory", false},
         {"something else went wrong", "something else went wrong", false},
     };
     for (const Case& c : cases) {
         std::string text = Problem(Settings{}, c.engine);
-        EXPECT_EQ(text.rfind("Tavorine can't start: its picture pack can't be opened (" + c.reason + "):", 0),
-                  0u)
+        EXPECT_EQ(text.rfind("Tavorine can't start: its picture pack can't be opened (" + c.reason + "):", 0), 0u)
             << text;
         EXPECT_NE(text.find("\n    " + pack + "\n"), std::string::npos) << text;
         EXPECT_EQ(text.find("tavorine.conf") != std::string::npos, c.namesSettings) << text;

@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
-#include "toolkit/app.h"
 #include "support/fake_engine.h"
 #include "support/lua_chunks.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -79,8 +79,7 @@ struct WrongCall {
 
 void PrintTo(const WrongCall& c, std::ostream* os) { *os << c.call; }
 
-class StartupScriptWrongCallTest : public StartupScriptTest,
-                                   public ::testing::WithParamInterface<WrongCall> {};
+class StartupScriptWrongCallTest : public StartupScriptTest, public ::testing::WithParamInterface<WrongCall> {};
 
 TEST_P(StartupScriptWrongCallTest, EndsTheScriptKeepingEarlierSettings)
 {
@@ -90,12 +89,9 @@ TEST_P(StartupScriptWrongCallTest, EndsTheScriptKeepingEarlierSettings)
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, StartupScriptWrongCallTest,
-                         ::testing::Values(WrongCall{"setAppTitle(12)"},
-                                           WrongCall{"setAppSize('800', 600)"},
-                                           WrongCall{"setAppSize(800)"},
-                                           WrongCall{"setAppFps(1, 2)"},
-                                           WrongCall{"setAppLog({})"},
-                                           WrongCall{"undefinedFunction()"}));
+                         ::testing::Values(WrongCall{"setAppTitle(12)"}, WrongCall{"setAppSize('800', 600)"},
+                                           WrongCall{"setAppSize(800)"}, WrongCall{"setAppFps(1, 2)"},
+                                           WrongCall{"setAppLog({})"}, WrongCall{"undefinedFunction()"}));
 
 TEST_F(StartupScriptTest, NilTitleReachesTheEngineAsNull)
 {

@@ -14,16 +14,17 @@
 #include "screens/in_game_menu.h"
 #include "screens/settings_screen.h"
 #include "screens/start_menu.h"
-#include "toolkit/app.h"
 #include "toolkit/animation.h"
+#include "toolkit/app.h"
 
 namespace {
 
 std::vector<Button*> AllButtons()
 {
-    return {&startButton, &continueButton, &setButton, &helpButton, &moreButton, &exitButton, &topButton,
-            &menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton,
-            &effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton, &backButton};
+    return {&startButton,          &continueButton, &setButton,      &helpButton,     &moreButton,
+            &exitButton,           &topButton,      &menuMainButton, &menuBackButton, &menuHelpButton,
+            &menuSettingsButton,   &menuSaveButton, &effectsKnob,    &musicKnob,      &settingsOkButton,
+            &settingsCancelButton, &backButton};
 }
 
 class UsabilityCheckTest : public ::testing::Test {
@@ -97,13 +98,16 @@ TEST_F(UsabilityCheckTest, MissingOrInvisibleButtonsAndBallsAreNamed)
 
     hge->System_SetState(HGE_LOGFILE, "usability.log");
     const std::string message = UsabilityMessage(problems);
-    EXPECT_NE(message.find("The start menu lacks buttons.\n    res/start.pak (missing)\n    script/start.luac (missing)\n"),
-              std::string::npos) << message;
+    EXPECT_NE(
+        message.find("The start menu lacks buttons.\n    res/start.pak (missing)\n    script/start.luac (missing)\n"),
+        std::string::npos)
+        << message;
     std::string flat = message;
     std::replace(flat.begin(), flat.end(), '\n', ' ');
     EXPECT_NE(flat.find("Escape closes a panel and quits from the start menu"), std::string::npos) << message;
     EXPECT_NE(message.find("The log has the details:\n" + std::string(hge->Resource_MakePath("usability.log"))),
-              std::string::npos) << message;
+              std::string::npos)
+        << message;
     // A message box does not wrap: no line is long.
     size_t longest = 0, start = 0;
     for (size_t end = message.find('\n'); end != std::string::npos; start = end + 1, end = message.find('\n', start))
@@ -114,7 +118,8 @@ TEST_F(UsabilityCheckTest, MissingOrInvisibleButtonsAndBallsAreNamed)
     // Reported once each in the log; headless, no box waits for a click.
     ReportUsabilityProblems(problems);
     ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[1], "Not usable: the start menu lacks buttons (res/start.pak (missing), script/start.luac (missing))");
+    EXPECT_EQ(log[1],
+              "Not usable: the start menu lacks buttons (res/start.pak (missing), script/start.luac (missing))");
 }
 
 }  // namespace

@@ -54,8 +54,7 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
 {
     for (const char* item : {"image.dat", "tavorine.conf", "res", "script", "sound", "image"})
         if (!fs::exists(game + "/" + item))
-            return ::testing::AssertionFailure()
-                   << game << "/" << item << " is missing: build the game first";
+            return ::testing::AssertionFailure() << game << "/" << item << " is missing: build the game first";
     for (const char* item : {"image.dat", "tavorine.conf", "res", "sound", "image", "script"}) {
         fs::remove_all(here + item);  // a link from an earlier run, not what it points to
         if (std::string(item) != "script") fs::create_symlink(game + "/" + item, here + item);
@@ -63,21 +62,16 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
     fs::create_directory(here + "script");
     for (const fs::directory_entry& e : fs::directory_iterator(game + "/script")) {
         const std::string name = e.path().filename().string();
-        if (name != "hge.luac" && name != "score")
-            fs::create_symlink(e.path(), here + "script/" + name);
+        if (name != "hge.luac" && name != "score") fs::create_symlink(e.path(), here + "script/" + name);
     }
     WriteText(here + "script/hge.luac", kStartupScript);
     WriteText(here + "script/score", "numplayer 1\nname Ordered\nscore 4321\n");
-    for (const char* log :
-         {"tavorine.log", "tavorine.log.old", "startup-order.log", "startup-order.log.old"})
+    for (const char* log : {"tavorine.log", "tavorine.log.old", "startup-order.log", "startup-order.log.old"})
         fs::remove(here + log);
     return ::testing::AssertionSuccess();
 }
 
-bool IsPicture(const std::string& file)
-{
-    return file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0;
-}
+bool IsPicture(const std::string& file) { return file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0; }
 
 bool IsSound(const std::string& file) { return file.compare(0, 6, "sound/") == 0; }
 
@@ -85,8 +79,7 @@ TEST(StartupOrder, TheGameLoadsEachPartOnceAndInItsOrder)
 {
     const std::string here = GameFolder();
     ASSERT_TRUE(LayOutGameFolder(TAVORINE_GAME_DIR, here));
-    const std::string drive =
-        ::testing::TempDir() + "startup_order_drive." + std::to_string(getpid());
+    const std::string drive = ::testing::TempDir() + "startup_order_drive." + std::to_string(getpid());
     WriteText(drive, "1 quit\n");
     ASSERT_EQ(setenv("TAVORINE_DRIVE", drive.c_str(), 1), 0);
     ASSERT_EQ(setenv("TAVORINE_FAST", "1", 1), 0);

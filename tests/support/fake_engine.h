@@ -23,7 +23,9 @@ public:
     std::vector<int> nullStrings;
     // Desktop text input as last set, and the composition to report.
     bool textInput = false;
-    struct { int x, y, w, h; } textInputRect = {0, 0, 0, 0};
+    struct {
+        int x, y, w, h;
+    } textInputRect = {0, 0, 0, 0};
     std::string composition;
     int compositionCursor = 0;
 
@@ -70,7 +72,11 @@ public:
     float Random_Float(float min, float) override { return min; }
 
     bool Input_GetKeyState(int key) override { return key >= 0 && key < 256 && keyState[key]; }
-    void Input_GetMousePos(float* x, float* y) override { *x = mouseX; *y = mouseY; }
+    void Input_GetMousePos(float* x, float* y) override
+    {
+        *x = mouseX;
+        *y = mouseY;
+    }
     bool Input_KeyDown(int key) override { return key >= 0 && key < 256 && keyWentDown[key]; }
     bool Input_KeyUp(int key) override { return key >= 0 && key < 256 && keyWentUp[key]; }
     void Input_SetTextInput(bool on, int x, int y, int w, int h) override

@@ -13,8 +13,8 @@ std::string WriteScratchFile(const std::string& dir, const std::string& name, co
     return path;
 }
 
-std::string WriteScratchPicture(const std::string& dir, const std::string& name, int width, int height,
-                                uint8_t r, uint8_t g, uint8_t b)
+std::string WriteScratchPicture(const std::string& dir, const std::string& name, int width, int height, uint8_t r,
+                                uint8_t g, uint8_t b)
 {
     const std::string path = dir + "/" + name;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);

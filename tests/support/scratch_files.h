@@ -9,5 +9,5 @@
 std::string WriteScratchFile(const std::string& dir, const std::string& name, const std::string& text);
 
 // Writes a one-colour BMP picture to dir/name; returns the path.
-std::string WriteScratchPicture(const std::string& dir, const std::string& name, int width, int height,
-                                uint8_t r, uint8_t g, uint8_t b);
+std::string WriteScratchPicture(const std::string& dir, const std::string& name, int width, int height, uint8_t r,
+                                uint8_t g, uint8_t b);

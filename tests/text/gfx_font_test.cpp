@@ -63,10 +63,9 @@ TEST_F(FontTest, AdvanceTable)
         float advance;
     };
     const Case cases[] = {
-        {12, u'A', 6},     {12, u'0', 6},     {12, u' ', 6},      {12, 0x1FFF, 6},
-        {12, u'中', 12},   {12, 0x2000, 12},  {12, 0xFFFF, 12},   {12, u'\uFF01', 12},
-        {13, u'A', 6},     {13, u'中', 13},   {15, u'A', 8},      {15, u'中', 15},
-        {16, u'g', 8},     {11, u'x', 6},     {9, u'x', 4},
+        {12, u'A', 6},    {12, u'0', 6},    {12, u' ', 6},       {12, 0x1FFF, 6}, {12, u'中', 12},
+        {12, 0x2000, 12}, {12, 0xFFFF, 12}, {12, u'\uFF01', 12}, {13, u'A', 6},   {13, u'中', 13},
+        {15, u'A', 8},    {15, u'中', 15},  {16, u'g', 8},       {11, u'x', 6},   {9, u'x', 4},
     };
     for (const Case& c : cases) {
         GfxFont font(c.size);
@@ -84,17 +83,12 @@ TEST_F(FontTest, MeasureText)
         int width, height;
     };
     const Case cases[] = {
-        {u"中文", 0, 0, 24, 12},
-        {u"中文\n字", 0, 0, 24, 24},
-        {u"", 0, 0, 0, 12},
-        {u"ab中", 0, 0, 24, 12},
-        {u"中文", 2, 0, 28, 12},          // spacing after the last character too
-        {u"a\r\nb", 0, 0, 6, 36},         // each of CR and LF is a line
-        {u"abc\n中", 0, 4, 18, 28},
-        {u"a\n", 0, 0, 6, 24},
-        {u"ab", 0.5f, 0, 13, 12},         // 13.0 truncated
-        {u"a", 0.4f, 0.7f, 6, 12},        // 6.4 truncated
-        {u"a\nb", 0, 0.7f, 6, 24},        // 12.7 truncated
+        {u"中文", 0, 0, 24, 12},    {u"中文\n字", 0, 0, 24, 24}, {u"", 0, 0, 0, 12},
+        {u"ab中", 0, 0, 24, 12},    {u"中文", 2, 0, 28, 12},  // spacing after the last character too
+        {u"a\r\nb", 0, 0, 6, 36},                             // each of CR and LF is a line
+        {u"abc\n中", 0, 4, 18, 28}, {u"a\n", 0, 0, 6, 24},       {u"ab", 0.5f, 0, 13, 12},  // 13.0 truncated
+        {u"a", 0.4f, 0.7f, 6, 12},                                                          // 6.4 truncated
+        {u"a\nb", 0, 0.7f, 6, 24},                                                          // 12.7 truncated
     };
     for (const Case& c : cases) {
         font.setLetterSpacing(c.letterSpacing);
@@ -116,20 +110,13 @@ TEST_F(FontTest, CharAtPoint)
         char16_t expected;
     };
     const Case cases[] = {
-        {0, 5, 0},            // x 0 is no character's
-        {0.1f, 5, u'中'},
-        {12, 5, u'中'},       // the left edge of 'a' belongs to 中
-        {12.1f, 5, u'a'},
-        {18, 5, u'a'},
-        {18.5f, 5, u'文'},
-        {30, 5, u'文'},
-        {30.5f, 5, 0},        // past the end of the line
-        {5, 0, 0},            // the top edge belongs to the line above
-        {5, 12, u'中'},
-        {5, 12.5f, u'x'},
-        {6.5f, 24, u'y'},
-        {6.5f, 24.5f, 0},
-        {-1, 5, 0},
+        {0, 5, 0},                         // x 0 is no character's
+        {0.1f, 5, u'中'}, {12, 5, u'中'},  // the left edge of 'a' belongs to 中
+        {12.1f, 5, u'a'}, {18, 5, u'a'},    {18.5f, 5, u'文'},
+        {30, 5, u'文'},   {30.5f, 5, 0},  // past the end of the line
+        {5, 0, 0},                        // the top edge belongs to the line above
+        {5, 12, u'中'},   {5, 12.5f, u'x'}, {6.5f, 24, u'y'},
+        {6.5f, 24.5f, 0}, {-1, 5, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(int(font.charAtPoint(text.c_str(), c.x, c.y)), int(c.expected)) << c.x << ", " << c.y;
@@ -249,7 +236,10 @@ TEST_F(FontTest, PrintFormattedConvertsTheCodePage)
         std::u16string expected;
     };
     const Case cases[] = {
-        {"%s", "\xD5\xC5\xC8\xFD" "b", 0, u"张三b"},
+        {"%s",
+         "\xD5\xC5\xC8\xFD"
+         "b",
+         0, u"张三b"},
         {"%10d", nullptr, 5000, u"      5000"},
         {"%s|%d", "Zelk\xD0\xA1\xD3\xCE\xCF\xB7", 9, u"Zelk小游戏|9"},
         // Bytes that are not GBK are drawn as replacement marks, not refused.

@@ -31,10 +31,7 @@ void TextBoxTest::MakeBox(int fontSize)
     Frame(0);
 }
 
-void TextBoxTest::Feed(const std::string& line)
-{
-    ASSERT_TRUE(hgetest::FeedInput(line)) << line;
-}
+void TextBoxTest::Feed(const std::string& line) { ASSERT_TRUE(hgetest::FeedInput(line)) << line; }
 
 void TextBoxTest::Press(int vk, bool ctrl)
 {
@@ -65,10 +62,7 @@ void TextBoxTest::Click(float x, float y)
     Frame();
 }
 
-std::string TextBoxTest::Text() const
-{
-    return Utf16ToCodePage(box->text(), "UTF-8");
-}
+std::string TextBoxTest::Text() const { return Utf16ToCodePage(box->text(), "UTF-8"); }
 
 std::string TextBoxTest::Clipboard()
 {

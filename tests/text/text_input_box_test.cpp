@@ -13,10 +13,7 @@ namespace {
 
 // Sends a message straight to the box's window procedure, as the engine
 // would.
-void Message(unsigned msg, WPARAM wParam)
-{
-    TextInputBox::textBoxWindowProc(nullptr, msg, wParam, 0);
-}
+void Message(unsigned msg, WPARAM wParam) { TextInputBox::textBoxWindowProc(nullptr, msg, wParam, 0); }
 
 class TypingTest : public TextBoxTest {
 protected:
@@ -381,9 +378,8 @@ TEST_F(MouseTest, ClickPlacesTheCaretAtTheNearestBoundaryAndSelectsNothing)
         int caret;
     };
     const Case cases[] = {
-        {Edge(0) + 1, 0},  {Edge(0) + 3, 0},  {Edge(0) + 4, 1},  {Edge(2) + 3, 2},
-        {Edge(2) + 4, 3},  {Edge(4) + 7, 4},  {Edge(4) + 8, 5},  {Edge(6) + 7, 6},
-        {Edge(6) + 8, 7},  {Edge(7) - 1, 7},  {kX + 150, 7},
+        {Edge(0) + 1, 0}, {Edge(0) + 3, 0}, {Edge(0) + 4, 1}, {Edge(2) + 3, 2}, {Edge(2) + 4, 3}, {Edge(4) + 7, 4},
+        {Edge(4) + 8, 5}, {Edge(6) + 7, 6}, {Edge(6) + 8, 7}, {Edge(7) - 1, 7}, {kX + 150, 7},
     };
     for (const Case& c : cases) {
         Click(c.x, kY + 8);

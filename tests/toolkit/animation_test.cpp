@@ -9,7 +9,8 @@ namespace {
 
 class AnimationTest : public EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EngineTest::SetUp();
         strip = makeTexture(128, 64);
         ASSERT_EQ(engine->Texture_GetWidth(strip, true), 128);
@@ -18,7 +19,8 @@ protected:
     }
 
     // Top-left corner of the shown frame, in texture pixels, whatever the mirroring.
-    static std::pair<float, float> FrameOrigin(const Sprite& s) {
+    static std::pair<float, float> FrameOrigin(const Sprite& s)
+    {
         float x = 1e9f, y = 1e9f;
         for (const hgeVertex& v : s.getQuad().v) {
             x = std::min(x, v.tx * 128);
@@ -32,7 +34,8 @@ protected:
 
 }  // namespace
 
-TEST_F(AnimationTest, StartsStoppedOnFirstFrameLoopingForwards) {
+TEST_F(AnimationTest, StartsStoppedOnFirstFrameLoopingForwards)
+{
     Animation a(strip, 4, 10, 0, 0, 32, 16);
     EXPECT_FALSE(a.isPlaying());
     EXPECT_EQ(a.getFrame(), 0);
@@ -43,7 +46,8 @@ TEST_F(AnimationTest, StartsStoppedOnFirstFrameLoopingForwards) {
     EXPECT_EQ(a.getFrame(), 0);
 }
 
-TEST_F(AnimationTest, EightModesShowFramesInOrderAndStopWhereTheyShould) {
+TEST_F(AnimationTest, EightModesShowFramesInOrderAndStopWhereTheyShould)
+{
     struct Case {
         int mode;
         int first;
@@ -92,7 +96,8 @@ TEST_F(AnimationTest, EightModesShowFramesInOrderAndStopWhereTheyShould) {
     }
 }
 
-TEST_F(AnimationTest, OneLongUpdateRunsThroughSeveralFramesAndTheEndRule) {
+TEST_F(AnimationTest, OneLongUpdateRunsThroughSeveralFramesAndTheEndRule)
+{
     Animation a(strip, 4, 4, 0, 0, 32, 16);
     a.setMode(AnimPingPong);
     a.play();
@@ -105,7 +110,8 @@ TEST_F(AnimationTest, OneLongUpdateRunsThroughSeveralFramesAndTheEndRule) {
     EXPECT_FALSE(a.isPlaying());
 }
 
-TEST_F(AnimationTest, FramesWrapToRowsAtTheImageWidth) {
+TEST_F(AnimationTest, FramesWrapToRowsAtTheImageWidth)
+{
     // Strips 32 wide and 16 high starting at x 64: two frames fit on the
     // first row, later frames fill whole rows from the left edge.
     struct Case {
@@ -113,7 +119,7 @@ TEST_F(AnimationTest, FramesWrapToRowsAtTheImageWidth) {
         int frame;
         float x, y;
     } cases[] = {
-        {4, 0, 64, 0},  {4, 1, 96, 0},  {4, 2, 0, 16},  {4, 3, 32, 16},
+        {4, 0, 64, 0},   {4, 1, 96, 0},   {4, 2, 0, 16},  {4, 3, 32, 16},
         {10, 4, 64, 16}, {10, 5, 96, 16}, {10, 6, 0, 32}, {10, 9, 96, 32},
     };
     for (const Case& c : cases) {
@@ -129,7 +135,8 @@ TEST_F(AnimationTest, FramesWrapToRowsAtTheImageWidth) {
     }
 }
 
-TEST_F(AnimationTest, SetFrameWrapsOutOfRangeNumbers) {
+TEST_F(AnimationTest, SetFrameWrapsOutOfRangeNumbers)
+{
     Animation a(strip, 4, 10, 0, 0, 32, 16);
     const int cases[][2] = {{4, 0}, {-1, 3}, {9, 1}, {-6, 2}, {2, 2}};
     for (const auto& c : cases) {
@@ -140,7 +147,8 @@ TEST_F(AnimationTest, SetFrameWrapsOutOfRangeNumbers) {
     EXPECT_FALSE(a.isPlaying());  // showing a frame does not start anything
 }
 
-TEST_F(AnimationTest, FirstUpdateAfterPlayOnlyStartsTheClock) {
+TEST_F(AnimationTest, FirstUpdateAfterPlayOnlyStartsTheClock)
+{
     Animation a(strip, 8, 10, 0, 0, 16, 16);
     a.play();
     a.update(0.35f);
@@ -160,7 +168,8 @@ TEST_F(AnimationTest, FirstUpdateAfterPlayOnlyStartsTheClock) {
     EXPECT_EQ(a.getFrame(), 0);
 }
 
-TEST_F(AnimationTest, SetModeShowsFirstFrameWithoutTouchingPlayOrClock) {
+TEST_F(AnimationTest, SetModeShowsFirstFrameWithoutTouchingPlayOrClock)
+{
     Animation a(strip, 4, 4, 0, 0, 32, 16);
     a.play();
     a.update(0);
@@ -177,7 +186,8 @@ TEST_F(AnimationTest, SetModeShowsFirstFrameWithoutTouchingPlayOrClock) {
     EXPECT_EQ(stopped.getFrame(), 3);
 }
 
-TEST_F(AnimationTest, MirroringSurvivesFrameChanges) {
+TEST_F(AnimationTest, MirroringSurvivesFrameChanges)
+{
     Animation a(strip, 4, 4, 64, 0, 32, 16);
     a.setFlip(true, false);
     a.play();
@@ -201,7 +211,8 @@ TEST_F(AnimationTest, MirroringSurvivesFrameChanges) {
     EXPECT_FLOAT_EQ(a.getQuad().v[3].ty * 64, 0);
 }
 
-TEST_F(AnimationTest, CopiesGoOnFromTheSameStateButRunIndependently) {
+TEST_F(AnimationTest, CopiesGoOnFromTheSameStateButRunIndependently)
+{
     Animation original(strip, 4, 4, 0, 0, 32, 16);
     original.hotX = 5;
     original.play();
@@ -225,7 +236,8 @@ TEST_F(AnimationTest, CopiesGoOnFromTheSameStateButRunIndependently) {
     EXPECT_FLOAT_EQ(FrameOrigin(copy).first, 64);
 }
 
-TEST_F(AnimationTest, DegenerateStripsNeitherCrashNorHang) {
+TEST_F(AnimationTest, DegenerateStripsNeitherCrashNorHang)
+{
     // No frames, a zero-sized frame, no frame rate, an image narrower than a
     // frame: each still shows a frame and keeps within its range.
     Animation none(strip, 0, 10, 0, 0, 32, 16);

@@ -12,7 +12,8 @@ using ResourceManagerTest = EngineTest;
 
 // Copies a fixture into dir with @DIR@ and @DATA@ replaced, so scripts can
 // name each other and the test pictures by absolute path.
-std::string Materialise(const std::string& dir, const std::string& name) {
+std::string Materialise(const std::string& dir, const std::string& name)
+{
     std::string text = ReadTextFile(DataPath(name));
     const std::pair<std::string, std::string> subs[] = {{"@DIR@", dir}, {"@DATA@", TAVORINE_TEST_DATA}};
     for (const auto& [from, to] : subs) {
@@ -24,7 +25,8 @@ std::string Materialise(const std::string& dir, const std::string& name) {
     return path;
 }
 
-const ResourceEntry& Entry(const ResourceManager& rm, ResourceKind kind, const char* name) {
+const ResourceEntry& Entry(const ResourceManager& rm, ResourceKind kind, const char* name)
+{
     const ResourceEntry* e = rm.findEntry(kind, name);
     if (!e) {
         ADD_FAILURE() << "no entry " << name << " of kind " << kind;
@@ -34,7 +36,8 @@ const ResourceEntry& Entry(const ResourceManager& rm, ResourceKind kind, const c
     return *e;
 }
 
-void ExpectRect(const ResourceEntry& e, float x, float y, float w, float h) {
+void ExpectRect(const ResourceEntry& e, float x, float y, float w, float h)
+{
     EXPECT_FLOAT_EQ(e.rect[0], x) << e.name;
     EXPECT_FLOAT_EQ(e.rect[1], y) << e.name;
     EXPECT_FLOAT_EQ(e.rect[2], w) << e.name;
@@ -43,7 +46,8 @@ void ExpectRect(const ResourceEntry& e, float x, float y, float w, float h) {
 
 }  // namespace
 
-TEST_F(ResourceManagerTest, ReadingProblemsAreLoggedWordForWord) {
+TEST_F(ResourceManagerTest, ReadingProblemsAreLoggedWordForWord)
+{
     struct Case {
         const char* fixture;
         std::vector<std::string> lines;  // after "<path>, "
@@ -58,8 +62,7 @@ TEST_F(ResourceManagerTest, ReadingProblemsAreLoggedWordForWord) {
         {"modes.pak", {"line 6: Unsupported value 'SIDEWAYS'."}},
         {"bools.pak", {}},
         {"unknown_param.pak",
-         {"line 4: Unsupported resource parameter 'wobble'.",
-          "line 6: Unsupported resource parameter 'frames'.",
+         {"line 4: Unsupported resource parameter 'wobble'.", "line 6: Unsupported resource parameter 'frames'.",
           "line 9: Unrecognized resource specificator 'Wibble'."}},
         {"kinds.pak", {}},
         {"long_names.pak", {}},
@@ -74,7 +77,8 @@ TEST_F(ResourceManagerTest, ReadingProblemsAreLoggedWordForWord) {
     }
 }
 
-TEST_F(ResourceManagerTest, ColourWithDigitsThenLettersSplitsAndReadingGoesOn) {
+TEST_F(ResourceManagerTest, ColourWithDigitsThenLettersSplitsAndReadingGoesOn)
+{
     ResourceManager rm(DataPath("colours.pak").c_str());
     EXPECT_EQ(Entry(rm, ResSprite, "split").color, 0x80FFu);
     EXPECT_FLOAT_EQ(Entry(rm, ResSprite, "split").zorder, 0.25f);
@@ -89,7 +93,8 @@ TEST_F(ResourceManagerTest, ColourWithDigitsThenLettersSplitsAndReadingGoesOn) {
     EXPECT_FLOAT_EQ(split->getZ(3), 0.25f);
 }
 
-TEST_F(ResourceManagerTest, UnquotedNameStartingWithKeywordSplits) {
+TEST_F(ResourceManagerTest, UnquotedNameStartingWithKeywordSplits)
+{
     ResourceManager rm(DataPath("rectangle.pak").c_str());
     EXPECT_EQ(rm.getSprite("rect"), nullptr);
     // Only the quoted definition made "rectangle".
@@ -99,7 +104,8 @@ TEST_F(ResourceManagerTest, UnquotedNameStartingWithKeywordSplits) {
     ExpectRect(Entry(rm, ResSprite, "after"), 1, 2, 3, 4);
 }
 
-TEST_F(ResourceManagerTest, DuplicateNameKeepsTheFirstAndKindsAreSeparate) {
+TEST_F(ResourceManagerTest, DuplicateNameKeepsTheFirstAndKindsAreSeparate)
+{
     ResourceManager rm(DataPath("duplicate.pak").c_str());
     Sprite* ball = rm.getSprite("ball");
     ASSERT_NE(ball, nullptr);
@@ -116,7 +122,8 @@ TEST_F(ResourceManagerTest, DuplicateNameKeepsTheFirstAndKindsAreSeparate) {
     EXPECT_EQ(sprites, 2);
 }
 
-TEST_F(ResourceManagerTest, BaseOfTheSameKindIsCopiedAndOverridden) {
+TEST_F(ResourceManagerTest, BaseOfTheSameKindIsCopiedAndOverridden)
+{
     ResourceManager rm(DataPath("bases.pak").c_str());
     const ResourceEntry& child = Entry(rm, ResSprite, "child");
     ExpectRect(child, 1, 2, 3, 4);
@@ -141,7 +148,8 @@ TEST_F(ResourceManagerTest, BaseOfTheSameKindIsCopiedAndOverridden) {
     EXPECT_FLOAT_EQ(made->getHeight(), 4);
 }
 
-TEST_F(ResourceManagerTest, BodyCutShortIsStillDefined) {
+TEST_F(ResourceManagerTest, BodyCutShortIsStillDefined)
+{
     ResourceManager atEnd(DataPath("missing_brace.pak").c_str());
     EXPECT_EQ(Entry(atEnd, ResAnimation, "first").frames, 3);
     EXPECT_EQ(Entry(atEnd, ResAnimation, "last").frames, 4);
@@ -155,7 +163,8 @@ TEST_F(ResourceManagerTest, BodyCutShortIsStillDefined) {
     ExpectRect(Entry(beforeKind, ResSprite, "next"), 0, 0, 6, 6);
 }
 
-TEST_F(ResourceManagerTest, FlagListsApplyInOrderFromTheDefaults) {
+TEST_F(ResourceManagerTest, FlagListsApplyInOrderFromTheDefaults)
+{
     ResourceManager rm(DataPath("modes.pak").c_str());
     struct Case {
         ResourceKind kind;
@@ -185,7 +194,8 @@ TEST_F(ResourceManagerTest, FlagListsApplyInOrderFromTheDefaults) {
     EXPECT_EQ(glow->blend, BLEND_COLORADD | BLEND_ZWRITE);
 }
 
-TEST_F(ResourceManagerTest, BooleansAreTrueWhenTheyStartWithT) {
+TEST_F(ResourceManagerTest, BooleansAreTrueWhenTheyStartWithT)
+{
     ResourceManager rm(DataPath("bools.pak").c_str());
     EXPECT_FALSE(Entry(rm, ResTexture, "yes").mipmap);
     EXPECT_TRUE(Entry(rm, ResTexture, "capital").mipmap);
@@ -200,7 +210,8 @@ TEST_F(ResourceManagerTest, BooleansAreTrueWhenTheyStartWithT) {
     EXPECT_TRUE(odd->getFlipY());
 }
 
-TEST_F(ResourceManagerTest, UnknownParameterSkipsToTheNextOne) {
+TEST_F(ResourceManagerTest, UnknownParameterSkipsToTheNextOne)
+{
     ResourceManager rm(DataPath("unknown_param.pak").c_str());
     const ResourceEntry& knob = Entry(rm, ResSprite, "knob");
     ExpectRect(knob, 0, 0, 16, 16);
@@ -212,7 +223,8 @@ TEST_F(ResourceManagerTest, UnknownParameterSkipsToTheNextOne) {
     EXPECT_FLOAT_EQ(Entry(rm, ResSprite, "last").zorder, 0.75f);
 }
 
-TEST_F(ResourceManagerTest, EveryKindIsRecordedInFull) {
+TEST_F(ResourceManagerTest, EveryKindIsRecordedInFull)
+{
     ResourceManager rm(DataPath("kinds.pak").c_str());
     const ResourceEntry& blob = Entry(rm, ResRaw, "blob");
     EXPECT_STREQ(blob.filename, "data.bin");
@@ -284,7 +296,8 @@ TEST_F(ResourceManagerTest, EveryKindIsRecordedInFull) {
     EXPECT_EQ(rm.firstEntry(ResScript), nullptr);
 }
 
-TEST_F(ResourceManagerTest, ObjectsAreBuiltOnceFromTheirDefinition) {
+TEST_F(ResourceManagerTest, ObjectsAreBuiltOnceFromTheirDefinition)
+{
     LogCapture log;
     ResourceManager rm(DataPath("kinds.pak").c_str());
     EXPECT_TRUE(log.lines.empty());
@@ -318,14 +331,14 @@ TEST_F(ResourceManagerTest, ObjectsAreBuiltOnceFromTheirDefinition) {
     EXPECT_EQ(rm.getSprite("spin"), nullptr);
 }
 
-TEST_F(ResourceManagerTest, IncludesReadOnceEvenWhenCircular) {
+TEST_F(ResourceManagerTest, IncludesReadOnceEvenWhenCircular)
+{
     ScratchDir dir;
     const std::string self = Materialise(dir.path, "self_include.pak");
     {
         LogCapture log;
         ResourceManager rm(self.c_str());
-        const std::vector<std::string> want = {
-            self + ", line 1: Script '" + self + "' already has been parsed."};
+        const std::vector<std::string> want = {self + ", line 1: Script '" + self + "' already has been parsed."};
         EXPECT_EQ(log.lines, want);
         EXPECT_NE(rm.getSprite("one"), nullptr);
         EXPECT_EQ(rm.firstEntry(ResScript), nullptr);
@@ -340,8 +353,7 @@ TEST_F(ResourceManagerTest, IncludesReadOnceEvenWhenCircular) {
         b + ", line 3: Script '" + dir.path + "/no_such_script.pak' not found.",
     };
     EXPECT_EQ(log.lines, want);
-    for (const char* name : {"first", "second", "third", "fourth"})
-        EXPECT_NE(rm.getSprite(name), nullptr) << name;
+    for (const char* name : {"first", "second", "third", "fourth"}) EXPECT_NE(rm.getSprite(name), nullptr) << name;
     // The included script saw what the including one had defined before it.
     EXPECT_FLOAT_EQ(rm.getSprite("fourth")->getWidth(), 1);
     EXPECT_EQ(rm.firstEntry(ResScript), nullptr);
@@ -349,13 +361,14 @@ TEST_F(ResourceManagerTest, IncludesReadOnceEvenWhenCircular) {
 
 // A chain of includes used to recurse until the stack overflowed; reading
 // stops at the depth limit with one message.
-TEST_F(ResourceManagerTest, IncludeChainsStopAtTheDepthLimit) {
+TEST_F(ResourceManagerTest, IncludeChainsStopAtTheDepthLimit)
+{
     ScratchDir dir;
     constexpr int kChain = 20000;
     auto name = [&](int i) { return dir.path + "/s" + std::to_string(i) + ".pak"; };
     for (int i = 0; i < kChain; ++i) {
-        WriteTextFile(name(i), "Sprite s" + std::to_string(i) + " { rect = 0,0,1,1 }\nInclude \"" +
-                                   name(i + 1) + "\"\n");
+        WriteTextFile(name(i),
+                      "Sprite s" + std::to_string(i) + " { rect = 0,0,1,1 }\nInclude \"" + name(i + 1) + "\"\n");
     }
     LogCapture log;
     ResourceManager rm(name(0).c_str());
@@ -370,7 +383,8 @@ TEST_F(ResourceManagerTest, IncludeChainsStopAtTheDepthLimit) {
 // One script reached under many spellings of its path is one script: it used
 // to be read again under each, writing a line for every pair (a million lines
 // for a thousand spellings). Repeats of one message are cut short.
-TEST_F(ResourceManagerTest, AScriptUnderManySpellingsIsReadOnce) {
+TEST_F(ResourceManagerTest, AScriptUnderManySpellingsIsReadOnce)
+{
     ScratchDir dir;
     const std::string self = dir.path + "/self.pak";
     std::string text = "Sprite one { rect = 0,0,1,1 }\n";
@@ -387,14 +401,14 @@ TEST_F(ResourceManagerTest, AScriptUnderManySpellingsIsReadOnce) {
     ASSERT_EQ(log.lines.size(), size_t(ScriptParser::kRepeatedMessages + 1));
     for (int i = 0; i < ScriptParser::kRepeatedMessages; ++i)
         EXPECT_NE(log.lines[i].find("' already has been parsed."), std::string::npos) << log.lines[i];
-    EXPECT_EQ(log.lines.back(),
-              self + ", line " + std::to_string(ScriptParser::kRepeatedMessages + 2) +
-                  ": more messages like \"Script '...' already has been parsed.\" are not logged");
+    EXPECT_EQ(log.lines.back(), self + ", line " + std::to_string(ScriptParser::kRepeatedMessages + 2) +
+                                    ": more messages like \"Script '...' already has been parsed.\" are not logged");
 }
 
 // Each kind of message is logged a few times per script; other kinds still
 // are.
-TEST_F(ResourceManagerTest, RepeatedMessagesAreCutShortPerKind) {
+TEST_F(ResourceManagerTest, RepeatedMessagesAreCutShortPerKind)
+{
     ScratchDir dir;
     const std::string path = dir.path + "/noisy.pak";
     std::string text;
@@ -407,15 +421,17 @@ TEST_F(ResourceManagerTest, RepeatedMessagesAreCutShortPerKind) {
         path + ", line 2: Resource 's' of the same type already has been defined.",
         path + ", line 3: Resource 's' of the same type already has been defined.",
         path + ", line 4: Resource 's' of the same type already has been defined.",
-        path + ", line 5: more messages like \"Resource '...' of the same type already has been defined.\" are "
-               "not logged",
+        path +
+            ", line 5: more messages like \"Resource '...' of the same type already has been defined.\" are "
+            "not logged",
         path + ", line 101: Unsupported resource parameter 'bogus'.",
     };
     EXPECT_EQ(log.lines, want);
     EXPECT_NE(rm.getSprite("s"), nullptr);
 }
 
-TEST_F(ResourceManagerTest, MissingScriptLogsOneLineAndAnswersNothing) {
+TEST_F(ResourceManagerTest, MissingScriptLogsOneLineAndAnswersNothing)
+{
     const std::string path = DataPath("absent.pak");
     const int refs = hgetest::ReferenceCount();
     LogCapture log;
@@ -432,7 +448,8 @@ TEST_F(ResourceManagerTest, MissingScriptLogsOneLineAndAnswersNothing) {
     EXPECT_EQ(hgetest::ReferenceCount(), refs);
 }
 
-TEST_F(ResourceManagerTest, OverLongTextsAreCut) {
+TEST_F(ResourceManagerTest, OverLongTextsAreCut)
+{
     ResourceManager rm(DataPath("long_names.pak").c_str());
     const std::string name(127, 'n');
     const ResourceEntry& e = Entry(rm, ResSprite, name.c_str());
@@ -442,7 +459,8 @@ TEST_F(ResourceManagerTest, OverLongTextsAreCut) {
     ExpectRect(Entry(rm, ResSprite, "after"), 0, 0, 2, 2);
 }
 
-TEST_F(ResourceManagerTest, TexturesByResourceOrFileNameAndRetriedAfterFailure) {
+TEST_F(ResourceManagerTest, TexturesByResourceOrFileNameAndRetriedAfterFailure)
+{
     ScratchDir dir;
     const std::string script = Materialise(dir.path, "textures.pak");
     const std::string tile = DataPath("tile.png");
@@ -493,7 +511,8 @@ TEST_F(ResourceManagerTest, TexturesByResourceOrFileNameAndRetriedAfterFailure) 
     EXPECT_FLOAT_EQ(strip->getQuad().v[0].ty, 0);
 }
 
-TEST_F(ResourceManagerTest, RawResourcesHandTheFileBytesOnce) {
+TEST_F(ResourceManagerTest, RawResourcesHandTheFileBytesOnce)
+{
     ScratchDir dir;
     ResourceManager rm(Materialise(dir.path, "textures.pak").c_str());
     const void* bytes = rm.getResource("picture");

@@ -12,16 +12,16 @@ struct Tok {
     int type;
     std::string text;
     int line;
-    bool operator==(const Tok& o) const {
-        return type == o.type && text == o.text && line == o.line;
-    }
+    bool operator==(const Tok& o) const { return type == o.type && text == o.text && line == o.line; }
 };
 
-std::ostream& operator<<(std::ostream& os, const Tok& t) {
+std::ostream& operator<<(std::ostream& os, const Tok& t)
+{
     return os << "{" << t.type << ", \"" << t.text << "\", line " << t.line << "}";
 }
 
-std::vector<Tok> Lex(const std::string& text) {
+std::vector<Tok> Lex(const std::string& text)
+{
     ScriptParser p("test", text.c_str());
     std::vector<Tok> out;
     while (p.getToken() != TokEnd) out.push_back({p.tokenType(), p.tokenText(), p.getLine()});
@@ -33,8 +33,10 @@ using ScriptParserTest = EngineTest;
 
 }  // namespace
 
-TEST_F(ScriptParserTest, LexicalRules) {
+TEST_F(ScriptParserTest, LexicalRules)
+{
     const std::string longWord(200, 'x');
+    // clang-format off
     struct Case {
         const char* what;
         std::string text;
@@ -71,10 +73,12 @@ TEST_F(ScriptParserTest, LexicalRules) {
         {"over-long quotes are cut", "\"" + longWord + "\"" + "tail",
          {{TokWord, std::string(127, 'x'), 1}, {TokWord, "tail", 1}, {TokEnd, "", 1}}},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(Lex(c.text), c.tokens) << c.what;
 }
 
-TEST_F(ScriptParserTest, PutBackReadsTheSameTokenAgain) {
+TEST_F(ScriptParserTest, PutBackReadsTheSameTokenAgain)
+{
     const std::string longWord(200, 'y');
     const std::string text = "Sprite\n  80FF00FF " + longWord + " }";
     ScriptParser p("test", text.c_str());
@@ -90,7 +94,8 @@ TEST_F(ScriptParserTest, PutBackReadsTheSameTokenAgain) {
     }
 }
 
-TEST_F(ScriptParserTest, LineFeedEndingAnOpenQuoteCountsOnce) {
+TEST_F(ScriptParserTest, LineFeedEndingAnOpenQuoteCountsOnce)
+{
     // Putting the quote back steps back by its text length only, so the line
     // feed is read a second time and must not count twice.
     ScriptParser p("test", "\"ab\nc");
@@ -104,7 +109,9 @@ TEST_F(ScriptParserTest, LineFeedEndingAnOpenQuoteCountsOnce) {
     EXPECT_EQ(p.getLine(), 2);
 }
 
-TEST_F(ScriptParserTest, ValueConversions) {
+TEST_F(ScriptParserTest, ValueConversions)
+{
+    // clang-format off
     struct Case {
         const char* text;
         DWORD color;  // 0 where the text holds characters below '0'
@@ -122,6 +129,7 @@ TEST_F(ScriptParserTest, ValueConversions) {
         {"tRUE", 0xFFFE, 0, 0, true},
         {"yes", 0xFEF, 0, 0, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         // A quoted token hands its text over unchanged.
         const std::string text = std::string("\"") + c.text + "\"";
@@ -136,7 +144,8 @@ TEST_F(ScriptParserTest, ValueConversions) {
     }
 }
 
-TEST_F(ScriptParserTest, ErrorLinesNameScriptLineAndToken) {
+TEST_F(ScriptParserTest, ErrorLinesNameScriptLineAndToken)
+{
     LogCapture log;
     ScriptParser p("res/menu.pak", "Sprite\n\n  wobble\n");
     p.getToken();

@@ -13,13 +13,15 @@ struct Point {
 };
 
 // Texture coordinates of all four corners, in texture pixels.
-std::vector<std::pair<float, float>> PixelCoords(const hgeQuad& q, float tw, float th) {
+std::vector<std::pair<float, float>> PixelCoords(const hgeQuad& q, float tw, float th)
+{
     std::vector<std::pair<float, float>> out;
     for (const hgeVertex& v : q.v) out.emplace_back(v.tx * tw, v.ty * th);
     return out;
 }
 
-void ExpectCorners(const hgeQuad& q, Point p0, Point p1, Point p2, Point p3) {
+void ExpectCorners(const hgeQuad& q, Point p0, Point p1, Point p2, Point p3)
+{
     const Point want[4] = {p0, p1, p2, p3};
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(q.v[i].x, want[i].x) << "vertex " << i;
@@ -31,14 +33,15 @@ using SpriteTest = EngineTest;
 
 }  // namespace
 
-TEST(RectTest, LeftAndTopEdgesInsideRightAndBottomOutside) {
+TEST(RectTest, LeftAndTopEdgesInsideRightAndBottomOutside)
+{
     const Rect r(0, 0, 10, 10);
     struct Case {
         float x, y;
         bool inside;
     } cases[] = {
-        {0, 0, true},     {9.99f, 9.99f, true}, {5, 5, true},    {10, 5, false},
-        {5, 10, false},   {10, 10, false},      {-0.01f, 5, false}, {5, -0.01f, false},
+        {0, 0, true},   {9.99f, 9.99f, true}, {5, 5, true},       {10, 5, false},
+        {5, 10, false}, {10, 10, false},      {-0.01f, 5, false}, {5, -0.01f, false},
     };
     for (const Case& c : cases) EXPECT_EQ(r.contains(c.x, c.y), c.inside) << c.x << "," << c.y;
 
@@ -49,7 +52,8 @@ TEST(RectTest, LeftAndTopEdgesInsideRightAndBottomOutside) {
     EXPECT_FALSE(zero.contains(4, 3));
 }
 
-TEST_F(SpriteTest, ConstructorCutsSourceRectangleAndDrawsWithDefaults) {
+TEST_F(SpriteTest, ConstructorCutsSourceRectangleAndDrawsWithDefaults)
+{
     const HTEXTURE tex = makeTexture(128, 64);
     ASSERT_EQ(engine->Texture_GetWidth(tex), 128);
     ASSERT_EQ(engine->Texture_GetHeight(tex), 64);
@@ -73,14 +77,16 @@ TEST_F(SpriteTest, ConstructorCutsSourceRectangleAndDrawsWithDefaults) {
     ExpectCorners(q, {10, 20}, {74, 20}, {74, 52}, {10, 52});
 }
 
-TEST_F(SpriteTest, WithoutTextureCoordinatesArePixels) {
+TEST_F(SpriteTest, WithoutTextureCoordinatesArePixels)
+{
     Sprite s(0, 2, 3, 4, 5);
     const std::vector<std::pair<float, float>> want = {{2, 3}, {6, 3}, {6, 8}, {2, 8}};
     EXPECT_EQ(PixelCoords(s.getQuad(), 1, 1), want);
     EXPECT_EQ(s.getTexture(), 0u);
 }
 
-TEST_F(SpriteTest, RenderPutsHotspotOnTheGivenPoint) {
+TEST_F(SpriteTest, RenderPutsHotspotOnTheGivenPoint)
+{
     Sprite s(makeTexture(32, 32), 0, 0, 32, 32);
     s.hotX = 16;
     s.hotY = 16;
@@ -103,7 +109,8 @@ TEST_F(SpriteTest, RenderPutsHotspotOnTheGivenPoint) {
     }
 }
 
-TEST_F(SpriteTest, RenderStretchedIgnoresHotspot) {
+TEST_F(SpriteTest, RenderStretchedIgnoresHotspot)
+{
     Sprite s(makeTexture(32, 32), 0, 0, 32, 32);
     s.hotX = 16;
     s.hotY = 8;
@@ -115,7 +122,8 @@ TEST_F(SpriteTest, RenderStretchedIgnoresHotspot) {
     EXPECT_EQ(PixelCoords(drawn.quads[0], 32, 32), whole);
 }
 
-TEST_F(SpriteTest, FlipSwapsCornersAndUndoes) {
+TEST_F(SpriteTest, FlipSwapsCornersAndUndoes)
+{
     const HTEXTURE tex = makeTexture(64, 64);
     // Corners of the unmirrored rectangle (8,8)-(40,24), in vertex order.
     const std::pair<float, float> tl{8, 8}, tr{40, 8}, br{40, 24}, bl{8, 24};
@@ -141,7 +149,8 @@ TEST_F(SpriteTest, FlipSwapsCornersAndUndoes) {
     }
 }
 
-TEST_F(SpriteTest, SetTextureRectKeepsMirroring) {
+TEST_F(SpriteTest, SetTextureRectKeepsMirroring)
+{
     Sprite s(makeTexture(128, 128), 0, 0, 64, 64);
     s.setFlip(true, true);
     s.setTextureRect(32, 16, 16, 8);
@@ -162,7 +171,8 @@ TEST_F(SpriteTest, SetTextureRectKeepsMirroring) {
     EXPECT_EQ(PixelCoords(s.getQuad(), 128, 128), plain);
 }
 
-TEST_F(SpriteTest, SetTextureKeepsThePixelRectangle) {
+TEST_F(SpriteTest, SetTextureKeepsThePixelRectangle)
+{
     const HTEXTURE small = makeTexture(64, 64);
     const HTEXTURE large = makeTexture(128, 256);
     Sprite s(small, 16, 16, 32, 32);
@@ -177,7 +187,8 @@ TEST_F(SpriteTest, SetTextureKeepsThePixelRectangle) {
     EXPECT_EQ(PixelCoords(s.getQuad(), 64, 64), rect);
 }
 
-TEST_F(SpriteTest, CopiesHoldTheirOwnEngineReferenceAndPicture) {
+TEST_F(SpriteTest, CopiesHoldTheirOwnEngineReferenceAndPicture)
+{
     const HTEXTURE tex = makeTexture(64, 64);
     const int before = hgetest::ReferenceCount();
     Sprite original(tex, 0, 0, 16, 16);

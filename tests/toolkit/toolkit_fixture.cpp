@@ -7,12 +7,14 @@
 
 void EngineTest::SetUp() { engine = hgeCreate(HGE_VERSION); }
 
-void EngineTest::TearDown() {
+void EngineTest::TearDown()
+{
     for (HTEXTURE t : textures) engine->Texture_Free(t);
     engine->Release();
 }
 
-HTEXTURE EngineTest::makeTexture(int width, int height, DWORD color) {
+HTEXTURE EngineTest::makeTexture(int width, int height, DWORD color)
+{
     HTEXTURE t = engine->Texture_Create(width, height);
     EXPECT_NE(t, 0u) << "texture " << width << "x" << height;
     if (!t) return 0;
@@ -28,35 +30,41 @@ HTEXTURE EngineTest::makeTexture(int width, int height, DWORD color) {
     return t;
 }
 
-LogCapture::LogCapture() {
+LogCapture::LogCapture()
+{
     hgetest::SetLogObserver([this](const std::string& line) { lines.push_back(line); });
 }
 
 LogCapture::~LogCapture() { hgetest::SetLogObserver(nullptr); }
 
-QuadCapture::QuadCapture() {
+QuadCapture::QuadCapture()
+{
     hgetest::SetQuadObserver([this](const hgeQuad& q) { quads.push_back(q); });
 }
 
 QuadCapture::~QuadCapture() { hgetest::SetQuadObserver(nullptr); }
 
-std::string ReadTextFile(const std::string& path) {
+std::string ReadTextFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void WriteTextFile(const std::string& path, const std::string& text) {
+void WriteTextFile(const std::string& path, const std::string& text)
+{
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
-ScratchDir::ScratchDir() : path(::testing::TempDir() + "toolkitXXXXXX") {
+ScratchDir::ScratchDir() : path(::testing::TempDir() + "toolkitXXXXXX")
+{
     if (!mkdtemp(path.data())) ADD_FAILURE() << "cannot make a scratch folder";
 }
 
-ScratchDir::~ScratchDir() {
+ScratchDir::~ScratchDir()
+{
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
 }

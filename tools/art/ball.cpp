@@ -51,10 +51,7 @@ std::vector<Vec2> TriangleOutline()
     return pts;
 }
 
-std::vector<Vec2> DiamondOutline()
-{
-    return {{0, -0.44f}, {0.32f, 0}, {0, 0.44f}, {-0.32f, 0}};
-}
+std::vector<Vec2> DiamondOutline() { return {{0, -0.44f}, {0.32f, 0}, {0, 0.44f}, {-0.32f, 0}}; }
 
 const std::vector<Vec2>& Outline(Mark m)
 {
@@ -81,12 +78,9 @@ float Smooth(float t)
 BallLook BallLookFor(int colour)
 {
     static const BallLook looks[kBallColors] = {
-        {Rgb(0xE5383B), Mark::Heart, "red"},
-        {Rgb(0xF6C21C), Mark::Star, "yellow"},
-        {Rgb(0x35B555), Mark::Triangle, "green"},
-        {Rgb(0x3474E6), Mark::Diamond, "blue"},
-        {Rgb(0x9049D6), Mark::Square, "purple"},
-        {Rgb(0x1EC0D2), Mark::Ring, "cyan"},
+        {Rgb(0xE5383B), Mark::Heart, "red"},      {Rgb(0xF6C21C), Mark::Star, "yellow"},
+        {Rgb(0x35B555), Mark::Triangle, "green"}, {Rgb(0x3474E6), Mark::Diamond, "blue"},
+        {Rgb(0x9049D6), Mark::Square, "purple"},  {Rgb(0x1EC0D2), Mark::Ring, "cyan"},
         {Rgb(0xF46AAE), Mark::Cross, "pink"},
     };
     int i = std::clamp(colour, 1, kBallColors) - 1;
@@ -96,18 +90,14 @@ BallLook BallLookFor(int colour)
 float MarkDistance(Mark m, float u, float v)
 {
     switch (m) {
-    case Mark::Ring:
-        return std::fabs(std::hypot(u, v) - 0.27f) - 0.1f;
-    case Mark::Square:
-        return SdRoundRect(u, v, -0.3f, -0.3f, 0.3f, 0.3f, 0.07f);
+    case Mark::Ring: return std::fabs(std::hypot(u, v) - 0.27f) - 0.1f;
+    case Mark::Square: return SdRoundRect(u, v, -0.3f, -0.3f, 0.3f, 0.3f, 0.07f);
     case Mark::Cross:
         return std::min(SdRoundRect(u, v, -0.41f, -0.13f, 0.41f, 0.13f, 0.05f),
                         SdRoundRect(u, v, -0.13f, -0.41f, 0.13f, 0.41f, 0.05f));
     case Mark::Star:
-    case Mark::Triangle:
-        return SdPolygon(u, v, Outline(m)) - 0.03f;
-    default:
-        return SdPolygon(u, v, Outline(m));
+    case Mark::Triangle: return SdPolygon(u, v, Outline(m)) - 0.03f;
+    default: return SdPolygon(u, v, Outline(m));
     }
 }
 
@@ -171,7 +161,9 @@ void DrawBall(Image& img, const BallDraw& d)
     const float Lx = lx / ll, Ly = ly / ll, Lz = lz / ll;
     float hx = Lx, hy = Ly, hz = Lz + 1;
     const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    hx /= hl; hy /= hl; hz /= hl;
+    hx /= hl;
+    hy /= hl;
+    hz /= hl;
 
     const Color deep = Darken(base, 0.55f);
     const Color bounce = Lighten(base, 0.35f);
@@ -205,7 +197,8 @@ void DrawBall(Image& img, const BallDraw& d)
             float mu = (px - d.cx) / r / d.sx, mv = (py - d.cy) / r / d.sy;
             if (d.markOpacity > 0 && std::fabs(mu) < 0.7f && std::fabs(mv) < 0.7f) {
                 float pxr = 1.0f / r;
-                float shadow = Clamp01(0.5f - MarkDistance(d.look.mark, mu - markShadowDx * pxr, mv - markShadowDy * pxr) * r);
+                float shadow =
+                    Clamp01(0.5f - MarkDistance(d.look.mark, mu - markShadowDx * pxr, mv - markShadowDy * pxr) * r);
                 float sd = MarkDistance(d.look.mark, mu, mv) * r;
                 float face = Clamp01(0.5f - sd);
                 float edge = Clamp01(1.5f - sd);
@@ -351,10 +344,7 @@ Image RemoveFrame(const BallLook& look, int i, int n)
 
 }  // namespace
 
-const BallStrip& BallStripAt(int row)
-{
-    return kStrips[std::clamp(row, 0, kBallStrips - 1)];
-}
+const BallStrip& BallStripAt(int row) { return kStrips[std::clamp(row, 0, kBallStrips - 1)]; }
 
 Image BallSheet(int colour)
 {

@@ -23,12 +23,12 @@ struct BallDraw {
     float r = 17;          // radius before squash
     float sx = 1, sy = 1;  // squash and stretch
     BallLook look;
-    float lift = 0;        // extra brightness
-    float whiten = 0;      // blend towards white (vanishing)
+    float lift = 0;    // extra brightness
+    float whiten = 0;  // blend towards white (vanishing)
     float opacity = 1;
     float markOpacity = 1;
     bool shadow = true;
-    float floorY = 0;      // contact shadow centre; 0: just under the ball
+    float floorY = 0;  // contact shadow centre; 0: just under the ball
     float shadowScale = 1;
 };
 

@@ -12,7 +12,7 @@ constexpr int kBoardX = 55, kBoardY = 73, kCellW = 45, kCellH = 44, kCells = 10;
 
 // Game screen side panel.
 constexpr int kPanelX0 = 530, kPanelX1 = 775;
-constexpr int kScoreX = 552, kScoreY = 120;        // first digit's top-left
+constexpr int kScoreX = 552, kScoreY = 120;  // first digit's top-left
 constexpr int kScoreDigitW = 26, kScoreDigitH = 36;
 constexpr int kClockDigitW = 18, kClockDigitH = 26;
 constexpr int kClockPillX = 540;
@@ -20,7 +20,7 @@ constexpr int kClockPillX = 540;
 constexpr int kNextSlotX0 = 46, kNextSlotX1 = 140;  // left end of the clock's pill
 constexpr int kClockMinutesX = 626, kClockSecondsX = 672, kClockY = 21;
 constexpr int kSideButtonW = 235, kSideButtonH = 46;
-constexpr int kSideButtonX = 535;                  // body left
+constexpr int kSideButtonX = 535;  // body left
 constexpr int kSideButtonY0 = 290, kSideButtonPitch = 56;
 constexpr int kPauseX = 736, kPauseY = 15, kPauseSize = 38;  // body
 // The card of the sign over the paused board.

@@ -162,8 +162,10 @@ void SplitArgs(int argc, char** argv, int first, std::vector<std::string>& paks,
             extra = true;
             continue;
         }
-        if (extra) extras.push_back(ParseExtra(a));
-        else paks.push_back(a);
+        if (extra)
+            extras.push_back(ParseExtra(a));
+        else
+            paks.push_back(a);
     }
 }
 
@@ -388,8 +390,10 @@ int CmdSheet(const std::string& out, const std::string& root, const std::vector<
                     bool dark = ((i / 6) + (j / 6)) % 2;
                     sheet.blend(fx + i, fy + j, dark ? Rgb(0x25304E) : Rgb(0x2D3A5C), 1);
                 }
-            if (p.tile->scale == 1) sheet.draw(p.tile->frames[n], fx, fy);
-            else sheet.drawScaled(p.tile->frames[n], fx, fy, fw, fh);
+            if (p.tile->scale == 1)
+                sheet.draw(p.tile->frames[n], fx, fy);
+            else
+                sheet.drawScaled(p.tile->frames[n], fx, fy, fw, fh);
         }
     }
     ShutdownFonts();

@@ -47,8 +47,8 @@ struct Lexer {
         }
         while (i < s.size()) {
             char d = s[i];
-            if (d == ' ' || d == '\t' || d == '\r' || d == '\n' || d == ',' || d == ':' || d == '=' ||
-                d == '{' || d == '}' || d == ';')
+            if (d == ' ' || d == '\t' || d == '\r' || d == '\n' || d == ',' || d == ':' || d == '=' || d == '{' ||
+                d == '}' || d == ';')
                 break;
             tok += d;
             ++i;
@@ -59,8 +59,8 @@ struct Lexer {
 
 bool IsKind(const std::string& t)
 {
-    static const char* kinds[] = {"Include", "Resource", "Texture", "Sound", "Music", "Stream", "Target",
-                                  "Sprite", "Animation", "Font", "Particle", "Distortion", "StringTable"};
+    static const char* kinds[] = {"Include", "Resource",  "Texture", "Sound",    "Music",      "Stream",     "Target",
+                                  "Sprite",  "Animation", "Font",    "Particle", "Distortion", "StringTable"};
     for (const char* k : kinds)
         if (t == k) return true;
     return false;
@@ -136,13 +136,20 @@ bool ReadPak(const std::string& path, PakScript& out, std::string& error)
                 // A list of words separated by commas.
                 for (;;) {
                     if (!lx.next(v)) return fail("mode value expected");
-                    if (v == "FORWARD") a.mode &= ~1;
-                    else if (v == "REVERSE") a.mode |= 1;
-                    else if (v == "PINGPONG") a.mode |= 2;
-                    else if (v == "NOPINGPONG") a.mode &= ~2;
-                    else if (v == "LOOP") a.mode |= 4;
-                    else if (v == "NOLOOP") a.mode &= ~4;
-                    else return fail("unknown mode " + v);
+                    if (v == "FORWARD")
+                        a.mode &= ~1;
+                    else if (v == "REVERSE")
+                        a.mode |= 1;
+                    else if (v == "PINGPONG")
+                        a.mode |= 2;
+                    else if (v == "NOPINGPONG")
+                        a.mode &= ~2;
+                    else if (v == "LOOP")
+                        a.mode |= 4;
+                    else if (v == "NOLOOP")
+                        a.mode &= ~4;
+                    else
+                        return fail("unknown mode " + v);
                     size_t save = lx.i;
                     int saveLine = lx.line;
                     std::string peek;

@@ -22,7 +22,7 @@ struct PakAnimation {
 
 struct PakScript {
     std::string path;
-    std::vector<std::string> textures;  // every file named by "texture" or "filename"
+    std::vector<std::string> textures;     // every file named by "texture" or "filename"
     std::vector<PakAnimation> animations;  // sprites and animations, in file order
 };
 

@@ -23,8 +23,7 @@ constexpr float kPi = 3.14159265358979f;
 void DrawBackdrop(Image& img, unsigned seed, float bokeh = 1)
 {
     const int w = img.width(), h = img.height();
-    img.fill(LinearGradient({0, 0}, {0, float(h)},
-                            {{0, Rgb(0x23356A)}, {0.55f, Rgb(0x172447)}, {1, Rgb(0x0D1530)}}));
+    img.fill(LinearGradient({0, 0}, {0, float(h)}, {{0, Rgb(0x23356A)}, {0.55f, Rgb(0x172447)}, {1, Rgb(0x0D1530)}}));
     // A wide soft light from the top.
     Mask light(w, h);
     for (int y = 0; y < h; ++y)
@@ -79,10 +78,7 @@ CardStyle FloatingCard()
     return c;
 }
 
-TextStyle Zh(int size, float bold = 0)
-{
-    return TextStyle{Face::Cjk, size, bold, 0};
-}
+TextStyle Zh(int size, float bold = 0) { return TextStyle{Face::Cjk, size, bold, 0}; }
 
 TextStyle En(int size, bool bold = false, int tracking = 0)
 {
@@ -253,7 +249,8 @@ void DrawClockPill(Image& img)
     const float x0 = kClockPillX, y0 = kPauseY, x1 = 726, y1 = kPauseY + kPauseSize;
     DrawWell(img, x0, y0, x1, y1, (y1 - y0) / 2, Rgb(0x0C1430), 1);
     float size = 22;
-    DrawIcon(img, Icon::Clock, kClockPillX + 14, std::round((y0 + y1) / 2 - size / 2), size, Solid(Rgb(0x8FB4FF, 0.9f)));
+    DrawIcon(img, Icon::Clock, kClockPillX + 14, std::round((y0 + y1) / 2 - size / 2), size,
+             Solid(Rgb(0x8FB4FF, 0.9f)));
     // The colon between minutes and seconds; the digits come from the clock.
     int colonX = kClockMinutesX + 2 * kClockDigitW;
     float cx = colonX + (kClockSecondsX - colonX) / 2.0f;
@@ -271,7 +268,8 @@ void DrawScoreCard(Image& img)
     st.shadowSigma = 7;
     st.shadowDy = 5;
     DrawCard(img, kPanelX0, 73, kPanelX1, 180, st);
-    DrawIcon(img, Icon::Trophy, 546, 82, 18, LinearGradient({0, 82}, {0, 100}, {{0, Rgb(0xFFF1BF)}, {1, Rgb(0xF0961E)}}));
+    DrawIcon(img, Icon::Trophy, 546, 82, 18,
+             LinearGradient({0, 82}, {0, 100}, {{0, Rgb(0xFFF1BF)}, {1, Rgb(0xF0961E)}}));
     int w = DrawText(img, "得分", Zh(16, 0.3f), 572, 80, Align::Left, Ink(kSoft));
     DrawTextCentred(img, "SCORE", En(11, true, 2), float(572 + w + 8), 91, Ink(kMuted, 0.3f), Align::Left);
     DrawWell(img, 544, 110, 761, 166, 12, Rgb(0x0A1129), 1.1f);
@@ -334,8 +332,8 @@ Image PausedSign()
     DrawCard(page, x0, y0, x1, y1, FloatingCard());
     CardTitle(page, "暂停", "PAUSED", cx, y0 + 40.0f, Icon::Pause);
     DrawDivider(page, x0 + 24, x1 - 24, y0 + 76);
-    DrawLabelPair(page, "点击暂停按钮继续", "Press the pause button to resume", cx, y0 + 102.0f, 13, 10,
-                  Ink(kSoft), Ink(kMuted, 0.3f), 3);
+    DrawLabelPair(page, "点击暂停按钮继续", "Press the pause button to resume", cx, y0 + 102.0f, 13, 10, Ink(kSoft),
+                  Ink(kMuted, 0.3f), 3);
     return CutCard(page, x0, y0, x1, y1).img;
 }
 
@@ -362,11 +360,14 @@ void DrawLogo(Image& img, float cx, float cy)
         s.blur(5);
         img.fillMask(s, Rgb(0x000000, 0.55f), ox - 6, oy - 6 + 5);
     }
-    img.fillMask(outline, LinearGradient({0, float(top + t)}, {0, float(top + b)},
-                                         {{0, Rgb(0x6B2A00)}, {1, Rgb(0x3C1200)}}), ox - 6, oy - 6);
-    img.fillMask(m, LinearGradient({0, float(top + t)}, {0, float(top + b)},
-                                   {{0, Rgb(0xFFF6D2)}, {0.45f, Rgb(0xFFD055)}, {0.5f, Rgb(0xFFB938)}, {1, Rgb(0xF07A18)}}),
-                 ox, oy);
+    img.fillMask(outline,
+                 LinearGradient({0, float(top + t)}, {0, float(top + b)}, {{0, Rgb(0x6B2A00)}, {1, Rgb(0x3C1200)}}),
+                 ox - 6, oy - 6);
+    img.fillMask(
+        m,
+        LinearGradient({0, float(top + t)}, {0, float(top + b)},
+                       {{0, Rgb(0xFFF6D2)}, {0.45f, Rgb(0xFFD055)}, {0.5f, Rgb(0xFFB938)}, {1, Rgb(0xF07A18)}}),
+        ox, oy);
     Mask edge = m;
     edge.subtract(m, 0, 2);
     img.fillMask(edge, Rgb(0xFFFFFF, 0.5f), ox, oy);
@@ -382,11 +383,10 @@ Image StartBack()
         int colour;
     };
     const Deco deco[] = {
-        {92, 430, 30, 1}, {150, 470, 26, 2}, {68, 512, 24, 3}, {130, 545, 20, 4}, {190, 528, 17, 5},
-        {40, 360, 16, 6}, {205, 420, 14, 7},
-        {712, 440, 30, 4}, {652, 488, 25, 7}, {742, 515, 22, 6}, {680, 552, 19, 2}, {610, 540, 15, 1},
-        {760, 372, 16, 3}, {600, 438, 13, 5},
-        {120, 120, 18, 5}, {70, 185, 13, 2}, {690, 110, 17, 6}, {738, 190, 12, 1},
+        {92, 430, 30, 1},  {150, 470, 26, 2}, {68, 512, 24, 3},  {130, 545, 20, 4}, {190, 528, 17, 5},
+        {40, 360, 16, 6},  {205, 420, 14, 7}, {712, 440, 30, 4}, {652, 488, 25, 7}, {742, 515, 22, 6},
+        {680, 552, 19, 2}, {610, 540, 15, 1}, {760, 372, 16, 3}, {600, 438, 13, 5}, {120, 120, 18, 5},
+        {70, 185, 13, 2},  {690, 110, 17, 6}, {738, 190, 12, 1},
     };
     for (const Deco& d : deco) {
         BallDraw b;
@@ -447,10 +447,12 @@ Framed FailWin()
     border.subtract(ribbon);
     page.fillMask(border, Rgb(0xFFD36B, 0.45f));
     page.fillMask(ribbon, LinearGradient({0, 220}, {0, 262}, {{0, Rgb(0x5E3E12, 0.92f)}, {1, Rgb(0x3A2408, 0.92f)}}));
-    DrawIcon(page, Icon::Trophy, cx - 132, 229, 24, LinearGradient({0, 229}, {0, 253}, {{0, Rgb(0xFFF1BF)}, {1, Rgb(0xF0961E)}}));
-    DrawIcon(page, Icon::Trophy, cx + 108, 229, 24, LinearGradient({0, 229}, {0, 253}, {{0, Rgb(0xFFF1BF)}, {1, Rgb(0xF0961E)}}));
-    DrawLabelPair(page, "新纪录！进入排行榜", "You made the high-score table!", cx, 241, 16, 10,
-                  Ink(Rgb(0xFFE39A)), Ink(Rgb(0xF5CF82), 0.3f), 3);
+    DrawIcon(page, Icon::Trophy, cx - 132, 229, 24,
+             LinearGradient({0, 229}, {0, 253}, {{0, Rgb(0xFFF1BF)}, {1, Rgb(0xF0961E)}}));
+    DrawIcon(page, Icon::Trophy, cx + 108, 229, 24,
+             LinearGradient({0, 229}, {0, 253}, {{0, Rgb(0xFFF1BF)}, {1, Rgb(0xF0961E)}}));
+    DrawLabelPair(page, "新纪录！进入排行榜", "You made the high-score table!", cx, 241, 16, 10, Ink(Rgb(0xFFE39A)),
+                  Ink(Rgb(0xF5CF82), 0.3f), 3);
     DrawSparkle(page, cx - 160, 222, 6, Rgb(0xFFF6D0), 0.9f);
     DrawSparkle(page, cx + 158, 258, 5, Rgb(0xFFF6D0), 0.8f);
     return CutCard(page, kFailX0, kFailY0, kFailX1, kFailY1);
@@ -461,10 +463,11 @@ Framed FailLose()
     Image page(kScreenW, kScreenH);
     FailCardBase(page);
     const float cx = (kFailX0 + kFailX1) / 2.0f;
-    DrawLabelPair(page, "再接再厉！", "Good game — have another go!", cx, 241, 17, 11, Ink(kSoft), Ink(kMuted, 0.3f), 4);
+    DrawLabelPair(page, "再接再厉！", "Good game — have another go!", cx, 241, 17, 11, Ink(kSoft), Ink(kMuted, 0.3f),
+                  4);
     // Where the save button would be.
-    DrawLabelPair(page, "这次未能进入前十名", "Not in the top ten this time", cx, 385, 15, 10,
-                  Ink(kMuted, 0.4f), Ink(Rgb(0x8E9CC6), 0.3f), 4);
+    DrawLabelPair(page, "这次未能进入前十名", "Not in the top ten this time", cx, 385, 15, 10, Ink(kMuted, 0.4f),
+                  Ink(Rgb(0x8E9CC6), 0.3f), 4);
     return CutCard(page, kFailX0, kFailY0, kFailX1, kFailY1);
 }
 
@@ -503,8 +506,8 @@ Framed SetBack()
     SliderRow(page, Icon::Note, "音乐", "Music", kMusicRowY);
     DrawDivider(page, kSetX0 + 26, kSetX1 - 26, kMusicRowY + 28);
     DrawIcon(page, Icon::Play, 222, kNextRowY - 11, 22, Solid(Rgb(0x9CC0FF)));
-    DrawLabelPair(page, "显示下三个球", "Show next balls", 252, float(kNextRowY), 16, 10, Ink(kSoft),
-                  Ink(kMuted, 0.3f), 3, Align::Left);
+    DrawLabelPair(page, "显示下三个球", "Show next balls", 252, float(kNextRowY), 16, 10, Ink(kSoft), Ink(kMuted, 0.3f),
+                  3, Align::Left);
     return CutCard(page, kSetX0, kSetY0, kSetX1, kSetY1);
 }
 
@@ -650,7 +653,9 @@ Image HelpPicture()
     const float bx = 474, by1 = 116, by2 = 306;
     DrawTextCentred(img, "① 选中并移动  Select and move", Zh(13), bx, by1 - 10, Ink(kSoft, 0.4f), Align::Left);
     MiniBoard(img, bx, by1, 6, 4, cell);
-    auto centre = [&](int c, int r, float oy) { return Vec2{bx + c * cell + cell / 2 - 1.5f, oy + r * cell + cell / 2 - 1.5f}; };
+    auto centre = [&](int c, int r, float oy) {
+        return Vec2{bx + c * cell + cell / 2 - 1.5f, oy + r * cell + cell / 2 - 1.5f};
+    };
     // Path of the moving ball: dotted, from (5,3) up to (5,1).
     for (int i = 0; i <= 16; ++i) {
         Vec2 a = centre(5, 3, by1), b = centre(5, 1, by1);
@@ -678,7 +683,8 @@ Image HelpPicture()
         img.fillMask(PolygonMask(kScreenW, kScreenH, head, 0.5f), Rgb(0xFFE08A));
     }
 
-    DrawTextCentred(img, "② 连成五个，消除！  Five in a row: cleared!", Zh(13), bx, by2 - 10, Ink(kSoft, 0.4f), Align::Left);
+    DrawTextCentred(img, "② 连成五个，消除！  Five in a row: cleared!", Zh(13), bx, by2 - 10, Ink(kSoft, 0.4f),
+                    Align::Left);
     MiniBoard(img, bx, by2, 6, 4, cell);
     MiniBall(img, centre(0, 3, by2).x, centre(0, 3, by2).y, 4);
     MiniBall(img, centre(2, 0, by2).x, centre(2, 0, by2).y, 3);
@@ -711,7 +717,8 @@ Image HelpPicture()
 
     // Seven colours, seven marks.
     DrawDivider(img, 60, 740, 486);
-    DrawLabelPair(img, "每种颜色都有自己的标记", "Every colour has its own mark", 162, 518, 14, 10, Ink(kSoft), Ink(kMuted, 0.3f), 3);
+    DrawLabelPair(img, "每种颜色都有自己的标记", "Every colour has its own mark", 162, 518, 14, 10, Ink(kSoft),
+                  Ink(kMuted, 0.3f), 3);
     for (int c = 1; c <= kBallColors; ++c) MiniBall(img, 300 + (c - 1) * 62.0f, 516, c, 17);
 
     DrawTextCentred(img, "点击任意处返回  ·  Click anywhere to return", Zh(13), 400, 558, Ink(Rgb(0xFFE39A), 0.4f));
@@ -735,8 +742,8 @@ Image AppIcon(int size)
     img.fillMask(tile, LinearGradient({0, m}, {0, s - m}, {{0, Rgb(0x2E4588)}, {1, Rgb(0x0F1A3C)}}));
     // A lighter rim along the top, as on the game's panels.
     Mask rim = tile;
-    rim.subtract(RoundRectMask(size, size, m + s * 0.012f, m + s * 0.016f, s - m - s * 0.012f,
-                               s - m * 1.3f - s * 0.01f, r * 0.95f));
+    rim.subtract(RoundRectMask(size, size, m + s * 0.012f, m + s * 0.016f, s - m - s * 0.012f, s - m * 1.3f - s * 0.01f,
+                               r * 0.95f));
     img.fillMask(rim, LinearGradient({0, m}, {0, s * 0.5f}, {{0, Rgb(0x8FA8F0, 0.8f)}, {1, Rgb(0x8FA8F0, 0)}}));
 
     // Three by three cells, the balls on the rising diagonal.
@@ -801,7 +808,8 @@ std::vector<Picture> DrawAllPictures()
         b.enSize = 12;
         add("image/start-new.png", ButtonStrip(b));
     }
-    add("image/start-continue.png", ButtonStrip(MenuButton("继续游戏", "Continue", ButtonStyle::Secondary, Icon::Folder)));
+    add("image/start-continue.png",
+        ButtonStrip(MenuButton("继续游戏", "Continue", ButtonStyle::Secondary, Icon::Folder)));
     add("image/start-top.png", ButtonStrip(MenuButton("排行榜", "High Scores", ButtonStyle::Secondary, Icon::Trophy)));
     add("image/start-set.png", ButtonStrip(MenuButton("设置", "Settings", ButtonStyle::Secondary, Icon::Gear)));
     add("image/start-help.png", ButtonStrip(SmallButton("帮助", "Help", ButtonStyle::Glass)));
@@ -811,8 +819,10 @@ std::vector<Picture> DrawAllPictures()
     add("image/fail-title.png", FailTitle());
     add("image/fail-win.png", FailWin().img);
     add("image/fail-lose.png", FailLose().img);
-    add("image/fail-save.png", ButtonStrip(DialogButton("保存成绩", "Save Score", ButtonStyle::Primary, Icon::Trophy, 220)));
-    add("image/fail-back.png", ButtonStrip(DialogButton("返回菜单", "Main Menu", ButtonStyle::Secondary, Icon::Home, 220)));
+    add("image/fail-save.png",
+        ButtonStrip(DialogButton("保存成绩", "Save Score", ButtonStyle::Primary, Icon::Trophy, 220)));
+    add("image/fail-back.png",
+        ButtonStrip(DialogButton("返回菜单", "Main Menu", ButtonStyle::Secondary, Icon::Home, 220)));
 
     add("image/set-back.png", SetBack().img);
     add("image/set-knob-effects.png", KnobStrip(kKnobSize, Rgb(0xFFA53A)));

@@ -11,14 +11,12 @@ namespace art {
 
 Color Rgb(unsigned hex, float alpha)
 {
-    return Color{((hex >> 16) & 255) / 255.0f, ((hex >> 8) & 255) / 255.0f, (hex & 255) / 255.0f,
-                 alpha};
+    return Color{((hex >> 16) & 255) / 255.0f, ((hex >> 8) & 255) / 255.0f, (hex & 255) / 255.0f, alpha};
 }
 
 Color Mix(const Color& a, const Color& b, float t)
 {
-    return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-                 a.a + (b.a - a.a) * t};
+    return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
 Color Lighten(const Color& c, float amount)
@@ -33,15 +31,9 @@ Color Darken(const Color& c, float amount)
     return Mix(c, k, amount);
 }
 
-Color WithAlpha(const Color& c, float alpha)
-{
-    return Color{c.r, c.g, c.b, alpha};
-}
+Color WithAlpha(const Color& c, float alpha) { return Color{c.r, c.g, c.b, alpha}; }
 
-float Clamp01(float v)
-{
-    return v < 0 ? 0 : (v > 1 ? 1 : v);
-}
+float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 float SmoothStep(float e0, float e1, float x)
 {
@@ -141,10 +133,7 @@ void BlurChannels(std::vector<float>& data, int w, int h, int n, float sigma)
 
 }  // namespace
 
-void Mask::blur(float sigma)
-{
-    BlurChannels(v_, w_, h_, 1, sigma);
-}
+void Mask::blur(float sigma) { BlurChannels(v_, w_, h_, 1, sigma); }
 
 Mask Mask::shifted(int dx, int dy) const
 {
@@ -175,10 +164,7 @@ Mask Mask::dilated(float radius) const
 
 // ---------------------------------------------------------------- distances
 
-float SdCircle(float px, float py, float cx, float cy, float r)
-{
-    return std::hypot(px - cx, py - cy) - r;
-}
+float SdCircle(float px, float py, float cx, float cy, float r) { return std::hypot(px - cx, py - cy) - r; }
 
 float SdEllipse(float px, float py, float cx, float cy, float rx, float ry)
 {
@@ -218,8 +204,7 @@ float SdPolygon(float px, float py, const std::vector<Vec2>& poly)
         const Vec2& a = poly[i];
         const Vec2& b = poly[j];
         d = std::min(d, SdSegment(px, py, a, b));
-        if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x)
-            inside = !inside;
+        if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x) inside = !inside;
     }
     return inside ? -d : d;
 }
@@ -231,20 +216,17 @@ Mask CircleMask(int w, int h, float cx, float cy, float r)
 
 Mask EllipseMask(int w, int h, float cx, float cy, float rx, float ry)
 {
-    return Mask::FromDistance(w, h,
-                              [=](float x, float y) { return SdEllipse(x, y, cx, cy, rx, ry); });
+    return Mask::FromDistance(w, h, [=](float x, float y) { return SdEllipse(x, y, cx, cy, rx, ry); });
 }
 
 Mask RoundRectMask(int w, int h, float x0, float y0, float x1, float y1, float r)
 {
-    return Mask::FromDistance(
-        w, h, [=](float x, float y) { return SdRoundRect(x, y, x0, y0, x1, y1, r); });
+    return Mask::FromDistance(w, h, [=](float x, float y) { return SdRoundRect(x, y, x0, y0, x1, y1, r); });
 }
 
 Mask PolygonMask(int w, int h, const std::vector<Vec2>& poly, float inflate)
 {
-    return Mask::FromDistance(w, h,
-                              [&](float x, float y) { return SdPolygon(x, y, poly) - inflate; });
+    return Mask::FromDistance(w, h, [&](float x, float y) { return SdPolygon(x, y, poly) - inflate; });
 }
 
 // ---------------------------------------------------------------- paints
@@ -323,10 +305,7 @@ void Image::fillMask(const Mask& m, const Paint& paint, int dx, int dy, float op
         }
 }
 
-void Image::fillMask(const Mask& m, Color c, int dx, int dy, float opacity)
-{
-    fillMask(m, Solid(c), dx, dy, opacity);
-}
+void Image::fillMask(const Mask& m, Color c, int dx, int dy, float opacity) { fillMask(m, Solid(c), dx, dy, opacity); }
 
 void Image::shadow(const Mask& m, Color c, float sigma, int dx, int dy)
 {
@@ -490,9 +469,6 @@ unsigned Rng::next()
     return s_;
 }
 
-float Rng::uniform(float lo, float hi)
-{
-    return lo + (hi - lo) * float(next() % 1000000u) / 1000000.0f;
-}
+float Rng::uniform(float lo, float hi) { return lo + (hi - lo) * float(next() % 1000000u) / 1000000.0f; }
 
 }  // namespace art

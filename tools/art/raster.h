@@ -41,9 +41,9 @@ public:
     // centres; a one-pixel ramp gives the anti-aliased edge.
     static Mask FromDistance(int w, int h, const std::function<float(float, float)>& sd);
 
-    void unite(const Mask& other, int dx = 0, int dy = 0);     // max
-    void subtract(const Mask& other, int dx = 0, int dy = 0);  // a * (1 - b)
-    void intersect(const Mask& other, int dx = 0, int dy = 0); // a * b
+    void unite(const Mask& other, int dx = 0, int dy = 0);      // max
+    void subtract(const Mask& other, int dx = 0, int dy = 0);   // a * (1 - b)
+    void intersect(const Mask& other, int dx = 0, int dy = 0);  // a * b
     void scale(float k);
     void blur(float sigma);
     Mask shifted(int dx, int dy) const;

@@ -53,25 +53,13 @@ std::string FindFont(const char* debianPath, const char* family, const char* sty
     return found;
 }
 
-FT_Face FaceFor(Face f)
-{
-    return faces[int(f)];
-}
+FT_Face FaceFor(Face f) { return faces[int(f)]; }
 
-int Ascent(FT_Face face)
-{
-    return int((face->size->metrics.ascender + 63) >> 6);
-}
+int Ascent(FT_Face face) { return int((face->size->metrics.ascender + 63) >> 6); }
 
-int Descent(FT_Face face)
-{
-    return int((-face->size->metrics.descender + 63) >> 6);
-}
+int Descent(FT_Face face) { return int((-face->size->metrics.descender + 63) >> 6); }
 
-void SetSize(FT_Face face, int size)
-{
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
-}
+void SetSize(FT_Face face, int size) { FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)); }
 
 // Chooses the face that has the character: the style's own, else the other
 // family.
@@ -97,8 +85,7 @@ Glyph LoadGlyph(const TextStyle& style, unsigned c)
     FT_Face face = FaceForChar(style, c);
     SetSize(face, style.size);
     FT_UInt index = FT_Get_Char_Index(face, c);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP))
-        return g;
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP)) return g;
     FT_GlyphSlot slot = face->glyph;
     int extra = 0;
     if (style.embolden > 0 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -130,15 +117,14 @@ const Glyph& CachedGlyph(const TextStyle& style, unsigned c)
 
 bool IsCjk(unsigned c)
 {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x3000 && c <= 0x303F);
 }
 
 bool IsClosingPunct(unsigned c)
 {
-    static const unsigned closing[] = {0xFF0C, 0x3002, 0xFF01, 0xFF1F, 0xFF1A, 0xFF1B, 0x3001,
-                                       0xFF09, 0x300D, 0x300F, 0x201D, 0x2019, ',', '.', '!',
-                                       '?', ':', ';', ')'};
+    static const unsigned closing[] = {0xFF0C, 0x3002, 0xFF01, 0xFF1F, 0xFF1A, 0xFF1B, 0x3001, 0xFF09, 0x300D, 0x300F,
+                                       0x201D, 0x2019, ',',    '.',    '!',    '?',    ':',    ';',    ')'};
     for (unsigned p : closing)
         if (p == c) return true;
     return false;
@@ -177,10 +163,19 @@ std::vector<unsigned> DecodeUtf8(const std::string& s)
         unsigned char b = s[i];
         unsigned c;
         int n;
-        if (b < 0x80) { c = b; n = 1; }
-        else if ((b >> 5) == 6) { c = b & 31; n = 2; }
-        else if ((b >> 4) == 14) { c = b & 15; n = 3; }
-        else { c = b & 7; n = 4; }
+        if (b < 0x80) {
+            c = b;
+            n = 1;
+        } else if ((b >> 5) == 6) {
+            c = b & 31;
+            n = 2;
+        } else if ((b >> 4) == 14) {
+            c = b & 15;
+            n = 3;
+        } else {
+            c = b & 7;
+            n = 4;
+        }
         for (int k = 1; k < n && i + k < s.size(); ++k) c = (c << 6) | (s[i + k] & 63);
         out.push_back(c);
         i += n;
@@ -303,8 +298,8 @@ std::vector<std::string> WrapText(const std::string& utf8, const TextStyle& styl
     return lines;
 }
 
-int DrawText(Image& img, const std::string& utf8, const TextStyle& style, int x, int top,
-             Align align, const TextLook& look)
+int DrawText(Image& img, const std::string& utf8, const TextStyle& style, int x, int top, Align align,
+             const TextLook& look)
 {
     TextRun run = RenderText(utf8, style);
     int left = x;

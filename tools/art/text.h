@@ -17,17 +17,17 @@ enum class Face {
 
 struct TextStyle {
     Face face = Face::Sans;
-    int size = 14;          // pixels per em
-    float embolden = 0;     // extra stroke, pixels
-    int tracking = 0;       // extra advance per character, pixels
+    int size = 14;       // pixels per em
+    float embolden = 0;  // extra stroke, pixels
+    int tracking = 0;    // extra advance per character, pixels
 };
 
 struct TextRun {
-    Mask mask;       // baseline at y = ascent, pen starts at x = pad
-    int width = 0;   // advance width of the text
-    int ascent = 0;  // pixels above the baseline
-    int descent = 0; // pixels below the baseline
-    int pad = 0;     // blank columns left and right of the text in mask
+    Mask mask;        // baseline at y = ascent, pen starts at x = pad
+    int width = 0;    // advance width of the text
+    int ascent = 0;   // pixels above the baseline
+    int descent = 0;  // pixels below the baseline
+    int pad = 0;      // blank columns left and right of the text in mask
 };
 
 // Loads the faces; false (with a message on stderr) when a font is missing.
@@ -56,7 +56,7 @@ struct TextLook {
 
 // Draws one line; (x, top) is the anchor at the top of the line's ascent,
 // x at the left, centre or right edge as aligned. Returns the drawn width.
-int DrawText(Image& img, const std::string& utf8, const TextStyle& style, int x, int top,
-             Align align, const TextLook& look);
+int DrawText(Image& img, const std::string& utf8, const TextStyle& style, int x, int top, Align align,
+             const TextLook& look);
 
 }  // namespace art

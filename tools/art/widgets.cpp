@@ -66,7 +66,8 @@ float IconDistance(Icon icon, float u, float v)
         return std::min(ring, bar);
     }
     case Icon::Home: {
-        static const std::vector<Vec2> roof = {{-0.92f, -0.02f}, {0, -0.86f}, {0.92f, -0.02f}, {0.72f, 0.12f}, {0, -0.58f}, {-0.72f, 0.12f}};
+        static const std::vector<Vec2> roof = {{-0.92f, -0.02f}, {0, -0.86f}, {0.92f, -0.02f},
+                                               {0.72f, 0.12f},   {0, -0.58f}, {-0.72f, 0.12f}};
         float r = SdPolygon(u, v, roof) - 0.03f;
         float body = SdRoundRect(u, v, -0.58f, -0.05f, 0.58f, 0.82f, 0.06f);
         float door = SdRoundRect(u, v, -0.18f, 0.3f, 0.18f, 0.95f, 0.05f);
@@ -74,7 +75,8 @@ float IconDistance(Icon icon, float u, float v)
         return std::min(r, body);
     }
     case Icon::Save: {
-        static const std::vector<Vec2> outline = {{-0.82f, -0.82f}, {0.5f, -0.82f}, {0.82f, -0.5f}, {0.82f, 0.82f}, {-0.82f, 0.82f}};
+        static const std::vector<Vec2> outline = {
+            {-0.82f, -0.82f}, {0.5f, -0.82f}, {0.82f, -0.5f}, {0.82f, 0.82f}, {-0.82f, 0.82f}};
         float body = SdPolygon(u, v, outline) - 0.04f;
         float shutter = SdRoundRect(u, v, -0.5f, -0.84f, 0.38f, -0.3f, 0.04f);
         float slot = SdRoundRect(u, v, 0.08f, -0.74f, 0.26f, -0.4f, 0.02f);
@@ -97,7 +99,8 @@ float IconDistance(Icon icon, float u, float v)
     case Icon::Close:
         return std::min(Seg(u, v, -0.52f, -0.52f, 0.52f, 0.52f, 0.14f), Seg(u, v, -0.52f, 0.52f, 0.52f, -0.52f, 0.14f));
     case Icon::Speaker: {
-        static const std::vector<Vec2> cone = {{-0.86f, -0.28f}, {-0.42f, -0.28f}, {0.04f, -0.72f}, {0.04f, 0.72f}, {-0.42f, 0.28f}, {-0.86f, 0.28f}};
+        static const std::vector<Vec2> cone = {{-0.86f, -0.28f}, {-0.42f, -0.28f}, {0.04f, -0.72f},
+                                               {0.04f, 0.72f},   {-0.42f, 0.28f},  {-0.86f, 0.28f}};
         float d = SdPolygon(u, v, cone) - 0.04f;
         for (float rr : {0.38f, 0.7f}) {
             float w = Ring(u, v, 0.04f, 0, rr, 0.07f);
@@ -113,8 +116,7 @@ float IconDistance(Icon icon, float u, float v)
         float flag = Seg(u, v, 0.02f, -0.8f, 0.52f, -0.42f, 0.1f);
         return std::min(head, std::min(stem, flag));
     }
-    default:
-        return 1;
+    default: return 1;
     }
 }
 
@@ -142,9 +144,8 @@ Color TextShadowFor(ButtonStyle s)
 Mask IconMask(Icon icon, int size)
 {
     float half = size / 2.0f;
-    return Mask::FromDistance(size, size, [&](float x, float y) {
-        return IconDistance(icon, x / half - 1, y / half - 1) * half;
-    });
+    return Mask::FromDistance(size, size,
+                              [&](float x, float y) { return IconDistance(icon, x / half - 1, y / half - 1) * half; });
 }
 
 void DrawIcon(Image& img, Icon icon, float x, float y, float size, const Paint& paint)
@@ -186,8 +187,8 @@ void InkRows(const std::string& text, const TextStyle& st, int& top, int& bottom
     if (bottom < top) top = bottom = 0;
 }
 
-void DrawTextCentred(Image& img, const std::string& text, const TextStyle& st, float cx, float cy,
-                     const TextLook& look, Align align)
+void DrawTextCentred(Image& img, const std::string& text, const TextStyle& st, float cx, float cy, const TextLook& look,
+                     Align align)
 {
     int t, b;
     InkRows(text, st, t, b);
@@ -195,9 +196,8 @@ void DrawTextCentred(Image& img, const std::string& text, const TextStyle& st, f
     DrawText(img, text, st, int(std::lround(cx)), top, align, look);
 }
 
-void DrawLabelPair(Image& img, const std::string& zh, const std::string& en, float cx, float cy,
-                   int zhSize, int enSize, const TextLook& zhLook, const TextLook& enLook, int gap,
-                   Align align)
+void DrawLabelPair(Image& img, const std::string& zh, const std::string& en, float cx, float cy, int zhSize, int enSize,
+                   const TextLook& zhLook, const TextLook& enLook, int gap, Align align)
 {
     TextStyle zs{Face::Cjk, zhSize, zhSize >= 17 ? 0.35f : 0.0f, 0};
     TextStyle es{Face::Sans, enSize, 0, 0};
@@ -248,15 +248,9 @@ TextLook GoldTitle()
     return l;
 }
 
-int ButtonFrameW(const ButtonSpec& b)
-{
-    return (b.round ? b.h : b.w) + 2 * kButtonPadX;
-}
+int ButtonFrameW(const ButtonSpec& b) { return (b.round ? b.h : b.w) + 2 * kButtonPadX; }
 
-int ButtonFrameH(const ButtonSpec& b)
-{
-    return b.h + kButtonPadTop + kButtonPadBottom;
-}
+int ButtonFrameH(const ButtonSpec& b) { return b.h + kButtonPadTop + kButtonPadBottom; }
 
 namespace {
 
@@ -398,8 +392,8 @@ Image SwitchStrip(int w, int h, bool on, Color accent)
             f.fillMask(g, WithAlpha(Lighten(accent, 0.35f), pressed ? 0.5f : 0.8f));
         }
         if (on) {
-            f.fillMask(track, LinearGradient({0, 2}, {0, h - 2.0f},
-                                             {{0, Lighten(accent, 0.2f)}, {1, Darken(accent, 0.15f)}}));
+            f.fillMask(track,
+                       LinearGradient({0, 2}, {0, h - 2.0f}, {{0, Lighten(accent, 0.2f)}, {1, Darken(accent, 0.15f)}}));
         } else {
             f.fillMask(track, LinearGradient({0, 2}, {0, h - 2.0f}, {{0, Rgb(0x0A1129)}, {1, Rgb(0x1A2550)}}));
         }
@@ -440,7 +434,8 @@ void DrawCard(Image& img, float x0, float y0, float x1, float y1, const CardStyl
     img.fillMask(rim, Rgb(0xFFFFFF, 0.18f), mx0, my0);
     Mask glow = RoundRectMask(mw, mh, x0 - mx0 + 1, y0 - my0 + 1, x1 - mx0 - 1, y0 - my0 + 60, st.radius - 1);
     glow.intersect(card);
-    img.fillMask(glow, LinearGradient({0, y0}, {0, y0 + 60}, {{0, Rgb(0xFFFFFF, 0.07f)}, {1, Rgb(0xFFFFFF, 0.0f)}}), mx0, my0);
+    img.fillMask(glow, LinearGradient({0, y0}, {0, y0 + 60}, {{0, Rgb(0xFFFFFF, 0.07f)}, {1, Rgb(0xFFFFFF, 0.0f)}}),
+                 mx0, my0);
 }
 
 void DrawWell(Image& img, float x0, float y0, float x1, float y1, float radius, Color fill, float depth)
@@ -489,8 +484,7 @@ Image DigitStrip(int fw, int fh, int fontSize, DigitLook look, bool plus)
             l.shadowDy = 2;
             l.shadowBlur = 1.2f;
         } else {
-            l.fill = LinearGradient({0, float(top + t)}, {0, float(top + b)},
-                                    {{0, Rgb(0xFFFFFF)}, {1, Rgb(0xB8E6FF)}});
+            l.fill = LinearGradient({0, float(top + t)}, {0, float(top + b)}, {{0, Rgb(0xFFFFFF)}, {1, Rgb(0xB8E6FF)}});
             l.shadow = Rgb(0x00102A, 0.8f);
             l.shadowDy = 1;
             l.shadowBlur = 1.0f;

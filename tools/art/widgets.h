@@ -70,18 +70,17 @@ struct CardStyle {
 // A floating card with its shadow; the rectangle is the card itself.
 void DrawCard(Image& img, float x0, float y0, float x1, float y1, const CardStyle& style = {});
 // A recessed area.
-void DrawWell(Image& img, float x0, float y0, float x1, float y1, float radius,
-              Color fill = Rgb(0x0E1630), float depth = 1);
+void DrawWell(Image& img, float x0, float y0, float x1, float y1, float radius, Color fill = Rgb(0x0E1630),
+              float depth = 1);
 // A thin engraved line.
 void DrawDivider(Image& img, float x0, float x1, float y);
 
 // Two-line label (Chinese above English), centred on (cx, cy) by ink.
-void DrawLabelPair(Image& img, const std::string& zh, const std::string& en, float cx, float cy,
-                   int zhSize, int enSize, const TextLook& zhLook, const TextLook& enLook,
-                   int gap = 3, Align align = Align::Center);
+void DrawLabelPair(Image& img, const std::string& zh, const std::string& en, float cx, float cy, int zhSize, int enSize,
+                   const TextLook& zhLook, const TextLook& enLook, int gap = 3, Align align = Align::Center);
 // One line centred on (cx, cy) by its ink; left aligned at cx for Align::Left.
-void DrawTextCentred(Image& img, const std::string& text, const TextStyle& st, float cx, float cy,
-                     const TextLook& look, Align align = Align::Center);
+void DrawTextCentred(Image& img, const std::string& text, const TextStyle& st, float cx, float cy, const TextLook& look,
+                     Align align = Align::Center);
 
 enum class DigitLook { Gold, Ice };
 // Ten frames 0..9 of fw x fh side by side; with `plus`, an eleventh "+".

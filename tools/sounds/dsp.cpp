@@ -6,7 +6,8 @@
 
 namespace synth {
 
-void Buffer::mixIn(const Buffer& other, double gain) {
+void Buffer::mixIn(const Buffer& other, double gain)
+{
     const std::size_t n = std::min(size(), other.size());
     for (std::size_t i = 0; i < n; ++i) {
         l[i] += static_cast<float>(other.l[i] * gain);
@@ -14,7 +15,8 @@ void Buffer::mixIn(const Buffer& other, double gain) {
     }
 }
 
-double Buffer::peak() const {
+double Buffer::peak() const
+{
     double p = 0.0;
     for (std::size_t i = 0; i < size(); ++i) {
         p = std::max(p, static_cast<double>(std::fabs(l[i])));
@@ -23,14 +25,16 @@ double Buffer::peak() const {
     return p;
 }
 
-void Buffer::scale(double gain) {
+void Buffer::scale(double gain)
+{
     for (std::size_t i = 0; i < size(); ++i) {
         l[i] = static_cast<float>(l[i] * gain);
         r[i] = static_cast<float>(r[i] * gain);
     }
 }
 
-std::uint64_t Rng::next() {
+std::uint64_t Rng::next()
+{
     state_ ^= state_ >> 12;
     state_ ^= state_ << 25;
     state_ ^= state_ >> 27;
@@ -43,7 +47,8 @@ double Rng::bipolar() { return uniform() * 2.0 - 1.0; }
 
 double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
-std::size_t frames(double seconds) {
+std::size_t frames(double seconds)
+{
     return seconds <= 0.0 ? 0 : static_cast<std::size_t>(std::llround(seconds * kRate));
 }
 
@@ -53,20 +58,23 @@ const std::array<double, kSineSize + 1> kSineTable = [] {
     return t;
 }();
 
-void panGains(double pan, double& gl, double& gr) {
+void panGains(double pan, double& gl, double& gr)
+{
     const double a = (std::clamp(pan, -1.0, 1.0) + 1.0) * 0.25 * kPi;
     // Scaled so the centre keeps unit gain on both sides.
     gl = std::cos(a) * std::sqrt(2.0);
     gr = std::sin(a) * std::sqrt(2.0);
 }
 
-double smoothStep(double x) {
+double smoothStep(double x)
+{
     if (x <= 0.0) return 0.0;
     if (x >= 1.0) return 1.0;
     return 0.5 - 0.5 * std::cos(kPi * x);
 }
 
-double Adsr::held(double t) const {
+double Adsr::held(double t) const
+{
     if (t < attack) return smoothStep(t / attack);
     const double td = t - attack;
     if (decay <= 0.0 || td >= decay) return sustain;
@@ -75,7 +83,8 @@ double Adsr::held(double t) const {
     return 1.0 + (sustain - 1.0) * shape;
 }
 
-double Adsr::at(double t, double gate) const {
+double Adsr::at(double t, double gate) const
+{
     if (t < 0.0) return 0.0;
     if (t < gate) return held(t);
     if (release <= 0.0) return 0.0;
@@ -85,16 +94,16 @@ double Adsr::at(double t, double gate) const {
     return held(gate) * tail;
 }
 
-void OnePole::setLowpass(double hz) {
-    a_ = 1.0 - std::exp(-kTwoPi * std::min(hz, 0.49 * kRate) / kRate);
-}
+void OnePole::setLowpass(double hz) { a_ = 1.0 - std::exp(-kTwoPi * std::min(hz, 0.49 * kRate) / kRate); }
 
-double OnePole::lowpass(double x) {
+double OnePole::lowpass(double x)
+{
     z_ += a_ * (x - z_);
     return z_;
 }
 
-void Svf::set(double hz, double q) {
+void Svf::set(double hz, double q)
+{
     g_ = std::tan(kPi * std::clamp(hz, 10.0, 0.45 * kRate) / kRate);
     k_ = 1.0 / std::max(q, 0.05);
     a1_ = 1.0 / (1.0 + g_ * (g_ + k_));
@@ -102,7 +111,8 @@ void Svf::set(double hz, double q) {
     a3_ = g_ * a2_;
 }
 
-void Svf::process(double x) {
+void Svf::process(double x)
+{
     const double v3 = x - ic2_;
     const double v1 = a1_ * ic1_ + a2_ * v3;
     const double v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
@@ -118,19 +128,18 @@ constexpr int kTableSize = Wavetable::kSize;
 }
 
 Wavetable::Wavetable(const std::vector<double>& harmonics, double fundamentalHz, double maxHz)
-    : table_(kTableSize + 1, 0.0f) {
+    : table_(kTableSize + 1, 0.0f)
+{
     const double limit = std::min(maxHz, 0.45 * kRate);
     std::vector<double> acc(kTableSize, 0.0);
     for (std::size_t h = 0; h < harmonics.size(); ++h) {
         const double n = static_cast<double>(h + 1);
         if (harmonics[h] == 0.0 || n * fundamentalHz >= limit) continue;
-        for (int i = 0; i < kTableSize; ++i)
-            acc[i] += harmonics[h] * std::sin(kTwoPi * n * i / kTableSize);
+        for (int i = 0; i < kTableSize; ++i) acc[i] += harmonics[h] * std::sin(kTwoPi * n * i / kTableSize);
     }
     for (int i = 0; i < kTableSize; ++i) table_[i] = static_cast<float>(acc[i]);
     table_[kTableSize] = table_[0];
 }
-
 
 namespace {
 constexpr int kCombTuning[] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
@@ -141,7 +150,8 @@ constexpr int kStereoSpread = 23;
 Reverb::Reverb(double size, double damping, double width)
     : feedback_(0.7 + 0.28 * std::clamp(size, 0.0, 1.0)),
       damp_(0.4 * std::clamp(damping, 0.0, 1.0)),
-      width_(std::clamp(width, 0.0, 1.0)) {
+      width_(std::clamp(width, 0.0, 1.0))
+{
     for (int side = 0; side < 2; ++side) {
         for (int len : kCombTuning) {
             Comb c;
@@ -156,7 +166,8 @@ Reverb::Reverb(double size, double damping, double width)
     }
 }
 
-void Reverb::process(const Buffer& in, Buffer& out, double wet) {
+void Reverb::process(const Buffer& in, Buffer& out, double wet)
+{
     const double wet1 = wet * (width_ * 0.5 + 0.5);
     const double wet2 = wet * ((1.0 - width_) * 0.5);
     const std::size_t n = std::min(in.size(), out.size());
@@ -185,8 +196,8 @@ void Reverb::process(const Buffer& in, Buffer& out, double wet) {
     }
 }
 
-void pingPongDelay(const Buffer& in, Buffer& out, double seconds, double feedback, double toneHz,
-                   double wet) {
+void pingPongDelay(const Buffer& in, Buffer& out, double seconds, double feedback, double toneHz, double wet)
+{
     const std::size_t len = std::max<std::size_t>(1, frames(seconds));
     std::vector<float> dl(len, 0.0f), dr(len, 0.0f);
     OnePole toneL, toneR;
@@ -208,7 +219,8 @@ void pingPongDelay(const Buffer& in, Buffer& out, double seconds, double feedbac
     }
 }
 
-void dcBlock(Buffer& b) {
+void dcBlock(Buffer& b)
+{
     const double r = 1.0 - kTwoPi * 15.0 / kRate;
     for (auto* ch : {&b.l, &b.r}) {
         double x1 = 0.0, y1 = 0.0;

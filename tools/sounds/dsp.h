@@ -23,7 +23,8 @@ struct Buffer {
     Buffer() = default;
     explicit Buffer(std::size_t frames) : l(frames, 0.0f), r(frames, 0.0f) {}
     std::size_t size() const { return l.size(); }
-    void add(std::size_t i, double vl, double vr) {
+    void add(std::size_t i, double vl, double vr)
+    {
         if (i < l.size()) {
             l[i] += static_cast<float>(vl);
             r[i] += static_cast<float>(vr);
@@ -54,7 +55,8 @@ extern const std::array<double, kSineSize + 1> kSineTable;
 
 // sin(2*pi*phase) from a table; phase in cycles, any real value. Inline: the
 // instruments call it for nearly every sample of minutes of music.
-inline double sine(double phase) {
+inline double sine(double phase)
+{
     const double p = (phase - std::floor(phase)) * kSineSize;
     const int i = std::min(static_cast<int>(p), kSineSize - 1);
     const double f = p - i;
@@ -113,7 +115,8 @@ class Wavetable {
 public:
     Wavetable(const std::vector<double>& harmonics, double fundamentalHz, double maxHz = 16000.0);
     // phase in cycles
-    double at(double phase) const {
+    double at(double phase) const
+    {
         const double p = (phase - std::floor(phase)) * kSize;
         const int i = std::min(static_cast<int>(p), kSize - 1);
         const double f = p - i;
@@ -148,8 +151,7 @@ private:
 };
 
 // Ping-pong echo with a darkening feedback path.
-void pingPongDelay(const Buffer& in, Buffer& out, double seconds, double feedback, double toneHz,
-                   double wet);
+void pingPongDelay(const Buffer& in, Buffer& out, double seconds, double feedback, double toneHz, double wet);
 
 // Removes any DC offset (about 15 Hz high-pass) on both channels.
 void dcBlock(Buffer& b);

@@ -13,7 +13,8 @@ namespace {
 double dbToGain(double db) { return std::pow(10.0, db / 20.0); }
 
 // Mixes the buses down; the room is small so effects stay crisp.
-Buffer mixDown(const Mix& m, double reverbWet) {
+Buffer mixDown(const Mix& m, double reverbWet)
+{
     Buffer out = m.dry;
     if (reverbWet > 0.0) {
         Reverb room(0.35, 0.6, 1.0);
@@ -24,7 +25,8 @@ Buffer mixDown(const Mix& m, double reverbWet) {
 
 }  // namespace
 
-void finishEffect(Buffer& b, double rmsDb, double peakDb) {
+void finishEffect(Buffer& b, double rmsDb, double peakDb)
+{
     dcBlock(b);
     const std::size_t n = b.size();
     // Exact silence at both ends: a short fade in (attacks already start at
@@ -58,7 +60,8 @@ void finishEffect(Buffer& b, double rmsDb, double peakDb) {
 }
 
 // A soft tick: a tiny falling tone with a breath of click on top.
-Buffer renderButton() {
+Buffer renderButton()
+{
     const double total = 0.06;
     Mix m(frames(total));
     Rng rng(0xB077);
@@ -80,7 +83,8 @@ Buffer renderButton() {
 }
 
 // A light, bright blip: a quick upward chirp that settles on its note.
-Buffer renderSelect() {
+Buffer renderSelect()
+{
     const double total = 0.12;
     Mix m(frames(total));
     double phase = 0.0;
@@ -101,7 +105,8 @@ Buffer renderSelect() {
 
 // A soft whoosh: band-passed noise sweeping upwards under a faint gliding
 // tone, travelling from left to right.
-Buffer renderMove() {
+Buffer renderMove()
+{
     const double total = 0.2;
     Mix m(frames(total));
     Rng rng(0x30E);
@@ -133,15 +138,15 @@ Buffer renderMove() {
 
 // A satisfying chime: a rising F-major arpeggio of bells with a scatter of
 // tiny glints in a small room.
-Buffer renderRemove() {
+Buffer renderRemove()
+{
     const double total = 0.6;
     Mix m(frames(total));
     const Sends chime{1.0, 0.35, 0.0};
     const double notes[] = {77, 81, 84, 89};  // F5 A5 C6 F6
     for (int k = 0; k < 4; ++k) {
         const double at = 0.045 * k;
-        bell(m, {at, 0.3, notes[k], 0.7 + 0.07 * k, -0.4 + 0.8 * k / 3.0}, chime,
-             std::min(0.45, total - at));
+        bell(m, {at, 0.3, notes[k], 0.7 + 0.07 * k, -0.4 + 0.8 * k / 3.0}, chime, std::min(0.45, total - at));
     }
     Rng rng(0x5BA4C);
     const Sends sparkle{1.0, 0.5, 0.0};
@@ -164,7 +169,8 @@ Buffer renderRemove() {
 }
 
 // A gentle "uh-uh": two rounded low bonks, the second lower.
-Buffer renderCannotMove() {
+Buffer renderCannotMove()
+{
     const double total = 0.22;
     Mix m(frames(total));
     struct Bonk {
@@ -191,7 +197,8 @@ Buffer renderCannotMove() {
     return b;
 }
 
-const std::vector<SoundEntry>& catalogue() {
+const std::vector<SoundEntry>& catalogue()
+{
     static const std::vector<SoundEntry> entries = {
         {"button", "sound/button.wav", Kind::Effect, renderButton},
         {"select", "sound/select.wav", Kind::Effect, renderSelect},

@@ -9,11 +9,10 @@ namespace synth {
 namespace {
 
 // Fades the last `len` seconds of a sound of `total` seconds down to zero.
-double endFade(double t, double total, double len) {
-    return 1.0 - smoothStep((t - (total - len)) / len);
-}
+double endFade(double t, double total, double len) { return 1.0 - smoothStep((t - (total - len)) / len); }
 
-std::uint64_t splitMix(std::uint64_t x) {
+std::uint64_t splitMix(std::uint64_t x)
+{
     x += 0x9E3779B97F4A7C15ull;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
@@ -22,12 +21,14 @@ std::uint64_t splitMix(std::uint64_t x) {
 
 }  // namespace
 
-std::uint64_t seedFor(double time, std::uint64_t tag) {
+std::uint64_t seedFor(double time, std::uint64_t tag)
+{
     const auto at = static_cast<std::uint64_t>(std::llround(time * kRate));
     return splitMix(at * 0x100000001B3ull ^ splitMix(tag));
 }
 
-void pad(Mix& mix, const Note& n, const Sends& s, double brightness) {
+void pad(Mix& mix, const Note& n, const Sends& s, double brightness)
+{
     const Adsr env{1.4, 1.5, 0.75, 2.5};
     const double total = env.length(n.length);
     const std::size_t start = frames(n.time);
@@ -70,7 +71,8 @@ void pad(Mix& mix, const Note& n, const Sends& s, double brightness) {
     }
 }
 
-void bell(Mix& mix, const Note& n, const Sends& s, double ring) {
+void bell(Mix& mix, const Note& n, const Sends& s, double ring)
+{
     const double hz = midiHz(n.pitch);
     const double total = std::max(ring, 0.3);
     const std::size_t start = frames(n.time);
@@ -81,8 +83,7 @@ void bell(Mix& mix, const Note& n, const Sends& s, double ring) {
     panGains(n.pan, gl, gr);
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double amp =
-            smoothStep(t / 0.002) * std::exp(-t / tau) * endFade(t, total, 0.25) * n.velocity * 0.3;
+        const double amp = smoothStep(t / 0.002) * std::exp(-t / tau) * endFade(t, total, 0.25) * n.velocity * 0.3;
         const double index = (1.1 * n.velocity * std::exp(-t / 0.12) + 0.12) / kTwoPi;
         double y = sine(hz * t + index * sine(3.0 * hz * t));
         if (shimmer) y += 0.12 * std::exp(-t / 0.06) * sine(5.93 * hz * t);
@@ -91,7 +92,8 @@ void bell(Mix& mix, const Note& n, const Sends& s, double ring) {
     }
 }
 
-void electricPiano(Mix& mix, const Note& n, const Sends& s) {
+void electricPiano(Mix& mix, const Note& n, const Sends& s)
+{
     const double hz = midiHz(n.pitch);
     const double release = 0.3;
     const double total = n.length + release;
@@ -115,11 +117,11 @@ void electricPiano(Mix& mix, const Note& n, const Sends& s) {
     }
 }
 
-void softBass(Mix& mix, const Note& n, const Sends& s, double attack, double bright) {
+void softBass(Mix& mix, const Note& n, const Sends& s, double attack, double bright)
+{
     const double hz = midiHz(n.pitch);
     const Adsr env{attack, 0.25, 0.7, 0.12};
-    const Wavetable wave(
-        {1.0, 0.28 + 0.2 * bright, 0.1 + 0.12 * bright, 0.04 + 0.06 * bright, 0.03 * bright}, hz);
+    const Wavetable wave({1.0, 0.28 + 0.2 * bright, 0.1 + 0.12 * bright, 0.04 + 0.06 * bright, 0.03 * bright}, hz);
     const std::size_t start = frames(n.time);
     const std::size_t count = frames(env.length(n.length));
     double gl, gr;
@@ -131,7 +133,8 @@ void softBass(Mix& mix, const Note& n, const Sends& s, double attack, double bri
     }
 }
 
-void softLead(Mix& mix, const Note& n, const Sends& s) {
+void softLead(Mix& mix, const Note& n, const Sends& s)
+{
     const double hz = midiHz(n.pitch);
     const Adsr env{0.04, 0.3, 0.8, 0.25};
     const Wavetable wave({1.0, 0.32, 0.14, 0.07, 0.03, 0.015}, hz);
@@ -157,7 +160,8 @@ void softLead(Mix& mix, const Note& n, const Sends& s) {
     }
 }
 
-void kick(Mix& mix, double time, double velocity, const Sends& s) {
+void kick(Mix& mix, double time, double velocity, const Sends& s)
+{
     const double total = 0.6;
     const std::size_t start = frames(time);
     const std::size_t count = frames(total);
@@ -172,7 +176,8 @@ void kick(Mix& mix, double time, double velocity, const Sends& s) {
     }
 }
 
-void brushSnare(Mix& mix, double time, double velocity, double pan, const Sends& s) {
+void brushSnare(Mix& mix, double time, double velocity, double pan, const Sends& s)
+{
     const double total = 0.5;
     const std::size_t start = frames(time);
     const std::size_t count = frames(total);
@@ -194,7 +199,8 @@ void brushSnare(Mix& mix, double time, double velocity, double pan, const Sends&
     }
 }
 
-void hat(Mix& mix, double time, double velocity, bool open, double pan, const Sends& s) {
+void hat(Mix& mix, double time, double velocity, bool open, double pan, const Sends& s)
+{
     const double tau = open ? 0.22 : 0.03;
     const double total = open ? 0.8 : 0.2;
     const std::size_t start = frames(time);
@@ -210,14 +216,14 @@ void hat(Mix& mix, double time, double velocity, bool open, double pan, const Se
         const double x = rng.bipolar();
         high.process(x);
         sheen.process(x);
-        const double amp =
-            smoothStep(t / 0.001) * std::exp(-t / tau) * endFade(t, total, 0.05) * velocity * 0.55;
+        const double amp = smoothStep(t / 0.001) * std::exp(-t / tau) * endFade(t, total, 0.05) * velocity * 0.55;
         const double y = (high.high + 0.5 * sheen.band) * amp;
         mix.put(start + i, y * gl, y * gr, s);
     }
 }
 
-void shaker(Mix& mix, double time, double velocity, double pan, const Sends& s) {
+void shaker(Mix& mix, double time, double velocity, double pan, const Sends& s)
+{
     const double total = 0.25;
     const std::size_t start = frames(time);
     const std::size_t count = frames(total);
@@ -236,7 +242,8 @@ void shaker(Mix& mix, double time, double velocity, double pan, const Sends& s) 
     }
 }
 
-void glint(Mix& mix, double time, double hz, double velocity, double pan, const Sends& s) {
+void glint(Mix& mix, double time, double hz, double velocity, double pan, const Sends& s)
+{
     const double total = 0.25;
     const std::size_t start = frames(time);
     const std::size_t count = frames(total);
@@ -244,8 +251,7 @@ void glint(Mix& mix, double time, double hz, double velocity, double pan, const 
     panGains(pan, gl, gr);
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double amp =
-            smoothStep(t / 0.001) * std::exp(-t / 0.05) * endFade(t, total, 0.05) * velocity;
+        const double amp = smoothStep(t / 0.001) * std::exp(-t / 0.05) * endFade(t, total, 0.05) * velocity;
         const double y = sine(hz * t) * amp;
         mix.put(start + i, y * gl, y * gr, s);
     }

@@ -19,7 +19,8 @@ struct Mix {
     Buffer dry, reverb, delay;
     explicit Mix(std::size_t n) : dry(n), reverb(n), delay(n) {}
     std::size_t size() const { return dry.size(); }
-    void put(std::size_t i, double l, double r, const Sends& s) {
+    void put(std::size_t i, double l, double r, const Sends& s)
+    {
         dry.add(i, l * s.dry, r * s.dry);
         if (s.reverb != 0.0) reverb.add(i, l * s.reverb, r * s.reverb);
         if (s.delay != 0.0) delay.add(i, l * s.delay, r * s.delay);

@@ -19,7 +19,8 @@
 
 namespace {
 
-std::uint32_t oggCrc(const unsigned char* data, std::size_t n) {
+std::uint32_t oggCrc(const unsigned char* data, std::size_t n)
+{
     static const auto table = [] {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
@@ -36,7 +37,8 @@ std::uint32_t oggCrc(const unsigned char* data, std::size_t n) {
 
 // libsndfile picks a random Ogg stream serial number; give every page a fixed
 // one (and a fresh checksum) so a rebuild writes the very same bytes.
-bool fixOggSerial(const std::string& path, std::uint32_t serial) {
+bool fixOggSerial(const std::string& path, std::uint32_t serial)
+{
     std::vector<unsigned char> data;
     {
         std::ifstream in(path, std::ios::binary);
@@ -60,29 +62,29 @@ bool fixOggSerial(const std::string& path, std::uint32_t serial) {
         at += size;
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()),
-              static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     return static_cast<bool>(out);
 }
 
 // FNV-1a: a stable serial number per track.
-std::uint32_t nameHash(const std::string& name) {
+std::uint32_t nameHash(const std::string& name)
+{
     std::uint32_t h = 2166136261u;
     for (unsigned char c : name) h = (h ^ c) * 16777619u;
     return h;
 }
 
-bool write(const synth::SoundEntry& entry, const std::string& path) {
+bool write(const synth::SoundEntry& entry, const std::string& path)
+{
     const synth::Buffer audio = entry.render();
     SF_INFO info{};
     info.samplerate = synth::kRate;
     info.channels = 2;
-    info.format = entry.kind == synth::Kind::Music ? (SF_FORMAT_OGG | SF_FORMAT_VORBIS)
-                                                  : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    info.format =
+        entry.kind == synth::Kind::Music ? (SF_FORMAT_OGG | SF_FORMAT_VORBIS) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f) {
-        std::fprintf(stderr, "sound_synth: cannot write %s: %s\n", path.c_str(),
-                     sf_strerror(nullptr));
+        std::fprintf(stderr, "sound_synth: cannot write %s: %s\n", path.c_str(), sf_strerror(nullptr));
         return false;
     }
     if (entry.kind == synth::Kind::Music) {
@@ -101,8 +103,7 @@ bool write(const synth::SoundEntry& entry, const std::string& path) {
         const auto n = static_cast<sf_count_t>(std::min(block, audio.size() - at));
         ok = sf_writef_float(f, interleaved.data() + 2 * at, n) == n;
     }
-    if (!ok)
-        std::fprintf(stderr, "sound_synth: writing %s failed: %s\n", path.c_str(), sf_strerror(f));
+    if (!ok) std::fprintf(stderr, "sound_synth: writing %s failed: %s\n", path.c_str(), sf_strerror(f));
     sf_close(f);
     if (ok && entry.kind == synth::Kind::Music && !fixOggSerial(path, nameHash(entry.name))) {
         std::fprintf(stderr, "sound_synth: %s is not a well-formed Ogg stream\n", path.c_str());
@@ -112,10 +113,9 @@ bool write(const synth::SoundEntry& entry, const std::string& path) {
     return ok;
 }
 
-int usage() {
-    std::fprintf(
-        stderr,
-        "usage: sound_synth <name> <output file>\n       sound_synth --all <game folder>\nnames:");
+int usage()
+{
+    std::fprintf(stderr, "usage: sound_synth <name> <output file>\n       sound_synth --all <game folder>\nnames:");
     for (const auto& s : synth::catalogue()) std::fprintf(stderr, " %s", s.name.c_str());
     std::fprintf(stderr, "\n");
     return 2;
@@ -123,14 +123,14 @@ int usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) return usage();
     try {
         if (std::strcmp(argv[1], "--all") == 0) {
             std::filesystem::create_directories(std::filesystem::path(argv[2]) / "sound");
             bool ok = true;
-            for (const auto& s : synth::catalogue())
-                ok = write(s, std::string(argv[2]) + "/" + s.file) && ok;
+            for (const auto& s : synth::catalogue()) ok = write(s, std::string(argv[2]) + "/" + s.file) && ok;
             return ok ? 0 : 1;
         }
         for (const auto& s : synth::catalogue())

@@ -24,9 +24,7 @@ struct Piece {
     double beatSeconds() const { return 60.0 / bpm; }
     // Chosen tempos make a beat a whole number of samples, so the loop is an
     // exact number of bars to the sample.
-    std::size_t loopFrames() const {
-        return static_cast<std::size_t>(bars) * beatsPerBar * 60 * kRate / bpm;
-    }
+    std::size_t loopFrames() const { return static_cast<std::size_t>(bars) * beatsPerBar * 60 * kRate / bpm; }
 };
 
 // A chord of the progression: when, how long, the voicing and the bass note.
@@ -42,10 +40,10 @@ struct ChordSlot {
 // starts before the loop does.
 class Composer {
 public:
-    Composer(Mix& mix, const Piece& piece, std::uint64_t seed)
-        : mix_(mix), piece_(piece), rng_(seed) {}
+    Composer(Mix& mix, const Piece& piece, std::uint64_t seed) : mix_(mix), piece_(piece), rng_(seed) {}
 
-    double at(double beat, double lateMs = 0.0) {
+    double at(double beat, double lateMs = 0.0)
+    {
         return beat * piece_.beatSeconds() + lateMs * 0.001 * rng_.uniform();
     }
     double seconds(double beats) const { return beats * piece_.beatSeconds(); }
@@ -66,16 +64,15 @@ struct Room {
 // Long enough for the longest ring, echo train and reverb to die away.
 constexpr double kTailSeconds = 20.0;
 
-Buffer renderLoop(const Piece& piece, const Room& room, void (*compose)(Composer&),
-                  std::uint64_t seed) {
+Buffer renderLoop(const Piece& piece, const Room& room, void (*compose)(Composer&), std::uint64_t seed)
+{
     const std::size_t loop = piece.loopFrames();
     Mix mix(loop + frames(kTailSeconds));
     Composer composer(mix, piece, seed);
     compose(composer);
 
     Buffer echo(mix.size());
-    pingPongDelay(mix.delay, echo, room.delayBeats * piece.beatSeconds(), room.delayFeedback,
-                  room.delayTone, 1.0);
+    pingPongDelay(mix.delay, echo, room.delayBeats * piece.beatSeconds(), room.delayFeedback, room.delayTone, 1.0);
     mix.reverb.mixIn(echo, 0.5);
     Buffer out = mix.dry;
     out.mixIn(echo, 1.0);
@@ -89,8 +86,7 @@ Buffer renderLoop(const Piece& piece, const Room& room, void (*compose)(Composer
     double tailEnd = 0.0;
     for (std::size_t i = out.size() - frames(0.5); i < out.size(); ++i)
         tailEnd = std::max({tailEnd, double(std::fabs(out.l[i])), double(std::fabs(out.r[i]))});
-    if (tailEnd > 1e-4 * peakBefore)
-        throw std::runtime_error("music tail still sounding after the fold-back window");
+    if (tailEnd > 1e-4 * peakBefore) throw std::runtime_error("music tail still sounding after the fold-back window");
     Buffer result(loop);
     for (std::size_t i = 0; i < out.size(); ++i) {
         result.l[i % loop] += out.l[i];
@@ -114,20 +110,17 @@ struct Section {
 // The chord slots of base bars [fromBar, fromBar + bars), moved so that they
 // start at `startBeat`.
 template <std::size_t N>
-std::vector<ChordSlot> slotsFor(const ChordSlot (&base)[N], int fromBar, int bars,
-                                double startBeat) {
+std::vector<ChordSlot> slotsFor(const ChordSlot (&base)[N], int fromBar, int bars, double startBeat)
+{
     std::vector<ChordSlot> out;
     const double from = fromBar * 4.0, to = (fromBar + bars) * 4.0;
     for (const ChordSlot& c : base)
-        if (c.beat >= from && c.beat < to)
-            out.push_back({c.beat - from + startBeat, c.beats, c.voicing, c.bass});
+        if (c.beat >= from && c.beat < to) out.push_back({c.beat - from + startBeat, c.beats, c.voicing, c.bass});
     return out;
 }
 
 // The bars of a melody written from bar 0, moved to start at `startBeat`.
-std::vector<Step> melodyAt(std::string_view text, double startBeat) {
-    return phrase(text, startBeat);
-}
+std::vector<Step> melodyAt(std::string_view text, double startBeat) { return phrase(text, startBeat); }
 
 // ---------------------------------------------------------------- start menu
 // D major, 70 beats a minute, 56 bars (3 min 12 s): the theme on a music box
@@ -187,7 +180,8 @@ const Section<MenuStyle> kMenuForm[] = {
     {0, 16, MenuStyle::Full},
 };
 
-void composeMenu(Composer& p) {
+void composeMenu(Composer& p)
+{
     const Sends padSends{0.6, 0.8, 0.0};
     const Sends bassSends{0.9, 0.12, 0.0};
     const Sends bellSends{0.7, 0.45, 0.35};
@@ -199,18 +193,15 @@ void composeMenu(Composer& p) {
     for (const auto& section : kMenuForm) {
         const MenuStyle style = section.style;
         // Dynamics: the still bars drop back, the last theme opens up.
-        const double level = style == MenuStyle::Still  ? 0.7
-                             : style == MenuStyle::Full ? 1.1
-                                                        : 1.0;
+        const double level = style == MenuStyle::Still ? 0.7 : style == MenuStyle::Full ? 1.1 : 1.0;
         for (const ChordSlot& c : slotsFor(kMenuChords, section.fromBar, section.bars, start)) {
             const double local = c.beat - start;
             const std::vector<int> notes = chord(c.voicing);
             const double brightness = style == MenuStyle::Still ? 0.6 : 0.8;
             for (std::size_t k = 0; k < notes.size(); ++k) {
                 const double pan = -0.35 + 0.7 * static_cast<double>(k) / (notes.size() - 1);
-                pad(p.mix(),
-                    {p.at(c.beat, 20.0), p.seconds(c.beats), double(notes[k]), 0.55 * level, pan},
-                    padSends, brightness);
+                pad(p.mix(), {p.at(c.beat, 20.0), p.seconds(c.beats), double(notes[k]), 0.55 * level, pan}, padSends,
+                    brightness);
             }
             softBass(p.mix(),
                      {p.at(c.beat, 10.0), p.seconds(c.beats) - 0.1, double(pitchOf(c.bass)),
@@ -221,8 +212,8 @@ void composeMenu(Composer& p) {
                 // Sparkles instead of the harp: a few high pings from the chord.
                 for (int k = 0; k < static_cast<int>(c.beats); ++k) {
                     const double hz = 440.0 * std::pow(2.0, (notes[(k * 3) % notes.size()] + 24 - 69) / 12.0);
-                    glint(p.mix(), p.at(c.beat + k + 0.5, 30.0), hz, p.vary(0.22, 0.2),
-                          (k % 2) ? 0.6 : -0.6, glintSends);
+                    glint(p.mix(), p.at(c.beat + k + 0.5, 30.0), hz, p.vary(0.22, 0.2), (k % 2) ? 0.6 : -0.6,
+                          glintSends);
                 }
                 continue;
             }
@@ -240,9 +231,7 @@ void composeMenu(Composer& p) {
                                                           : kOrderQuarter[k % 4];
                 const double pitch = notes[idx % notes.size()] + 12;
                 const double vel = p.vary(k == 0 ? 0.32 : 0.24, 0.1) * level;
-                bell(p.mix(),
-                     {p.at(c.beat + k * step, 8.0), 0.2, pitch, vel, (k % 2) ? 0.45 : -0.45},
-                     harpSends, 1.4);
+                bell(p.mix(), {p.at(c.beat + k * step, 8.0), 0.2, pitch, vel, (k % 2) ? 0.45 : -0.45}, harpSends, 1.4);
             }
         }
 
@@ -250,19 +239,16 @@ void composeMenu(Composer& p) {
             for (const Step& s : melodyAt(kMenuMelody, start)) {
                 const bool downbeat = std::fmod(s.beat - start, 4.0) == 0.0;
                 const double vel = p.vary(downbeat ? 0.85 : 0.72, 0.06) * std::min(level, 1.0);
-                bell(p.mix(), {p.at(s.beat, 8.0), p.seconds(s.beats), double(s.pitch), vel, 0.1},
-                     bellSends, 2.8);
+                bell(p.mix(), {p.at(s.beat, 8.0), p.seconds(s.beats), double(s.pitch), vel, 0.1}, bellSends, 2.8);
                 if (style == MenuStyle::Full)
                     softLead(p.mix(),
-                             {p.at(s.beat, 6.0), p.seconds(s.beats) * 0.95,
-                              double(s.pitch - 12), vel * 0.55, -0.15},
+                             {p.at(s.beat, 6.0), p.seconds(s.beats) * 0.95, double(s.pitch - 12), vel * 0.55, -0.15},
                              fluteSends);
             }
         } else if (style == MenuStyle::Flute) {
             for (const Step& s : melodyAt(kMenuFluteTune, start)) {
                 const double vel = p.vary(0.62, 0.05);
-                softLead(p.mix(),
-                         {p.at(s.beat, 6.0), p.seconds(s.beats) * 0.95, double(s.pitch), vel, -0.1},
+                softLead(p.mix(), {p.at(s.beat, 6.0), p.seconds(s.beats) * 0.95, double(s.pitch), vel, -0.1},
                          fluteSends);
             }
         }
@@ -325,9 +311,8 @@ constexpr std::string_view kGameBellTune =
 enum class GameStyle { Intro, Lead, Rest, Bells, Pads, Both };
 
 const Section<GameStyle> kGameForm[] = {
-    {0, 4, GameStyle::Intro}, {0, 16, GameStyle::Lead}, {16, 4, GameStyle::Rest},
-    {0, 16, GameStyle::Bells}, {0, 8, GameStyle::Pads}, {0, 16, GameStyle::Both},
-    {16, 4, GameStyle::Rest},
+    {0, 4, GameStyle::Intro}, {0, 16, GameStyle::Lead}, {16, 4, GameStyle::Rest}, {0, 16, GameStyle::Bells},
+    {0, 8, GameStyle::Pads},  {0, 16, GameStyle::Both}, {16, 4, GameStyle::Rest},
 };
 
 // Comping rhythms for the piano, as (beat, length) pairs within a bar.
@@ -340,7 +325,8 @@ const std::vector<Hit> kCompC = {{0, 2.9}, {3.5, 0.45}};
 const std::vector<Hit> kCompHalf = {{0, 1.4}, {1.5, 0.45}};
 const std::vector<Hit> kCompRest = {{0, 3.8}};
 
-void composeGame(Composer& p) {
+void composeGame(Composer& p)
+{
     const Sends keysSends{0.85, 0.3, 0.0};
     const Sends bassSends{1.0, 0.05, 0.0};
     const Sends leadSends{0.8, 0.35, 0.28};
@@ -360,17 +346,14 @@ void composeGame(Composer& p) {
             if (style == GameStyle::Pads) {
                 for (std::size_t k = 0; k < notes.size(); ++k) {
                     const double pan = -0.4 + 0.8 * static_cast<double>(k) / (notes.size() - 1);
-                    pad(p.mix(),
-                        {p.at(c.beat, 20.0), p.seconds(c.beats), double(notes[k]), 0.5, pan},
-                        padSends, 0.7);
+                    pad(p.mix(), {p.at(c.beat, 20.0), p.seconds(c.beats), double(notes[k]), 0.5, pan}, padSends, 0.7);
                 }
             } else {
-                const std::vector<Hit>& comp = style == GameStyle::Rest ? kCompRest
-                                               : c.beats < 4            ? kCompHalf
-                                               : style == GameStyle::Bells
-                                                   ? (bar % 2 ? kCompC : kCompA)
-                                               : bar < 8 ? (bar % 2 ? kCompB : kCompA)
-                                                         : (bar % 2 ? kCompC : kCompB);
+                const std::vector<Hit>& comp = style == GameStyle::Rest    ? kCompRest
+                                               : c.beats < 4               ? kCompHalf
+                                               : style == GameStyle::Bells ? (bar % 2 ? kCompC : kCompA)
+                                               : bar < 8                   ? (bar % 2 ? kCompB : kCompA)
+                                                                           : (bar % 2 ? kCompC : kCompB);
                 const double level = style == GameStyle::Intro ? 0.85 : 1.0;
                 for (const Hit& h : comp) {
                     const double vel = p.vary(h.beat == 0 ? 0.62 : 0.5, 0.08) * level;
@@ -379,8 +362,7 @@ void composeGame(Composer& p) {
                         const double when = p.at(c.beat + h.beat) + 0.006 * k;
                         const double v = vel * (k + 1 == notes.size() ? 1.08 : 0.95);
                         const double pan = -0.25 + 0.5 * static_cast<double>(k) / (notes.size() - 1);
-                        electricPiano(p.mix(), {when, p.seconds(h.beats), double(notes[k]), v, pan},
-                                      keysSends);
+                        electricPiano(p.mix(), {when, p.seconds(h.beats), double(notes[k]), v, pan}, keysSends);
                     }
                 }
             }
@@ -397,9 +379,8 @@ void composeGame(Composer& p) {
             const std::vector<B>& line = calm ? kLong : c.beats < 4 ? kHalf : kGroove;
             for (const B& b : line)
                 softBass(p.mix(),
-                         {p.at(c.beat + b.beat, 6.0),
-                          calm ? p.seconds(c.beats) - 0.1 : p.seconds(b.beats), root + b.interval,
-                          p.vary(b.vel * 0.6, 0.05), 0.0},
+                         {p.at(c.beat + b.beat, 6.0), calm ? p.seconds(c.beats) - 0.1 : p.seconds(b.beats),
+                          root + b.interval, p.vary(b.vel * 0.6, 0.05), 0.0},
                          bassSends, 0.012, 0.7);
         }
 
@@ -410,8 +391,7 @@ void composeGame(Composer& p) {
             if (style == GameStyle::Pads) {
                 // Only a soft pulse on the hats; the last bar picks up again.
                 for (int e = 0; e < 4; ++e)
-                    hat(p.mix(), p.at(b0 + e + 0.5, 5.0), p.vary(0.22, 0.12), false, 0.25,
-                        hatSends);
+                    hat(p.mix(), p.at(b0 + e + 0.5, 5.0), p.vary(0.22, 0.12), false, 0.25, hatSends);
                 if (k == section.bars - 1) {
                     brushSnare(p.mix(), p.at(b0 + 3, 6.0), 0.3, 0.1, snareSends);
                     brushSnare(p.mix(), p.at(b0 + 3.5, 6.0), 0.4, 0.1, snareSends);
@@ -439,13 +419,12 @@ void composeGame(Composer& p) {
                 const double vel = p.vary((off ? 0.32 : 0.5) * (rest ? 0.7 : 1.0), 0.12);
                 hat(p.mix(), p.at(beat, 5.0), vel, open, 0.25, hatSends);
             }
-            const bool shake = style == GameStyle::Bells ||
-                               ((style == GameStyle::Lead || style == GameStyle::Both) && k >= 8);
+            const bool shake =
+                style == GameStyle::Bells || ((style == GameStyle::Lead || style == GameStyle::Both) && k >= 8);
             if (shake) {
                 for (int s = 0; s < 16; ++s) {
                     const double beat = b0 + s * 0.25 + (s % 2 ? 0.03 : 0.0);
-                    shaker(p.mix(), p.at(beat, 4.0), p.vary(s % 4 == 2 ? 0.24 : 0.15, 0.15), -0.4,
-                           hatSends);
+                    shaker(p.mix(), p.at(beat, 4.0), p.vary(s % 4 == 2 ? 0.24 : 0.15, 0.15), -0.4, hatSends);
                 }
             }
         }
@@ -454,20 +433,16 @@ void composeGame(Composer& p) {
             for (const Step& s : melodyAt(kGameMelody, start)) {
                 const bool strong = std::fmod(s.beat - start, 2.0) == 0.0;
                 const double vel = p.vary(strong ? 0.64 : 0.56, 0.05);
-                softLead(p.mix(),
-                         {p.at(s.beat, 6.0), p.seconds(s.beats) * 0.92, double(s.pitch), vel, 0.12},
+                softLead(p.mix(), {p.at(s.beat, 6.0), p.seconds(s.beats) * 0.92, double(s.pitch), vel, 0.12},
                          leadSends);
                 if (style == GameStyle::Both)
-                    bell(p.mix(),
-                         {p.at(s.beat, 6.0), p.seconds(s.beats), double(s.pitch + 12), vel * 0.4,
-                          -0.2},
+                    bell(p.mix(), {p.at(s.beat, 6.0), p.seconds(s.beats), double(s.pitch + 12), vel * 0.4, -0.2},
                          bellSends, 1.6);
             }
         } else if (style == GameStyle::Bells) {
             for (const Step& s : melodyAt(kGameBellTune, start)) {
                 const double vel = p.vary(0.6, 0.06);
-                bell(p.mix(), {p.at(s.beat, 6.0), p.seconds(s.beats), double(s.pitch), vel, 0.15},
-                     bellSends, 2.0);
+                bell(p.mix(), {p.at(s.beat, 6.0), p.seconds(s.beats), double(s.pitch), vel, 0.15}, bellSends, 2.0);
             }
         }
         start += section.bars * 4.0;
@@ -476,12 +451,14 @@ void composeGame(Composer& p) {
 
 }  // namespace
 
-Buffer renderMenuMusic() {
+Buffer renderMenuMusic()
+{
     const Room room{0.85, 0.5, 1.6, 0.75, 0.4, 3000.0};
     return renderLoop(kMenuPiece, room, composeMenu, 0x3E1A);
 }
 
-Buffer renderGameMusic() {
+Buffer renderGameMusic()
+{
     const Room room{0.6, 0.5, 2.5, 0.75, 0.3, 3500.0};
     return renderLoop(kGamePiece, room, composeGame, 0x6A3E);
 }

@@ -9,7 +9,8 @@ namespace synth {
 namespace {
 
 // Splits on spaces and newlines; a bar line '|' is a token of its own.
-std::vector<std::string_view> tokens(std::string_view text) {
+std::vector<std::string_view> tokens(std::string_view text)
+{
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -27,13 +28,15 @@ std::vector<std::string_view> tokens(std::string_view text) {
     return out;
 }
 
-[[noreturn]] void bad(const std::string& what, std::string_view token) {
+[[noreturn]] void bad(const std::string& what, std::string_view token)
+{
     throw std::invalid_argument(what + ": '" + std::string(token) + "'");
 }
 
 }  // namespace
 
-int pitchOf(std::string_view name) {
+int pitchOf(std::string_view name)
+{
     static const int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
     if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') bad("bad pitch", name);
     int pitch = kSemitone[name[0] - 'A'];
@@ -50,15 +53,16 @@ int pitchOf(std::string_view name) {
     return 12 * (octave + 1) + pitch;
 }
 
-std::vector<Step> phrase(std::string_view text, double startBeat, int beatsPerBar) {
+std::vector<Step> phrase(std::string_view text, double startBeat, int beatsPerBar)
+{
     std::vector<Step> steps;
     double beat = startBeat;
     int bar = 1;
     for (std::string_view tok : tokens(text)) {
         if (tok == "|") {
             if (beat - startBeat != double(bar) * beatsPerBar)
-                bad("bar " + std::to_string(bar) + " does not add up to " +
-                        std::to_string(beatsPerBar) + " beats, before",
+                bad("bar " + std::to_string(bar) + " does not add up to " + std::to_string(beatsPerBar) +
+                        " beats, before",
                     text.substr(0, static_cast<std::size_t>(tok.data() - text.data())));
             ++bar;
             continue;
@@ -76,7 +80,8 @@ std::vector<Step> phrase(std::string_view text, double startBeat, int beatsPerBa
     return steps;
 }
 
-std::vector<int> chord(std::string_view text) {
+std::vector<int> chord(std::string_view text)
+{
     std::vector<int> notes;
     for (std::string_view tok : tokens(text))
         if (tok != "|") notes.push_back(pitchOf(tok));

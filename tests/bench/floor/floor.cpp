@@ -37,8 +37,7 @@ struct Command {
 
 SDL_Color Color(Uint32 argb) { return {Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24)}; }
 
-void LoadDir(SDL_Renderer* r, const std::string& root, const std::string& sub,
-             std::map<std::string, SDL_Texture*>& out)
+void LoadDir(SDL_Renderer* r, const std::string& root, const std::string& sub, std::map<std::string, SDL_Texture*>& out)
 {
     DIR* d = opendir((root + "/" + sub).c_str());
     if (!d) return;
@@ -96,8 +95,8 @@ int main(int argc, char** argv)
             if (name != "-") {
                 auto found = textures.find(name);
                 if (found == textures.end()) {
-                    SDL_Texture* t = IMG_LoadTexture(r, name[0] == '/' ? name.c_str()
-                                                                     : (std::string(argv[2]) + "/" + name).c_str());
+                    SDL_Texture* t =
+                        IMG_LoadTexture(r, name[0] == '/' ? name.c_str() : (std::string(argv[2]) + "/" + name).c_str());
                     found = textures.emplace(name, t).first;
                 }
                 c.tex = found->second;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-size_t Utf8SequenceLength(const std::string& s, size_t i)
+size_t Utf8CharLength(const std::string& s, size_t i)
 {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     size_t extra;
@@ -29,9 +29,16 @@ size_t Utf8SequenceLength(const std::string& s, size_t i)
         cp = (cp << 6) | (d & 0x3F);
     }
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    // C1 control characters are as unwelcome on a terminal as C0 ones.
-    if (cp >= 0x80 && cp < 0xA0) return 0;
     return extra + 1;
+}
+
+size_t Utf8SequenceLength(const std::string& s, size_t i)
+{
+    const size_t n = Utf8CharLength(s, i);
+    // C1 control characters (U+0080 to U+009F, written C2 80 to C2 9F) are as
+    // unwelcome on a terminal as C0 ones.
+    if (n == 2 && static_cast<unsigned char>(s[i]) == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) return 0;
+    return n;
 }
 
 std::string EscapeForLog(const std::string& text)

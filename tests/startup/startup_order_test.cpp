@@ -13,9 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +25,7 @@
 #include "scores/score_table.h"
 #include "screens/scene.h"
 #include "shell/shell.h"
+#include "support/scratch_files.h"
 #include "toolkit/animation.h"
 
 namespace {
@@ -40,22 +39,15 @@ constexpr const char* kStartupScript =
     "setAppLog('startup-order.log')\n";
 constexpr const char* kWindowLine = "window 640x480";
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
 // Lays the built game folder out beside this program. False, with the
 // missing item named, when the game folder is not built.
 ::testing::AssertionResult LayOutGameFolder(const std::string& game, const std::string& here)
 {
-    for (const char* item : {"image.dat", "tavorine.conf", "res", "script", "sound", "image"})
+    const char* const items[] = {"image.dat", "tavorine.conf", "res", "script", "sound", "image"};
+    for (const char* item : items)
         if (!fs::exists(game + "/" + item))
             return ::testing::AssertionFailure() << game << "/" << item << " is missing: build the game first";
-    for (const char* item : {"image.dat", "tavorine.conf", "res", "sound", "image", "script"}) {
+    for (const char* item : items) {
         fs::remove_all(here + item);  // a link from an earlier run, not what it points to
         if (std::string(item) != "script") fs::create_symlink(game + "/" + item, here + item);
     }
@@ -64,8 +56,8 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
         const std::string name = e.path().filename().string();
         if (name != "hge.luac" && name != "score") fs::create_symlink(e.path(), here + "script/" + name);
     }
-    WriteText(here + "script/hge.luac", kStartupScript);
-    WriteText(here + "script/score", "numplayer 1\nname Ordered\nscore 4321\n");
+    WriteTextFile(here + "script/hge.luac", kStartupScript);
+    WriteTextFile(here + "script/score", "numplayer 1\nname Ordered\nscore 4321\n");
     for (const char* log : {"tavorine.log", "tavorine.log.old", "startup-order.log", "startup-order.log.old"})
         fs::remove(here + log);
     return ::testing::AssertionSuccess();
@@ -80,7 +72,7 @@ TEST(StartupOrder, TheGameLoadsEachPartOnceAndInItsOrder)
     const std::string here = GameFolder();
     ASSERT_TRUE(LayOutGameFolder(TAVORINE_GAME_DIR, here));
     const std::string drive = ::testing::TempDir() + "startup_order_drive." + std::to_string(getpid());
-    WriteText(drive, "1 quit\n");
+    WriteTextFile(drive, "1 quit\n");
     ASSERT_EQ(setenv("TAVORINE_DRIVE", drive.c_str(), 1), 0);
     ASSERT_EQ(setenv("TAVORINE_FAST", "1", 1), 0);
 
@@ -168,9 +160,9 @@ TEST(StartupOrder, TheGameLoadsEachPartOnceAndInItsOrder)
     }
 
     // The start-up script's log won over the default, which was set first.
-    EXPECT_NE(ReadText(here + "startup-order.log").find("Renderer:"), std::string::npos)
+    EXPECT_NE(ReadTextFile(here + "startup-order.log").find("Renderer:"), std::string::npos)
         << "the window's line is not in the log the start-up script named";
-    EXPECT_EQ(ReadText(here + "tavorine.log").find("Renderer:"), std::string::npos)
+    EXPECT_EQ(ReadTextFile(here + "tavorine.log").find("Renderer:"), std::string::npos)
         << "the window's line went to the default log";
 
     // The high-score screen read the score file.

@@ -4,12 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
+
+std::string ReadTextFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteTextFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
 
 std::string WriteScratchFile(const std::string& dir, const std::string& name, const std::string& text)
 {
     const std::string path = dir + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    out << text;
+    WriteTextFile(path, text);
     return path;
 }
 

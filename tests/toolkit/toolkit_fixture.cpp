@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 void EngineTest::SetUp() { engine = hgeCreate(HGE_VERSION); }
 
@@ -43,20 +41,6 @@ QuadCapture::QuadCapture()
 }
 
 QuadCapture::~QuadCapture() { hgetest::SetQuadObserver(nullptr); }
-
-std::string ReadTextFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteTextFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 ScratchDir::ScratchDir() : path(::testing::TempDir() + "toolkitXXXXXX")
 {

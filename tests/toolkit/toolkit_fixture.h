@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/hge.h"
+#include "support/scratch_files.h"
 
 // Keeps the engine alive for a test, so textures made in it stay valid.
 class EngineTest : public ::testing::Test {
@@ -37,8 +38,6 @@ public:
     std::vector<hgeQuad> quads;
 };
 
-std::string ReadTextFile(const std::string& path);
-void WriteTextFile(const std::string& path, const std::string& text);
 // A fresh, empty folder below the test temp folder, removed with its contents.
 class ScratchDir {
 public:

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -29,26 +28,13 @@
 #include "screens/in_game_menu.h"
 #include "screens/return_points.h"
 #include "screens/scene.h"
+#include "support/scratch_files.h"
 #include "toolkit/app.h"
 
 namespace {
 
 constexpr size_t kPlainSize = 1628;
 constexpr size_t kFlightOffset = 1612;  // inFlight
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 int32_t IntAt(const std::string& bytes, size_t offset)
 {
@@ -164,7 +150,7 @@ TEST_F(SavedGameTest, NewGameIsSavedInTheFileLayout)
     const std::string path = Path("new.tvr");
     ASSERT_TRUE(Save(path));
 
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), kPlainSize);
     EXPECT_EQ(IntAt(bytes, 0), 0);
     EXPECT_EQ(IntAt(bytes, 4), 10);
@@ -199,7 +185,7 @@ TEST_F(SavedGameTest, ClockIsSavedInWholeSeconds)
     clockHours = 0;
     const std::string path = Path("clock.tvr");
     ASSERT_TRUE(Save(path));
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), kPlainSize);
     EXPECT_EQ(IntAt(bytes, kPlainSize - 12), 59);
     EXPECT_EQ(IntAt(bytes, kPlainSize - 8), 3);
@@ -223,7 +209,7 @@ TEST_F(SavedGameTest, FlightIsSavedWithItsWaypointsAndLandsAfterLoading)
     const std::string path = Path("flight.tvr");
     ASSERT_TRUE(Save(path));
 
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 1656 + 8 * n);
     EXPECT_EQ(IntAt(bytes, kFlightOffset), 1);
     EXPECT_EQ(FloatAt(bytes, kFlightOffset + 4), ball.x);
@@ -271,7 +257,7 @@ TEST_F(SavedGameTest, BallSavedVanishingVanishesAgain)
     ASSERT_FALSE(Anim(4, BallState::Remove)->isPlaying());
     const std::string path = Path("remove.tvr");
     ASSERT_TRUE(Save(path));
-    EXPECT_EQ(IntAt(ReadBytes(path), CellOffset(6, 2) + 8), 2);
+    EXPECT_EQ(IntAt(ReadFileBytes(path), CellOffset(6, 2) + 8), 2);
 
     ClearBoard();
     ASSERT_TRUE(Load(path));
@@ -291,9 +277,9 @@ TEST_F(SavedGameTest, InFlightOtherThanOneLoadsIdle)
     SomeGame();
     const std::string path = Path("two.tvr");
     ASSERT_TRUE(Save(path));
-    std::string bytes = ReadBytes(path);
+    std::string bytes = ReadFileBytes(path);
     SetInt(bytes, kFlightOffset, 2);
-    WriteBytes(path, bytes);
+    WriteFileBytes(path, bytes);
 
     FlightUnderWay();
     ASSERT_TRUE(Load(path));
@@ -383,8 +369,8 @@ TEST_F(SavedGameTest, SaveLoadSaveGivesTheSameBytes)
     ResetGameClock();
     ASSERT_TRUE(Load(first));
     ASSERT_TRUE(Save(second));
-    EXPECT_EQ(ReadBytes(first), ReadBytes(second));
-    EXPECT_GT(ReadBytes(first).size(), kPlainSize);
+    EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
+    EXPECT_GT(ReadFileBytes(first).size(), kPlainSize);
 }
 
 struct Damage {
@@ -403,9 +389,9 @@ TEST_P(Refusals, LeaveTheGameInProgressAsItWas)
     FlightUnderWay();
     const std::string path = Path("damaged.tvr");
     ASSERT_TRUE(Save(path));
-    std::string bytes = ReadBytes(path);
+    std::string bytes = ReadFileBytes(path);
     GetParam().damage(bytes);
-    WriteBytes(path, bytes);
+    WriteFileBytes(path, bytes);
 
     // The player is back at the start menu with another game going.
     SomeGame();
@@ -491,7 +477,7 @@ TEST_F(SavedGameTest, ChosenNameGetsTheExtension)
     engine::QueueFileAnswer({engine::FileAnswer::Kind::Path, Path("typed")});
     ChooseAndSaveGame();
     EXPECT_EQ(gameFileName, Path("typed.tvr"));
-    EXPECT_EQ(ReadBytes(Path("typed.tvr")).size(), kPlainSize);
+    EXPECT_EQ(ReadFileBytes(Path("typed.tvr")).size(), kPlainSize);
     EXPECT_FALSE(std::filesystem::exists(Path("typed")));
 
     ClearBoard();
@@ -510,14 +496,14 @@ TEST_F(SavedGameTest, CancelChangesNothingAfterAnEarlierSave)
     SomeGame();
     engine::QueueFileAnswer({engine::FileAnswer::Kind::Path, Path("kept.tvr")});
     ChooseAndSaveGame();
-    const std::string saved = ReadBytes(Path("kept.tvr"));
+    const std::string saved = ReadFileBytes(Path("kept.tvr"));
     ASSERT_EQ(saved.size(), kPlainSize);
 
     Put(8, 8, 2);
     board.score = 999;
     engine::QueueFileAnswer({engine::FileAnswer::Kind::Cancel, ""});
     ChooseAndSaveGame();
-    EXPECT_EQ(ReadBytes(Path("kept.tvr")), saved);
+    EXPECT_EQ(ReadFileBytes(Path("kept.tvr")), saved);
     EXPECT_EQ(gameFileName, Path("kept.tvr"));
 
     const std::string before = Snapshot();
@@ -553,7 +539,7 @@ TEST_F(SavedGameTest, SaveIntoReadOnlyFolderKeepsTheOldFile)
     const std::string path = folder + "/game.tvr";
     SomeGame();
     ASSERT_TRUE(Save(path));
-    const std::string old = ReadBytes(path);
+    const std::string old = ReadFileBytes(path);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
 
@@ -575,11 +561,11 @@ TEST_F(SavedGameTest, SaveIntoReadOnlyFolderKeepsTheOldFile)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail";
 
-    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(ReadFileBytes(path), old);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.exists();
     EXPECT_EQ(files, 1) << "something was left beside the saved game";
-    const std::string told = ReadBytes(messages);
+    const std::string told = ReadFileBytes(messages);
     EXPECT_NE(told.find("The game could not be saved."), std::string::npos) << told;
     EXPECT_NE(told.find("Permission denied"), std::string::npos) << told;
     EXPECT_NE(told.find(path), std::string::npos) << told;
@@ -592,10 +578,10 @@ TEST_F(SavedGameTest, SaveReplacesTheEarlierFile)
     FlightUnderWay();
     const std::string path = Path("again.tvr");
     ASSERT_TRUE(Save(path));
-    ASSERT_GT(ReadBytes(path).size(), kPlainSize);
+    ASSERT_GT(ReadFileBytes(path).size(), kPlainSize);
     ASSERT_TRUE(FlyToLanding());
     ASSERT_TRUE(Save(path));
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     EXPECT_EQ(bytes.size(), kPlainSize);
     EXPECT_EQ(IntAt(bytes, kFlightOffset), 0);
 }

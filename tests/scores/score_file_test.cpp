@@ -11,9 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "platform/user_files.h"
 #include "scores/score_table.h"
 #include "shell/dump.h"
+#include "support/scratch_files.h"
 
 namespace {
 
@@ -66,16 +65,6 @@ std::vector<Row> Defaults()
     return rows;
 }
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
 // A scratch folder holding the score file; the game's table, player name and
 // score are put back afterwards.
 class ScoreFileTest : public ::testing::Test {
@@ -101,7 +90,7 @@ protected:
 
     void Load(const std::string& text)
     {
-        WriteBytes(path, text);
+        WriteFileBytes(path, text);
         ReadScoreFile(path);
     }
     void Player(const std::string& name, int32_t score)
@@ -224,7 +213,7 @@ TEST_F(ScoreFileTest, AKeptScoreStillRewritesTheFile)
     Load("numplayer   1\r\nname\tAnn\r\nscore 900 \r\n");
     Player("Ann", 100);
     ASSERT_TRUE(WriteScoreFile(path));
-    EXPECT_EQ(ReadBytes(path), "numplayer 1\nname Ann\nscore 900\n");
+    EXPECT_EQ(ReadFileBytes(path), "numplayer 1\nname Ann\nscore 900\n");
 }
 
 TEST_F(ScoreFileTest, TheFileIsGbkTextInTheGameFormat)
@@ -237,8 +226,8 @@ TEST_F(ScoreFileTest, TheFileIsGbkTextInTheGameFormat)
     rows.insert(rows.begin() + 3, Row{kZhang + kSan, 1300});
     rows.pop_back();
     for (const Row& r : rows) expected += "name " + r.name + "\nscore " + std::to_string(r.score) + "\n";
-    EXPECT_EQ(ReadBytes(path), expected);
-    EXPECT_NE(CodePageToUtf8(ReadBytes(path), "GBK").find("name 张三\nscore 1300\n"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(path), expected);
+    EXPECT_NE(CodePageToUtf8(ReadFileBytes(path), "GBK").find("name 张三\nscore 1300\n"), std::string::npos);
     // Readable by anyone, like a file the game made with the usual mask.
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -344,7 +333,7 @@ TEST_F(ScoreFileTest, DamagedFilesLoadSafely)
 TEST_F(ScoreFileTest, AFolderThatCannotBeWrittenKeepsFileAndTable)
 {
     const std::string old = "numplayer 1\nname Old\nscore 3\n";
-    WriteBytes(path, old);
+    WriteFileBytes(path, old);
     ReadScoreFile(path);
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     const int written = InChild([this] {
@@ -356,7 +345,7 @@ TEST_F(ScoreFileTest, AFolderThatCannotBeWrittenKeepsFileAndTable)
         return SameRows(Rows(scoreTable), before) ? 0 : 2;
     });
     EXPECT_EQ(written, 0) << "1: the write succeeded, 2: the table changed, 3: no user to switch to";
-    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -365,7 +354,7 @@ TEST_F(ScoreFileTest, AWriteThatFailsMidwayKeepsFileAndTable)
     // An old file the size of a short table; the new one has ten entries and
     // is far longer than the file size the child may write.
     const std::string old = "numplayer 2\nname Old\nscore 3\nname Older\nscore 1\n";
-    WriteBytes(path, old);
+    WriteFileBytes(path, old);
     ReadScoreFile(dir + "/missing");
     const int written = InChild([this] {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -377,7 +366,7 @@ TEST_F(ScoreFileTest, AWriteThatFailsMidwayKeepsFileAndTable)
         return SameRows(Rows(scoreTable), before) ? 0 : 2;
     });
     EXPECT_EQ(written, 0) << "1: the write succeeded, 2: the table changed, 3: no file size limit";
-    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_TRUE(Leftovers().empty()) << "the partial file is removed";
 }
 

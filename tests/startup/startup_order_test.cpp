@@ -56,8 +56,8 @@ constexpr const char* kWindowLine = "window 640x480";
         const std::string name = e.path().filename().string();
         if (name != "hge.luac" && name != "score") fs::create_symlink(e.path(), here + "script/" + name);
     }
-    WriteTextFile(here + "script/hge.luac", kStartupScript);
-    WriteTextFile(here + "script/score", "numplayer 1\nname Ordered\nscore 4321\n");
+    WriteFileBytes(here + "script/hge.luac", kStartupScript);
+    WriteFileBytes(here + "script/score", "numplayer 1\nname Ordered\nscore 4321\n");
     for (const char* log : {"tavorine.log", "tavorine.log.old", "startup-order.log", "startup-order.log.old"})
         fs::remove(here + log);
     return ::testing::AssertionSuccess();
@@ -72,7 +72,7 @@ TEST(StartupOrder, TheGameLoadsEachPartOnceAndInItsOrder)
     const std::string here = GameFolder();
     ASSERT_TRUE(LayOutGameFolder(TAVORINE_GAME_DIR, here));
     const std::string drive = ::testing::TempDir() + "startup_order_drive." + std::to_string(getpid());
-    WriteTextFile(drive, "1 quit\n");
+    WriteFileBytes(drive, "1 quit\n");
     ASSERT_EQ(setenv("TAVORINE_DRIVE", drive.c_str(), 1), 0);
     ASSERT_EQ(setenv("TAVORINE_FAST", "1", 1), 0);
 
@@ -160,9 +160,9 @@ TEST(StartupOrder, TheGameLoadsEachPartOnceAndInItsOrder)
     }
 
     // The start-up script's log won over the default, which was set first.
-    EXPECT_NE(ReadTextFile(here + "startup-order.log").find("Renderer:"), std::string::npos)
+    EXPECT_NE(ReadFileBytes(here + "startup-order.log").find("Renderer:"), std::string::npos)
         << "the window's line is not in the log the start-up script named";
-    EXPECT_EQ(ReadTextFile(here + "tavorine.log").find("Renderer:"), std::string::npos)
+    EXPECT_EQ(ReadFileBytes(here + "tavorine.log").find("Renderer:"), std::string::npos)
         << "the window's line went to the default log";
 
     // The high-score screen read the score file.

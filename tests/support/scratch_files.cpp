@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-std::string ReadTextFile(const std::string& path)
+std::string ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -14,7 +14,7 @@ std::string ReadTextFile(const std::string& path)
     return text.str();
 }
 
-void WriteTextFile(const std::string& path, const std::string& text)
+void WriteFileBytes(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -23,7 +23,7 @@ void WriteTextFile(const std::string& path, const std::string& text)
 std::string WriteScratchFile(const std::string& dir, const std::string& name, const std::string& text)
 {
     const std::string path = dir + "/" + name;
-    WriteTextFile(path, text);
+    WriteFileBytes(path, text);
     return path;
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 
 // The whole file as bytes; empty when it cannot be read.
-std::string ReadTextFile(const std::string& path);
-// Writes text to path, replacing what was there.
-void WriteTextFile(const std::string& path, const std::string& text);
+std::string ReadFileBytes(const std::string& path);
+// Writes the bytes to path, replacing what was there.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Writes text to dir/name; returns the path.
 std::string WriteScratchFile(const std::string& dir, const std::string& name, const std::string& text);

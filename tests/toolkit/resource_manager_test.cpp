@@ -14,14 +14,14 @@ using ResourceManagerTest = EngineTest;
 // name each other and the test pictures by absolute path.
 std::string Materialise(const std::string& dir, const std::string& name)
 {
-    std::string text = ReadTextFile(DataPath(name));
+    std::string text = ReadFileBytes(DataPath(name));
     const std::pair<std::string, std::string> subs[] = {{"@DIR@", dir}, {"@DATA@", TAVORINE_TEST_DATA}};
     for (const auto& [from, to] : subs) {
         for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
             text.replace(at, from.size(), to);
     }
     const std::string path = dir + "/" + name;
-    WriteTextFile(path, text);
+    WriteFileBytes(path, text);
     return path;
 }
 
@@ -367,8 +367,8 @@ TEST_F(ResourceManagerTest, IncludeChainsStopAtTheDepthLimit)
     constexpr int kChain = 20000;
     auto name = [&](int i) { return dir.path + "/s" + std::to_string(i) + ".pak"; };
     for (int i = 0; i < kChain; ++i) {
-        WriteTextFile(name(i),
-                      "Sprite s" + std::to_string(i) + " { rect = 0,0,1,1 }\nInclude \"" + name(i + 1) + "\"\n");
+        WriteFileBytes(name(i),
+                       "Sprite s" + std::to_string(i) + " { rect = 0,0,1,1 }\nInclude \"" + name(i + 1) + "\"\n");
     }
     LogCapture log;
     ResourceManager rm(name(0).c_str());
@@ -394,7 +394,7 @@ TEST_F(ResourceManagerTest, AScriptUnderManySpellingsIsReadOnce)
         for (int bit = 0; bit < 10; ++bit) spelling += (i >> bit) & 1 ? "/." : "/";
         text += "Include \"" + spelling + "/self.pak\"\n";
     }
-    WriteTextFile(self, text);
+    WriteFileBytes(self, text);
     LogCapture log;
     ResourceManager rm(self.c_str());
     EXPECT_NE(rm.getSprite("one"), nullptr);
@@ -414,7 +414,7 @@ TEST_F(ResourceManagerTest, RepeatedMessagesAreCutShortPerKind)
     std::string text;
     for (int i = 0; i < 100; ++i) text += "Sprite s { }\n";
     text += "Sprite t { bogus = 1 }\n";
-    WriteTextFile(path, text);
+    WriteFileBytes(path, text);
     LogCapture log;
     ResourceManager rm(path.c_str());
     const std::vector<std::string> want = {
@@ -471,7 +471,7 @@ TEST_F(ResourceManagerTest, TexturesByResourceOrFileNameAndRetriedAfterFailure)
     Sprite* waiting = rm.getSprite("waiting");
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(waiting->getTexture(), 0u);
-    WriteTextFile(dir.path + "/later.png", ReadTextFile(tile));
+    WriteFileBytes(dir.path + "/later.png", ReadFileBytes(tile));
     const HTEXTURE later = rm.getTexture("later");
     EXPECT_NE(later, 0u);  // tried again
     EXPECT_EQ(rm.getTexture("later"), later);

@@ -1,9 +1,6 @@
 #include "board/clock.h"
 
-#include <cmath>
 #include <string>
-
-#include <luabind/luabind.hpp>
 
 #include "platform/lua_script.h"
 #include "toolkit/animation.h"
@@ -29,16 +26,6 @@ bool clockBroken = false;
 // The digit strip the script asked for; the clock owns it.
 HTEXTURE digitTexture = 0;
 
-// Script coordinates truncated toward zero; values no screen can hold are
-// pinned so the conversion stays defined.
-int ToScreenCoordinate(float value)
-{
-    if (std::isnan(value)) return 0;
-    if (value > 1.0e6f) return 1000000;
-    if (value < -1.0e6f) return -1000000;
-    return static_cast<int>(value);
-}
-
 void LoadNumber(const char* texture, float frameWidth, float frameHeight)
 {
     const HTEXTURE loaded = hge->Texture_Load(texture);
@@ -57,7 +44,7 @@ int GetShi() { return static_cast<int>(clockHours); }
 
 void RenderNumber(float x, float y, int value)
 {
-    clockDigits.render(value, ToScreenCoordinate(x), ToScreenCoordinate(y));
+    clockDigits.render(value, WholeScreenNumber(x), WholeScreenNumber(y));
 }
 
 // Runs one of the script's drawing functions; false (after logging why) when
@@ -85,15 +72,11 @@ void LoadGameClock(const char* scriptPath)
     digitTexture = 0;
 
     clockScript = OpenLayoutScript(scriptPath, [](lua_State* L) {
-        // clang-format off
-        luabind::module(L)[
-            luabind::def("LoadNumber", &LoadNumber),
-            luabind::def("GetMiao", &GetMiao),
-            luabind::def("GetFen", &GetFen),
-            luabind::def("GetShi", &GetShi),
-            luabind::def("RenderNumber", &RenderNumber)
-        ];
-        // clang-format on
+        RegisterScriptFunction(L, "LoadNumber", &LoadNumber);
+        RegisterScriptFunction(L, "GetMiao", &GetMiao);
+        RegisterScriptFunction(L, "GetFen", &GetFen);
+        RegisterScriptFunction(L, "GetShi", &GetShi);
+        RegisterScriptFunction(L, "RenderNumber", &RenderNumber);
     });
 }
 

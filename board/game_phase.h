@@ -13,4 +13,6 @@ enum class GamePhase : int32_t {
     NameEntry = 8,
 };
 
-extern GamePhase gamePhase;  // GamePhase::Idle at start
+// GamePhase::Idle at start; changed only by the navigator
+// (screens/navigator.h), from what the screens and the rules report.
+extern GamePhase gamePhase;

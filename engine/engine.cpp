@@ -192,19 +192,30 @@ const char* Engine::System_GetErrorMessage() { return error_.c_str(); }
 
 // ---------------------------------------------------------------- states
 
+// The depth buffer, the engine's own sound, the splash, the parent window, the
+// colour depth, the sample rate, the three volumes and the ini file mean
+// nothing on this platform: setting them is accepted and changes nothing, and
+// reading them gives these values.
+constexpr bool kZBuffer = false;
+constexpr bool kUseSound = true;
+constexpr bool kShowSplash = false;
+constexpr int kScreenBpp = 32;
+constexpr int kSampleRate = 44100;
+constexpr int kVolume = 100;
+
 void Engine::System_SetState(hgeBoolState state, bool value)
 {
     switch (state) {
     case HGE_WINDOWED: SetFullscreen(!value); break;
-    case HGE_ZBUFFER: zbuffer_ = value; break;
     case HGE_TEXTUREFILTER: textureFilter_ = value; break;
-    case HGE_USESOUND: useSound_ = value; break;
     case HGE_DONTSUSPEND: dontSuspend_ = value; break;
     case HGE_HIDEMOUSE:
         hideMouse_ = value;
         if (window_) SDL_ShowCursor(value ? SDL_DISABLE : SDL_ENABLE);
         break;
-    case HGE_SHOWSPLASH: showSplash_ = value; break;
+    case HGE_ZBUFFER:
+    case HGE_USESOUND:
+    case HGE_SHOWSPLASH: break;
     }
 }
 
@@ -220,10 +231,9 @@ void Engine::System_SetState(hgeFuncState state, hgeCallback value)
     }
 }
 
-void Engine::System_SetState(hgeHwndState state, HWND value)
+void Engine::System_SetState(hgeHwndState, HWND)
 {
-    // The game window is the engine's own; only the parent can be set.
-    if (state == HGE_HWNDPARENT) parent_ = value;
+    // The game window is the engine's own, and it has no parent.
 }
 
 void Engine::System_SetState(hgeIntState state, int value)
@@ -237,12 +247,12 @@ void Engine::System_SetState(hgeIntState state, int value)
         if (value > 0) height_ = value;
         ApplyWindowSize();
         break;
-    case HGE_SCREENBPP: bpp_ = value; break;
-    case HGE_SAMPLERATE: sampleRate_ = value; break;
-    case HGE_FXVOLUME: fxVolume_ = value; break;
-    case HGE_MUSVOLUME: musVolume_ = value; break;
-    case HGE_STREAMVOLUME: streamVolume_ = value; break;
     case HGE_FPS: fps_ = value; break;
+    case HGE_SCREENBPP:
+    case HGE_SAMPLERATE:
+    case HGE_FXVOLUME:
+    case HGE_MUSVOLUME:
+    case HGE_STREAMVOLUME:
     case HGE_POWERSTATUS: break;  // read-only
     case HGE_ICON:
         icon_ = value;
@@ -258,10 +268,7 @@ void Engine::System_SetState(hgeStringState state, const char* value)
         title_ = value ? value : "";
         if (window_) SDL_SetWindowTitle(window_, title_.c_str());
         break;
-    case HGE_INIFILE:
-        hasIniFile_ = value != nullptr;
-        iniFile_ = value ? value : "";
-        break;
+    case HGE_INIFILE: break;
     case HGE_LOGFILE:
         // Named again as it is: the open log goes on.
         if (value && logFd_ >= 0 && logFile_ == value) break;
@@ -280,12 +287,12 @@ bool Engine::System_GetState(hgeBoolState state)
 {
     switch (state) {
     case HGE_WINDOWED: return !IsFullscreen();
-    case HGE_ZBUFFER: return zbuffer_;
+    case HGE_ZBUFFER: return kZBuffer;
     case HGE_TEXTUREFILTER: return textureFilter_;
-    case HGE_USESOUND: return useSound_;
+    case HGE_USESOUND: return kUseSound;
     case HGE_DONTSUSPEND: return dontSuspend_;
     case HGE_HIDEMOUSE: return hideMouse_;
-    case HGE_SHOWSPLASH: return showSplash_;
+    case HGE_SHOWSPLASH: return kShowSplash;
     }
     return false;
 }
@@ -303,18 +310,18 @@ hgeCallback Engine::System_GetState(hgeFuncState state)
     return nullptr;
 }
 
-HWND Engine::System_GetState(hgeHwndState state) { return state == HGE_HWND ? window_ : parent_; }
+HWND Engine::System_GetState(hgeHwndState state) { return state == HGE_HWND ? window_ : nullptr; }
 
 int Engine::System_GetState(hgeIntState state)
 {
     switch (state) {
     case HGE_SCREENWIDTH: return width_;
     case HGE_SCREENHEIGHT: return height_;
-    case HGE_SCREENBPP: return bpp_;
-    case HGE_SAMPLERATE: return sampleRate_;
-    case HGE_FXVOLUME: return fxVolume_;
-    case HGE_MUSVOLUME: return musVolume_;
-    case HGE_STREAMVOLUME: return streamVolume_;
+    case HGE_SCREENBPP: return kScreenBpp;
+    case HGE_SAMPLERATE: return kSampleRate;
+    case HGE_FXVOLUME:
+    case HGE_MUSVOLUME:
+    case HGE_STREAMVOLUME: return kVolume;
     case HGE_FPS: return fps_;
     case HGE_POWERSTATUS: {
         // Battery percentage, -2 on mains power, -1 when unknown.
@@ -334,7 +341,7 @@ const char* Engine::System_GetState(hgeStringState state)
 {
     switch (state) {
     case HGE_TITLE: return title_.c_str();
-    case HGE_INIFILE: return hasIniFile_ ? iniFile_.c_str() : nullptr;
+    case HGE_INIFILE: return nullptr;
     case HGE_LOGFILE: return hasLogFile_ ? logFile_.c_str() : nullptr;
     case HGE_CODEPAGE: return codepage_.c_str();
     }

@@ -225,31 +225,20 @@ private:
 
     // States.
     bool windowed_ = true;
-    bool zbuffer_ = false;
     bool textureFilter_ = true;
-    bool useSound_ = true;
     bool dontSuspend_ = false;
     bool hideMouse_ = false;
-    bool showSplash_ = false;
     hgeCallback frameFunc_ = nullptr;
     hgeCallback renderFunc_ = nullptr;
     hgeCallback focusLostFunc_ = nullptr;
     hgeCallback focusGainFunc_ = nullptr;
     hgeCallback gfxRestoreFunc_ = nullptr;
     hgeCallback exitFunc_ = nullptr;
-    HWND parent_ = nullptr;
     int width_ = HGE_DEFAULT_WIDTH;
     int height_ = HGE_DEFAULT_HEIGHT;
-    int bpp_ = 32;
-    int sampleRate_ = 44100;
-    int fxVolume_ = 100;
-    int musVolume_ = 100;
-    int streamVolume_ = 100;
     int fps_ = HGE_DEFAULT_FPS;
     int icon_ = 0;
     std::string title_ = HGE_DEFAULT_TITLE;
-    std::string iniFile_;
-    bool hasIniFile_ = false;
     std::string logFile_;
     bool hasLogFile_ = false;
     std::string codepage_ = "GBK";

@@ -243,8 +243,32 @@ int UnwoundXpcall(lua_State* L)
     return 2;
 }
 
+// ---------------------------------------------------------------- calls
+
+struct Call {
+    const char* name;
+};
+
+int CallGlobal(lua_State* L)
+{
+    const auto* call = static_cast<const Call*>(lua_touserdata(L, 1));
+    lua_pushstring(L, call->name);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_isfunction(L, -1)) return luaL_error(L, "no function '%s'", call->name);
+    lua_call(L, 0, 0);
+    return 0;
+}
+
+// CallGlobal's closure is made once per state and kept in the registry under
+// this key: lua_cpcall would make a new one on every call, and the clock
+// calls in every frame.
+const char kCallerKey = 0;
+
 int OpenLibrary(lua_State* L)
 {
+    lua_pushlightuserdata(L, const_cast<char*>(&kCallerKey));
+    lua_pushcfunction(L, CallGlobal);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     luaopen_base(L);
     static const luaL_Reg replaced[] = {
         {"load", TextLoad},  {"loadstring", TextLoadString}, {"loadfile", TextLoadFile}, {"dofile", TextDoFile},
@@ -263,22 +287,6 @@ int Panic(lua_State* L)
     // Lua ends the process after this; at least the log says why.
     const char* message = lua_tostring(L, -1);
     Log(std::string("Script: unprotected error: ") + (message ? message : "no message"));
-    return 0;
-}
-
-// ---------------------------------------------------------------- calls
-
-struct Call {
-    const char* name;
-};
-
-int CallGlobal(lua_State* L)
-{
-    const auto* call = static_cast<const Call*>(lua_touserdata(L, 1));
-    lua_pushstring(L, call->name);
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    if (!lua_isfunction(L, -1)) return luaL_error(L, "no function '%s'", call->name);
-    lua_call(L, 0, 0);
     return 0;
 }
 
@@ -377,7 +385,11 @@ bool CallScriptFunction(lua_State* L, const char* name, std::string* error)
     const int top = lua_gettop(L);
     Call call{name};
     ArmBudget(L, kScriptCallBudget);
-    const int status = lua_cpcall(L, CallGlobal, &call);
+    // Neither push nor the raw lookup can fail or allocate.
+    lua_pushlightuserdata(L, const_cast<char*>(&kCallerKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &call);
+    const int status = lua_pcall(L, 1, 0, 0);
     if (status != 0) {
         std::string message = PopMessage(L);
         if (error) *error = message;

@@ -31,4 +31,4 @@ void LoadHighScoreScreen(const char* resourceScriptPath, const char* layoutScrip
 
 // Draws the card, then a row for each entry in use: the name as stored and
 // the score right-aligned in ten character cells ("%10d").
-bool RenderHighScoreScreen();
+void RenderHighScoreScreen();

@@ -3,11 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "audio/sound_bank.h"
-#include "board/game_phase.h"
 #include "platform/codepage.h"
+#include "platform/white_space.h"
 #include "scores/score_table.h"
-#include "screens/scene.h"
+#include "screens/navigator.h"
 #include "toolkit/app.h"
 
 ScreenResources nameEntryResources;
@@ -23,27 +22,10 @@ namespace {
 // The screen's own copy of the mouse, read each update.
 float nameMouseX = 0, nameMouseY = 0;
 
-int32_t Whole(lua_State* L, const char* key) { return static_cast<int32_t>(LayoutNumber(L, key)); }
-
-// White space an input method or a paste can bring: the ASCII blanks and
-// the wide ones of Unicode.
-bool IsWhiteSpace(char16_t c)
-{
-    return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 const char* EngineCodepage()
 {
     const char* cp = hge->System_GetState(HGE_CODEPAGE);
     return cp && *cp ? cp : "GBK";
-}
-
-void BackToStartMenu()
-{
-    currentScene = SceneId::StartMenu;
-    SoundBank::play(startMenuMusic, true);
-    SoundBank::stop(backMusic);
 }
 
 }  // namespace
@@ -63,17 +45,18 @@ void LoadNameEntry(const char* resourceScriptPath, const char* layoutScriptPath)
 {
     nameEntryResources.loadResources(resourceScriptPath);
     RunLayoutScript(layoutScriptPath, {}, [](lua_State* L) {
-        nameBackX = Whole(L, "back_posx");
-        nameBackY = Whole(L, "back_posy");
+        nameBackX = LayoutWhole(L, "back_posx");
+        nameBackY = LayoutWhole(L, "back_posy");
         nameEntryResources.background.load(nameEntryResources.animation(LayoutString(L, "back")),
                                            static_cast<float>(nameBackX), static_cast<float>(nameBackY));
-        nameInputX = Whole(L, "input_posx");
-        nameInputY = Whole(L, "input_posy");
-        nameOkButton.load(nameEntryResources.animation(LayoutString(L, "ok_name")), Whole(L, "ok_num"),
+        nameInputX = LayoutWhole(L, "input_posx");
+        nameInputY = LayoutWhole(L, "input_posy");
+        nameOkButton.load(nameEntryResources.animation(LayoutString(L, "ok_name")), LayoutWhole(L, "ok_num"),
                           LayoutNumber(L, "ok_posx"), LayoutNumber(L, "ok_posy"));
-        nameCancelButton.load(nameEntryResources.animation(LayoutString(L, "cancel_name")), Whole(L, "cancel_num"),
-                              LayoutNumber(L, "cancel_posx"), LayoutNumber(L, "cancel_posy"));
-        nameBox = std::make_unique<TextInputBox>(Whole(L, "font_size"));
+        nameCancelButton.load(nameEntryResources.animation(LayoutString(L, "cancel_name")),
+                              LayoutWhole(L, "cancel_num"), LayoutNumber(L, "cancel_posx"),
+                              LayoutNumber(L, "cancel_posy"));
+        nameBox = std::make_unique<TextInputBox>(LayoutWhole(L, "font_size"));
         nameBox->showBorder = false;
         nameBox->fillDefaultText();
     });
@@ -87,7 +70,7 @@ void EnterNameEntry()
     if (nameBox) nameBox->focus();
 }
 
-bool UpdateNameEntry()
+void UpdateNameEntry()
 {
     const float dt = hge->Timer_GetDelta();
     hge->Input_GetMousePos(&nameMouseX, &nameMouseY);
@@ -100,7 +83,7 @@ bool UpdateNameEntry()
     static Button* const buttons[] = {&nameOkButton, &nameCancelButton};
     UpdateButtons(buttons, nameMouseX, nameMouseY, edge, [](Button* b) {
         if (b == &nameCancelButton) {
-            BackToStartMenu();
+            Navigate(Outcome::GameLeft);
             return;
         }
         if (!nameBox) return;
@@ -109,21 +92,19 @@ bool UpdateNameEntry()
         if (*name) {
             SetPlayerName(name, EngineCodepage());
             WriteScoreFile();
-            BackToStartMenu();
+            Navigate(Outcome::GameLeft);
         }
     });
 
     if (Animation* back = nameEntryResources.background.animation.get()) back->update(dt);
-    return false;
 }
 
-bool RenderNameEntry()
+void RenderNameEntry()
 {
     nameEntryResources.background.render();
     if (nameBox) nameBox->render(static_cast<float>(nameInputX), static_cast<float>(nameInputY));
     nameOkButton.render();
     nameCancelButton.render();
-    return false;
 }
 
 bool TextBoxHasKeyboard()

@@ -41,9 +41,9 @@ void EnterNameEntry();
 
 // Buttons, the box (focus, caret, selection) and the card's animation; OK
 // and Cancel act on the release.
-bool UpdateNameEntry();
+void UpdateNameEntry();
 // The card, the box, OK and Cancel, over the game screen.
-bool RenderNameEntry();
+void RenderNameEntry();
 
 // playerName from a name in the system code page: white space becomes "_"
 // (a name in the score file is one word) and the name is cut at a character

@@ -10,8 +10,7 @@
 #include "board/game_phase.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "screens/in_game_menu.h"
-#include "screens/scene.h"
+#include "screens/navigator.h"
 #include "toolkit/animation.h"
 #include "toolkit/app.h"
 
@@ -296,15 +295,8 @@ void StartSavedGame(const SavedGame& game)
         board.moveVelocityX = game.velocityX;
         board.moveVelocityY = game.velocityY;
         board.waypoints = game.waypoints;
-        gamePhase = GamePhase::Moving;
-    } else {
-        gamePhase = GamePhase::Idle;
     }
-    // A pause from the game before has nothing to return to.
-    menuOpen = false;
-    menuReturnPhase = GamePhase::Idle;
-
-    currentScene = SceneId::Game;
+    Navigate(game.inFlight ? Outcome::SavedFlightLoaded : Outcome::SavedGameLoaded);
     clockSeconds = static_cast<float>(game.seconds);
     clockMinutes = static_cast<float>(game.minutes);
     clockHours = static_cast<float>(game.hours);

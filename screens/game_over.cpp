@@ -5,13 +5,10 @@
 #include <luabind/function.hpp>
 #include <luabind/scope.hpp>
 
-#include "audio/sound_bank.h"
 #include "board/board.h"
-#include "board/game_phase.h"
 #include "engine/hge.h"
-#include "scores/name_entry.h"
 #include "scores/score_table.h"
-#include "screens/scene.h"
+#include "screens/navigator.h"
 #include "screens/usability_check.h"
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
@@ -90,47 +87,31 @@ void EnterGameOver()
                         scoreQualifies ? "a place in the high-score table" : "no place in the high-score table");
 }
 
-namespace {
-
-// The back button's way out: the game stays over; a new game or a loaded
-// one leaves it.
-void BackToStartMenu()
-{
-    currentScene = SceneId::StartMenu;
-    SoundBank::play(startMenuMusic, true);
-    SoundBank::stop(backMusic);
-}
-
-}  // namespace
-
 void LeaveGameOver()
 {
     backButton.state = ButtonState::Normal;
     backButton.armed = saveButton.armed = false;
-    BackToStartMenu();
+    Navigate(Outcome::GameLeft);
 }
 
-bool UpdateGameOverScreen()
+void UpdateGameOverScreen()
 {
     static Button* const buttons[] = {&backButton, &saveButton};
     UpdateButtons(buttons, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), [](Button* b) {
         if (b == &backButton) {
-            BackToStartMenu();
+            Navigate(Outcome::GameLeft);
         } else if (scoreQualifies) {
             // Without a place the save button is hidden and leads nowhere.
-            gamePhase = GamePhase::NameEntry;
-            EnterNameEntry();
+            Navigate(Outcome::NameEntryOpened);
         }
     });
-    return false;
 }
 
-bool RenderGameOverPanel()
+void RenderGameOverPanel()
 {
     LayoutPicture& card = scoreQualifies ? qualifyingCard : nonQualifyingCard;
     if (card.animation) card.animation->render(gameOverPanelX, gameOverPanelY);
     if (scoreQualifies) saveButton.render();
     finalScoreDigits.render(board.score, kFinalScoreX, kFinalScoreY);
     backButton.render();
-    return false;
 }

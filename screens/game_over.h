@@ -41,7 +41,7 @@ void EnterGameOver();
 // back button cannot hold the player.
 void LeaveGameOver();
 
-bool UpdateGameOverScreen();
+void UpdateGameOverScreen();
 // The card for the outcome, the save button when the score earns a place,
 // the final score at (350, 293) and the back button.
-bool RenderGameOverPanel();
+void RenderGameOverPanel();

@@ -40,16 +40,8 @@ int nextPosY = 0;
 int nextStep = 0;
 constexpr float kNextBallSize = 24;  // on screen, pixels
 
-// A layout global as a whole number, truncated toward zero; unset globals
-// read 0 and values no screen can hold are pinned.
-int ReadPosition(lua_State* L, const char* name)
-{
-    const double value = ScriptGlobalNumber(L, name);
-    if (std::isnan(value)) return 0;
-    if (value > 1.0e6) return 1000000;
-    if (value < -1.0e6) return -1000000;
-    return static_cast<int>(value);
-}
+// A layout global as a whole number; unset globals read 0.
+int ReadPosition(lua_State* L, const char* name) { return WholeScreenNumber(ScriptGlobalNumber(L, name)); }
 
 // The in-game buttons (back, help, settings, save) belong to the in-game
 // menu. These two are the game screen's only places that drive and draw

@@ -3,9 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "board/game_phase.h"
-#include "screens/return_points.h"
-#include "screens/scene.h"
+#include "screens/navigator.h"
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
 #include "toolkit/sprite.h"
@@ -20,37 +18,24 @@ bool pictureTried = false;
 
 }  // namespace
 
-void OpenHelpScreen()
+void UpdateHelpScreen()
 {
-    RememberReturnPoint(helpReturnScene, helpReturnPhase);
-    if (currentScene == SceneId::Game)
-        gamePhase = GamePhase::HelpOpen;
-    else
-        currentScene = SceneId::Help;
+    if (inputState.pressed(HGEK_LBUTTON)) Navigate(Outcome::HelpClosed);
 }
 
-void CloseHelpScreen() { ReturnTo(helpReturnScene, helpReturnPhase); }
-
-bool UpdateHelpScreen()
-{
-    if (inputState.pressed(HGEK_LBUTTON)) CloseHelpScreen();
-    return false;
-}
-
-bool RenderHelpScreen()
+void RenderHelpScreen()
 {
     if (helpPicture) {
         helpPicture->render(0, 0);
-        return false;
+        return;
     }
-    if (pictureTried) return false;
+    if (pictureTried) return;
     pictureTried = true;
     HTEXTURE texture = hge->Texture_Load(picturePath.c_str(), 0, false);
-    if (!texture) return false;
+    if (!texture) return;
     const float width = static_cast<float>(hge->Texture_GetWidth(texture, true));
     const float height = static_cast<float>(hge->Texture_GetHeight(texture, true));
     helpPicture = std::make_unique<Sprite>(texture, 0.0f, 0.0f, width, height);
-    return false;
 }
 
 void ResetHelpScreen(const char* path)

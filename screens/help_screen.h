@@ -1,22 +1,15 @@
 // The help picture, shown full-window until the player clicks. Opened from
 // the start menu (scene SceneId::Help) and from the game (phase HelpOpen);
-// whoever opens it stores where to return in helpReturnScene and
-// helpReturnPhase.
+// the navigator keeps where it returns to.
 #pragma once
 
-// Opens the picture over what is showing: stores the scene and phase to
-// return to, then switches to the help scene, or to the phase HelpOpen
-// inside a game.
-void OpenHelpScreen();
-// Back to the stored scene and phase, running the game-over entry step again
-// when that phase is GameOver.
-void CloseHelpScreen();
-// On a press of the left mouse button, anywhere: CloseHelpScreen.
-bool UpdateHelpScreen();
+// On a press of the left mouse button, anywhere: the picture closes
+// (Outcome::HelpClosed).
+void UpdateHelpScreen();
 // Draws the picture at the window's top-left corner. The picture is loaded
 // on the first call, which draws nothing; when it is missing nothing is
 // drawn over the white clear.
-bool RenderHelpScreen();
+void RenderHelpScreen();
 
 // Forgets the picture so that the next draw loads it again, from picturePath
 // (for tests and tools; the game uses "image/help.png").

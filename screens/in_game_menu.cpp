@@ -5,13 +5,10 @@
 #include <luabind/function.hpp>
 #include <luabind/scope.hpp>
 
-#include "audio/sound_bank.h"
 #include "board/board.h"
 #include "engine/hge.h"
 #include "scores/saved_game.h"
-#include "screens/help_screen.h"
-#include "screens/return_points.h"
-#include "screens/scene.h"
+#include "screens/navigator.h"
 #include "toolkit/animation.h"
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
@@ -23,9 +20,6 @@ Button menuBackButton;
 Button menuHelpButton;
 Button menuSettingsButton;
 Button menuSaveButton;
-
-bool menuOpen = false;
-GamePhase menuReturnPhase = GamePhase::Idle;
 
 namespace {
 
@@ -46,17 +40,13 @@ Button* const kButtons[] = {&menuMainButton, &menuBackButton, &menuHelpButton, &
 void OnClick(Button* button)
 {
     if (button == &menuMainButton) {
-        TogglePause();
+        Navigate(Outcome::PauseToggled);
     } else if (button == &menuBackButton) {
-        // The game stays as it is; the start menu leads back into it.
-        currentScene = SceneId::StartMenu;
-        SoundBank::play(startMenuMusic, true);
-        SoundBank::stop(backMusic);
+        Navigate(Outcome::GameLeft);
     } else if (button == &menuHelpButton) {
-        OpenHelpScreen();
+        Navigate(Outcome::HelpOpened);
     } else if (button == &menuSettingsButton) {
-        RememberReturnPoint(settingsReturnScene, settingsReturnPhase);
-        gamePhase = GamePhase::SettingsOpen;
+        Navigate(Outcome::GameSettingsOpened);
     } else if (button == &menuSaveButton) {
         ChooseAndSaveGame();
     }
@@ -114,28 +104,11 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
 
 void LoadInGameMenu() { LoadInGameMenu(GamePath("res/menu.pak").c_str(), GamePath("script/menu.luac").c_str()); }
 
-void TogglePause()
-{
-    if (!menuOpen) {
-        menuOpen = true;
-        menuReturnPhase = gamePhase;
-        gamePhase = GamePhase::MenuOpen;
-        return;
-    }
-    menuOpen = false;
-    ReturnTo(currentScene, menuReturnPhase);
-}
+void UpdateInGameMenu() { UpdateButtons(kButtons, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), OnClick); }
 
-bool UpdateInGameMenu()
-{
-    UpdateButtons(kButtons, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), OnClick);
-    return false;
-}
-
-bool RenderInGameMenu()
+void RenderInGameMenu()
 {
     const bool paused = gamePhase == GamePhase::MenuOpen;
     if (paused) RenderPausedBoard();
     for (Button* b : kButtons) b->render(b == &menuMainButton && paused ? resumeLook.animation.get() : nullptr);
-    return false;
 }

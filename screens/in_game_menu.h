@@ -15,12 +15,6 @@ extern Button menuHelpButton;
 extern Button menuSettingsButton;
 extern Button menuSaveButton;
 
-// Whether the game is paused (phase MenuOpen); a new game starts with it
-// off.
-extern bool menuOpen;
-// The phase the pause replaced, restored when it ends.
-extern GamePhase menuReturnPhase;
-
 // Reads "res/menu.pak", then runs "script/menu.luac" with the loaders
 // loadMain, loadBack, loadHelp, loadSet and loadSave (name, x, y, frames).
 void LoadInGameMenu();
@@ -30,10 +24,7 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
 // Drives the five buttons from the left mouse button and carries out the
 // clicked ones' actions. The game screen calls it in Idle, Moving and
 // MenuOpen.
-bool UpdateInGameMenu();
+void UpdateInGameMenu();
 // Draws the pause button and the other four; while paused, first dims the
 // board and shows the "paused" sign over it.
-bool RenderInGameMenu();
-
-// The pause button's action: pauses (remembering the phase) or resumes.
-void TogglePause();
+void RenderInGameMenu();

@@ -11,4 +11,6 @@ enum class SceneId : int32_t {
     HighScores = 6,
 };
 
-extern SceneId currentScene;  // SceneId::StartMenu at start
+// SceneId::StartMenu at start; changed only by the navigator
+// (screens/navigator.h), which also holds it.
+extern SceneId currentScene;

@@ -12,9 +12,8 @@
 #include "board/board.h"
 #include "board/game_phase.h"
 #include "engine/hge.h"
+#include "screens/navigator.h"
 #include "screens/remembered_volumes.h"
-#include "screens/return_points.h"
-#include "screens/scene.h"
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
 
@@ -166,7 +165,7 @@ void CloseSettingsScreen()
     std::string why;
     if (!SaveRememberedVolumes(volumes, why))
         hge->System_Log("Can't remember the settings in %s: %s", VolumesPath().c_str(), why.c_str());
-    ReturnTo(settingsReturnScene, settingsReturnPhase);
+    Navigate(Outcome::SettingsClosed);
 }
 
 float SliderValue(float x)
@@ -179,7 +178,7 @@ float SliderValue(float x)
     return value > 0 ? std::min(value, 1.0f) : 0.0f;
 }
 
-bool UpdateSettingsScreen()
+void UpdateSettingsScreen()
 {
     const ButtonEdge edge = LeftButtonEdge();
     UpdateButtons(kButtons, inputState.mouseX, inputState.mouseY, edge, [](Button* b) {
@@ -203,13 +202,11 @@ bool UpdateSettingsScreen()
                 SoundBank::setMusicVolume(SliderValue(musicKnobX));
         }
     }
-    return false;
 }
 
-bool RenderSettingsScreen()
+void RenderSettingsScreen()
 {
     settingsResources.background.render();
     for (Button* b : kButtons)
         b->render(b == &nextBallsSwitch && showNextBalls ? nextBallsOnLook.animation.get() : nullptr);
-    return false;
 }

@@ -41,9 +41,9 @@ void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScript
 // stops at the track's ends (whatever the script gave as ends: a knob never
 // leaves the track, and without a usable track it stays put). OK and Cancel
 // close the panel.
-bool UpdateSettingsScreen();
+void UpdateSettingsScreen();
 // The background, then both knobs, OK and Cancel.
-bool RenderSettingsScreen();
+void RenderSettingsScreen();
 
 // OK, Cancel and Escape: remembers the volumes and the switch for the next
 // run, then goes back to the stored scene and phase (running the game-over

@@ -5,17 +5,12 @@
 #include <luabind/function.hpp>
 #include <luabind/scope.hpp>
 
-#include "audio/sound_bank.h"
 #include "board/board.h"
 #include "board/clock.h"
-#include "board/game_phase.h"
 #include "platform/settings.h"
 #include "platform/system.h"
 #include "scores/saved_game.h"
-#include "screens/help_screen.h"
-#include "screens/in_game_menu.h"
-#include "screens/return_points.h"
-#include "screens/scene.h"
+#include "screens/navigator.h"
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
 
@@ -49,16 +44,15 @@ void OnClick(Button* button)
     } else if (button == &continueButton) {
         ChooseAndLoadGame();
     } else if (button == &setButton) {
-        RememberReturnPoint(settingsReturnScene, settingsReturnPhase);
-        currentScene = SceneId::Settings;
+        Navigate(Outcome::SettingsOpened);
     } else if (button == &helpButton) {
-        OpenHelpScreen();
+        Navigate(Outcome::HelpOpened);
     } else if (button == &moreButton) {
         OpenUrl(GameSettings().homepage.c_str());
     } else if (button == &exitButton) {
         PostQuitMessage(0);
     } else if (button == &topButton) {
-        currentScene = SceneId::HighScores;
+        Navigate(Outcome::HighScoresOpened);
     }
 }
 
@@ -91,26 +85,17 @@ void StartNewGame()
     clockSeconds = 0;
     clockMinutes = 0;
     clockHours = 0;
-    currentScene = SceneId::Game;
-    gamePhase = GamePhase::Idle;
-    menuOpen = false;
-    SoundBank::stop(startMenuMusic);
-    SoundBank::play(backMusic, true);
+    Navigate(Outcome::NewGameStarted);
     CreateBoard(board.columns, board.rows);
     // A new game starts from nothing; the last game's points must not carry
     // over into its display or its high-score entry.
     board.score = 0;
 }
 
-bool UpdateStartMenu()
-{
-    UpdateButtons(kUpdateOrder, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), OnClick);
-    return false;
-}
+void UpdateStartMenu() { UpdateButtons(kUpdateOrder, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), OnClick); }
 
-bool RenderStartMenu()
+void RenderStartMenu()
 {
     startMenuResources.background.render();
     for (Button* b : kRenderOrder) b->render();
-    return false;
 }

@@ -25,8 +25,8 @@ void LoadStartMenu(const char* resourceScriptPath, const char* layoutScriptPath)
 
 // The scene update while the scene is SceneId::StartMenu: drives the buttons
 // from the left mouse button and carries out the clicked ones' actions.
-bool UpdateStartMenu();
-bool RenderStartMenu();
+void UpdateStartMenu();
+void RenderStartMenu();
 
 // The start button's action: resets the clock, the score and the phase,
 // switches to the game music and builds a new board of the current size.

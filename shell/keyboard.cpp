@@ -5,9 +5,7 @@
 #include "platform/system.h"
 #include "scores/name_entry.h"
 #include "screens/game_over.h"
-#include "screens/help_screen.h"
-#include "screens/in_game_menu.h"
-#include "screens/scene.h"
+#include "screens/navigator.h"
 #include "screens/settings_screen.h"
 #include "toolkit/input_state.h"
 
@@ -22,15 +20,15 @@ bool InGameMenuLive()
 void OnEscape()
 {
     switch (currentScene) {
-    case SceneId::Help: CloseHelpScreen(); break;
+    case SceneId::Help: Navigate(Outcome::HelpClosed); break;
     case SceneId::Settings: CloseSettingsScreen(); break;
-    case SceneId::HighScores: currentScene = SceneId::StartMenu; break;
+    case SceneId::HighScores: Navigate(Outcome::HighScoresClosed); break;
     // The exit button's way out, there even when a damaged menu has no
     // buttons.
     case SceneId::StartMenu: PostQuitMessage(0); break;
     case SceneId::Game:
         if (gamePhase == GamePhase::HelpOpen) {
-            CloseHelpScreen();
+            Navigate(Outcome::HelpClosed);
         } else if (gamePhase == GamePhase::SettingsOpen) {
             CloseSettingsScreen();
         } else if (gamePhase == GamePhase::GameOver) {
@@ -38,7 +36,7 @@ void OnEscape()
         } else if (InGameMenuLive()) {
             // The pause button's own action, with its sound.
             SoundBank::play(buttonSound, false);
-            TogglePause();
+            Navigate(Outcome::PauseToggled);
         }
         break;
     }
@@ -49,10 +47,10 @@ void OnHelpKey()
     bool helpShowing =
         currentScene == SceneId::Help || (currentScene == SceneId::Game && gamePhase == GamePhase::HelpOpen);
     if (helpShowing) {
-        CloseHelpScreen();
+        Navigate(Outcome::HelpClosed);
     } else if (currentScene == SceneId::StartMenu || (currentScene == SceneId::Game && InGameMenuLive())) {
         SoundBank::play(buttonSound, false);
-        OpenHelpScreen();
+        Navigate(Outcome::HelpOpened);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "screens/game_screen.h"
 #include "screens/help_screen.h"
 #include "screens/in_game_menu.h"
-#include "screens/scene.h"
+#include "screens/navigator.h"
 #include "screens/settings_screen.h"
 #include "screens/start_menu.h"
 #include "screens/usability_check.h"
@@ -51,7 +51,7 @@ bool FocusGainFunc()
     return false;
 }
 
-bool UpdateScene(float dt)
+void UpdateScene(float dt)
 {
     UpdateShortcutKeys();
     switch (currentScene) {
@@ -62,7 +62,7 @@ bool UpdateScene(float dt)
     case SceneId::HighScores:
         // A click anywhere closes the table; its OK button only lights up.
         if (inputState.pressed(HGEK_LBUTTON)) {
-            currentScene = SceneId::StartMenu;
+            Navigate(Outcome::HighScoresClosed);
             highScoreOkButton.state = ButtonState::Normal;
         } else {
             static Button* const buttons[] = {&highScoreOkButton};
@@ -70,10 +70,9 @@ bool UpdateScene(float dt)
         }
         break;
     }
-    return false;
 }
 
-bool RenderScene()
+void RenderScene()
 {
     switch (currentScene) {
     case SceneId::Game: RenderGameScreen(); break;
@@ -88,7 +87,6 @@ bool RenderScene()
         RenderHighScoreScreen();
         break;
     }
-    return false;
 }
 
 void InitialiseGame()

@@ -8,8 +8,8 @@ bool FocusGainFunc();
 
 // Update and draw the current scene; the only top-level callers of the
 // screens' update and render steps.
-bool UpdateScene(float dt);
-bool RenderScene();
+void UpdateScene(float dt);
+void RenderScene();
 
 // Start-up: everything the game loads once, after the engine is initiated.
 void InitialiseGame();

@@ -1,6 +1,10 @@
 #include "toolkit/layout_script.h"
 
+#include <cmath>
+
+#include <luabind/function.hpp>
 #include <luabind/open.hpp>
+#include <luabind/scope.hpp>
 
 #include "platform/lua_script.h"
 
@@ -33,3 +37,35 @@ void RunLayoutScript(const char* path, const LayoutRegistrations& registrations,
 float LayoutNumber(lua_State* L, const char* key) { return static_cast<float>(ScriptGlobalNumber(L, key)); }
 
 const char* LayoutString(lua_State* L, const char* key) { return ScriptGlobalText(L, key); }
+
+int LayoutWhole(lua_State* L, const char* key) { return WholeScreenNumber(LayoutNumber(L, key)); }
+
+int WholeScreenNumber(double value)
+{
+    if (std::isnan(value)) return 0;
+    if (value > 1.0e6) return 1000000;
+    if (value < -1.0e6) return -1000000;
+    return static_cast<int>(value);
+}
+
+namespace {
+
+template <typename Function>
+void Register(lua_State* L, const char* name, Function function)
+{
+    luabind::module(L)[luabind::def(name, function)];
+}
+
+}  // namespace
+
+void RegisterScriptFunction(lua_State* L, const char* name, int (*function)()) { Register(L, name, function); }
+
+void RegisterScriptFunction(lua_State* L, const char* name, void (*function)(float, float, int))
+{
+    Register(L, name, function);
+}
+
+void RegisterScriptFunction(lua_State* L, const char* name, void (*function)(const char*, float, float))
+{
+    Register(L, name, function);
+}

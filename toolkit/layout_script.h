@@ -40,3 +40,18 @@ float LayoutNumber(lua_State* L, const char* key);
 // A global as text (a number converted), or null when unset or of another
 // type. Valid until the state is closed.
 const char* LayoutString(lua_State* L, const char* key);
+// For readGlobals. A global as a whole number (WholeScreenNumber of
+// LayoutNumber).
+int LayoutWhole(lua_State* L, const char* key);
+
+// A script's number as a whole screen number: truncated toward zero; NaN
+// reads 0 and values no screen can hold are pinned to +-1000000, so that the
+// conversion stays defined.
+int WholeScreenNumber(double value);
+
+// For a state kept open (OpenLayoutScript) by code that does not speak
+// luabind itself: registers one function as the global name, with luabind's
+// checking of every call's arguments.
+void RegisterScriptFunction(lua_State* L, const char* name, int (*function)());
+void RegisterScriptFunction(lua_State* L, const char* name, void (*function)(float, float, int));
+void RegisterScriptFunction(lua_State* L, const char* name, void (*function)(const char*, float, float));

@@ -12,6 +12,9 @@ constexpr unsigned kSpriteParams = Param(TokTextureParam) | Param(TokRect) | Par
                                    Param(TokColor) | Param(TokZorder) | Param(TokFlip);
 
 // The parameters each kind accepts; "resgroup" is added for all but scripts.
+// The game's own scripts use only textures, sprites and animations; the other
+// kinds are parsed and checked because the format has them, so that a script
+// naming one still reads as the format says.
 constexpr unsigned kKindParams[ResKindCount] = {
     0,                                                                  // script
     Param(TokFilename),                                                 // raw file

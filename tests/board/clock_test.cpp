@@ -136,6 +136,29 @@ TEST_F(ClockScriptTest, RenderNumberDrawsTheDigitAtTruncatedCoordinates)
     EXPECT_FLOAT_EQ(q.v[2].tx * textureWidth, 48);
 }
 
+// The clock draws through its script in every frame: those calls must not
+// add to the script's heap (with the collector stopped, any allocation
+// would show in the count).
+TEST_F(ClockScriptTest, DrawingEveryFrameAllocatesNothing)
+{
+    LoadClock("LoadNumber('" + clockStrip +
+              "', 6, 8)\n"
+              "function rendermiao() RenderNumber(10, 20, GetMiao()) end\n"
+              "function renderfen() RenderNumber(30, 20, GetShi() * 60 + GetFen()) end\n");
+    RenderGameClock();  // anything made once, on the first call, is made now
+    lua_gc(clockScript, LUA_GCSTOP, 0);
+    const auto bytes = [] { return lua_gc(clockScript, LUA_GCCOUNT, 0) * 1024 + lua_gc(clockScript, LUA_GCCOUNTB, 0); };
+    const int before = bytes();
+    for (int frame = 0; frame < 200; ++frame) {
+        SetClock({static_cast<float>(frame / 60), static_cast<float>(frame % 60), frame * 0.3f});
+        RenderGameClock();
+    }
+    EXPECT_EQ(bytes(), before);
+    lua_gc(clockScript, LUA_GCRESTART, 0);
+    EXPECT_GE(quads.size(), 402u) << "every frame drew both numbers";
+    EXPECT_TRUE(logLines.empty());
+}
+
 TEST_F(ClockScriptTest, DigitsWithoutALoadedStripDrawNothing)
 {
     const struct {

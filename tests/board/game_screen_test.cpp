@@ -14,7 +14,7 @@
 #include "board/game_screen_fixture.h"
 #include "board/rules.h"
 #include "screens/game_screen.h"
-#include "screens/return_points.h"
+#include "screens/navigator.h"
 #include "screens/scene.h"
 #include "support/lua_chunks.h"
 #include "toolkit/app.h"

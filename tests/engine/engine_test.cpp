@@ -69,8 +69,7 @@ bool CallbackB() { return false; }
 TEST(EngineStates, EveryStateReadsBackWhatWasSet)
 {
     HGE* hge = hgeCreate(HGE_VERSION);
-    for (hgeBoolState s :
-         {HGE_WINDOWED, HGE_ZBUFFER, HGE_TEXTUREFILTER, HGE_USESOUND, HGE_DONTSUSPEND, HGE_HIDEMOUSE, HGE_SHOWSPLASH}) {
+    for (hgeBoolState s : {HGE_WINDOWED, HGE_TEXTUREFILTER, HGE_DONTSUSPEND, HGE_HIDEMOUSE}) {
         hge->System_SetState(s, true);
         EXPECT_TRUE(hge->System_GetState(s)) << s;
         hge->System_SetState(s, false);
@@ -84,14 +83,10 @@ TEST(EngineStates, EveryStateReadsBackWhatWasSet)
         EXPECT_EQ(hge->System_GetState(s), CallbackB) << s;
     }
     int value = 17;
-    for (hgeIntState s : {HGE_SCREENWIDTH, HGE_SCREENHEIGHT, HGE_SCREENBPP, HGE_SAMPLERATE, HGE_FXVOLUME, HGE_MUSVOLUME,
-                          HGE_STREAMVOLUME, HGE_FPS, HGE_ICON}) {
+    for (hgeIntState s : {HGE_SCREENWIDTH, HGE_SCREENHEIGHT, HGE_FPS, HGE_ICON}) {
         hge->System_SetState(s, ++value);
         EXPECT_EQ(hge->System_GetState(s), value) << s;
     }
-    SDL_Window* fake = reinterpret_cast<SDL_Window*>(0x1234);
-    hge->System_SetState(HGE_HWNDPARENT, fake);
-    EXPECT_EQ(hge->System_GetState(HGE_HWNDPARENT), fake);
 
     // Strings are copied, not kept by pointer.
     char buffer[32];
@@ -103,8 +98,37 @@ TEST(EngineStates, EveryStateReadsBackWhatWasSet)
     EXPECT_STREQ(hge->System_GetState(HGE_LOGFILE), "game.log");
     hge->System_SetState(HGE_LOGFILE, nullptr);
     EXPECT_EQ(hge->System_GetState(HGE_LOGFILE), nullptr);
+    hge->Release();
+}
+
+// States with no meaning here take any value and keep reading the same.
+TEST(EngineStates, StatesWithoutMeaningHereReadTheirFixedValue)
+{
+    HGE* hge = hgeCreate(HGE_VERSION);
+    const struct {
+        hgeBoolState state;
+        bool value;
+    } flags[] = {{HGE_ZBUFFER, false}, {HGE_USESOUND, true}, {HGE_SHOWSPLASH, false}};
+    for (const auto& f : flags) {
+        hge->System_SetState(f.state, !f.value);
+        EXPECT_EQ(hge->System_GetState(f.state), f.value) << f.state;
+    }
+    const struct {
+        hgeIntState state;
+        int value;
+    } numbers[] = {{HGE_SCREENBPP, 32},
+                   {HGE_SAMPLERATE, 44100},
+                   {HGE_FXVOLUME, 100},
+                   {HGE_MUSVOLUME, 100},
+                   {HGE_STREAMVOLUME, 100}};
+    for (const auto& n : numbers) {
+        hge->System_SetState(n.state, 16);
+        EXPECT_EQ(hge->System_GetState(n.state), n.value) << n.state;
+    }
+    hge->System_SetState(HGE_HWNDPARENT, reinterpret_cast<SDL_Window*>(0x1234));
+    EXPECT_EQ(hge->System_GetState(HGE_HWNDPARENT), nullptr);
     hge->System_SetState(HGE_INIFILE, "x.ini");
-    EXPECT_STREQ(hge->System_GetState(HGE_INIFILE), "x.ini");
+    EXPECT_EQ(hge->System_GetState(HGE_INIFILE), nullptr);
     hge->Release();
 }
 

@@ -9,7 +9,7 @@
 #include "screens/game_over.h"
 #include "screens/game_screen.h"
 #include "screens/help_screen.h"
-#include "screens/return_points.h"
+#include "screens/navigator.h"
 #include "screens/scene.h"
 #include "shell/shell.h"
 #include "toolkit/app.h"

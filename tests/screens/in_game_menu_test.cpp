@@ -17,7 +17,7 @@
 #include "screens/game_over.h"
 #include "screens/game_screen.h"
 #include "screens/in_game_menu.h"
-#include "screens/return_points.h"
+#include "screens/navigator.h"
 #include "screens/scene.h"
 #include "toolkit/app.h"
 

@@ -151,6 +151,58 @@ TEST_F(LayoutScriptTest, GlobalsAreReadAfterTheRun)
     EXPECT_EQ(missing, nullptr);
 }
 
+// Whole numbers for positions and sizes: truncated toward zero, and pinned
+// where a plain conversion would be undefined.
+TEST_F(LayoutScriptTest, WholeNumbersTruncateAndPin)
+{
+    const struct {
+        double value;
+        int whole;
+    } cases[] = {
+        {552.9, 552},
+        {-3.9, -3},
+        {0.4, 0},
+        {1.0e6, 1000000},
+        {1.0e12, 1000000},
+        {-1.0e12, -1000000},
+        {INFINITY, 1000000},
+        {-INFINITY, -1000000},
+        {NAN, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WholeScreenNumber(c.value), c.whole) << c.value;
+
+    const std::string path = WriteFile("whole.lua",
+                                       "font_size = 14.7\n"
+                                       "far = 1e30\n"
+                                       "below = -7.5\n");
+    int fontSize = -1, far = -1, below = -1, unset = -1;
+    RunLayoutScript(path.c_str(), {}, [&](lua_State* L) {
+        fontSize = LayoutWhole(L, "font_size");
+        far = LayoutWhole(L, "far");
+        below = LayoutWhole(L, "below");
+        unset = LayoutWhole(L, "not_set");
+    });
+    EXPECT_EQ(fontSize, 14);
+    EXPECT_EQ(far, 1000000);
+    EXPECT_EQ(below, -7);
+    EXPECT_EQ(unset, 0);
+}
+
+// Functions registered one at a time keep luabind's argument checking: a
+// wrong call ends the run, the calls before it stand.
+TEST_F(LayoutScriptTest, FunctionsRegisteredOneByOneCheckTheirArguments)
+{
+    const std::string path = WriteFile("one_by_one.lua",
+                                       "loadBack('a', 1, 2)\n"
+                                       "loadBack(3)\n"
+                                       "loadBack('never', 0, 0)\n");
+    lua_State* L = OpenLayoutScript(path.c_str(),
+                                    [](lua_State* state) { RegisterScriptFunction(state, "loadBack", &BackLoader); });
+    ASSERT_NE(L, nullptr);
+    CloseScriptState(L);
+    EXPECT_EQ(calls, (std::vector<std::string>{"back 'a' 1 2"}));
+}
+
 // Globals set before an error are still read; a missing script reads as
 // all unset.
 TEST_F(LayoutScriptTest, GlobalsAfterAFailedOrMissingScript)

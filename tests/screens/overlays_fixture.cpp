@@ -6,7 +6,7 @@
 #include "scores/score_table.h"
 #include "screens/game_over.h"
 #include "screens/in_game_menu.h"
-#include "screens/return_points.h"
+#include "screens/navigator.h"
 #include "screens/scene.h"
 #include "toolkit/app.h"
 

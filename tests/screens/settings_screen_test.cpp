@@ -14,7 +14,7 @@
 #include "overlays_fixture.h"
 #include "scores/score_table.h"
 #include "screens/game_over.h"
-#include "screens/return_points.h"
+#include "screens/navigator.h"
 #include "screens/scene.h"
 #include "screens/settings_screen.h"
 #include "shell/keyboard.h"

@@ -11,7 +11,7 @@
 #include "engine/modal.h"
 #include "scores/saved_game.h"
 #include "screens/in_game_menu.h"
-#include "screens/return_points.h"
+#include "screens/navigator.h"
 #include "screens/scene.h"
 #include "screens/start_menu.h"
 #include "screens_fixture.h"

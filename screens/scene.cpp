@@ -1,3 +1,0 @@
-#include "screens/scene.h"
-
-SceneId currentScene = SceneId::StartMenu;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <random>
@@ -36,7 +37,12 @@ struct Texture {
     int width = 0, height = 0;            // rounded up to powers of two
     std::vector<DWORD> pixels;            // 0xAARRGGBB, rows of `width`; empty until locked
     SDL_Surface* source = nullptr;        // the decoded picture, ARGB, until uploaded
-    bool fromMemory = false;              // no file to read again: keep `source`
+    struct FreeFile {
+        void operator()(void* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<void, FreeFile> file;  // as Resource_Load gave it, until first decoded
+    DWORD fileLength = 0;
+    bool fromMemory = false;  // no file to read again: keep `source`
     SDL_Texture* gpu = nullptr;
     int gpuWidth = 0, gpuHeight = 0;
     Uint32 gpuFormat = SDL_PIXELFORMAT_ARGB8888;

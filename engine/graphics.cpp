@@ -253,8 +253,8 @@ HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
     const PictureHeader header = ReadPictureHeader(bytes, length);
     if (!size && header.problem.empty() && header.format == PictureFormat::Png) {
         const std::string problem = CheckPngChunks(bytes, length);
-        Resource_Free(loaded);
         if (!problem.empty()) {
+            Resource_Free(loaded);
             if (report) Log(std::string("Can't load texture ") + filename + ": " + problem);
             reportedTextures_.insert(filename);
             return 0;
@@ -265,6 +265,10 @@ HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
         t->width = RoundUpToPowerOfTwo(t->imageWidth);
         t->height = RoundUpToPowerOfTwo(t->imageHeight);
         t->name = filename;
+        // The file as read, far smaller than the picture, until it is
+        // decoded: a pack entry is not read and deciphered twice.
+        t->file.reset(loaded);
+        t->fileLength = length;
         return AddTexture(std::move(t));
     }
     SDL_Surface* argb = Decode(bytes, length, report ? (size ? "from memory" : filename) : nullptr);
@@ -296,8 +300,8 @@ bool Engine::HasTexels(Texture* t)
 {
     if (!t->pixels.empty() || t->source) return true;
     if (t->name.empty() || t->undecodable) return false;
-    DWORD length = 0;
-    void* bytes = Resource_Load(t->name.c_str(), &length);
+    DWORD length = t->fileLength;
+    void* bytes = t->file ? t->file.release() : Resource_Load(t->name.c_str(), &length);
     if (!bytes) return false;
     // A picture that passed its checks but still cannot be decoded is
     // reported once and drawn as if it had never loaded.

@@ -149,6 +149,8 @@ std::string CheckPngChunks(const void* data, size_t size)
     if (!StartsWith(p, size, "\x89PNG\r\n\x1a\n", 8)) return "damaged PNG picture (no signature)";
     bool imageData = false;
     for (size_t i = 8;;) {
+        // Decoding stops after the image data: what follows it is never read.
+        if (imageData && (size - i < 8 || std::memcmp(p + i + 4, "IDAT", 4) != 0)) return {};
         if (size - i < 12) return "damaged PNG picture (cut off)";
         const size_t length = Big32(p + i);
         if (length > 0x7FFFFFFFu || size - i - 12 < length) return "damaged PNG picture (cut off)";
@@ -159,8 +161,7 @@ std::string CheckPngChunks(const void* data, size_t size)
         if (critical && crc32(crc32(0L, Z_NULL, 0), type, uInt(length + 4)) != Big32(type + 4 + length))
             return "damaged PNG picture (" + std::string(reinterpret_cast<const char*>(type), 4) + " chunk damaged)";
         if (std::memcmp(type, "IDAT", 4) == 0) imageData = true;
-        if (std::memcmp(type, "IEND", 4) == 0)
-            return imageData ? std::string() : std::string("damaged PNG picture (no image data)");
+        if (std::memcmp(type, "IEND", 4) == 0) return "damaged PNG picture (no image data)";
         i += 12 + length;
     }
 }

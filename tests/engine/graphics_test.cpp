@@ -475,6 +475,19 @@ TEST_F(GfxTest, DamagedImageDataIsFoundWhenLoaded)
     hgetest::SetLogObserver(nullptr);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "Can't load texture " + dir.file("flipped.png") + ": damaged PNG picture (IDAT chunk damaged)");
+    // What follows the image data is never read when decoding: a file cut
+    // off after it loads as it always did.
+    const std::string good = ReadFile(dir.file("good.png"));
+    const size_t end = good.rfind("IEND");
+    ASSERT_NE(end, std::string::npos);
+    WriteFile(dir.file("no-end.png"), good.substr(0, end - 4));
+    HTEXTURE t = hge->Texture_Load(dir.file("no-end.png").c_str());
+    ASSERT_NE(t, 0u);
+    const DWORD* texels = hge->Texture_Lock(t);
+    ASSERT_NE(texels, nullptr);
+    EXPECT_EQ(texels[3 * 16 + 5], Pattern(5, 3));
+    hge->Texture_Unlock(t);
+    hge->Texture_Free(t);
 }
 
 // Whole chunks with the right checksums around image data that cannot be

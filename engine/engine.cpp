@@ -416,6 +416,10 @@ bool Engine::System_Initiate()
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    windowFormat_ = SDL_GetWindowPixelFormat(window_);
+    SDL_RendererInfo rendererInfo;
+    softwareRenderer_ =
+        SDL_GetRendererInfo(renderer_, &rendererInfo) == 0 && (rendererInfo.flags & SDL_RENDERER_SOFTWARE) != 0;
     int imageFlags = IMG_INIT_PNG | IMG_INIT_JPG;
     if ((IMG_Init(imageFlags) & IMG_INIT_PNG) == 0) {
         SetError(std::string("Can't initialize SDL_image: ") + IMG_GetError());

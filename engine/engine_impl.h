@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <random>
@@ -24,7 +25,8 @@ namespace engine {
 // Textures exist before the renderer does and survive it; the renderer's
 // copy is made and refreshed on demand. A picture loaded from a file keeps
 // no copy of its own once the renderer has it (it is read again should the
-// renderer lose it); texels to lock are made on the first lock.
+// renderer lose it); texels to lock are made on the first lock. A PNG file
+// is checked when loaded and decoded when first needed.
 struct Texture {
     Texture() = default;
     Texture(const Texture&) = delete;
@@ -35,15 +37,24 @@ struct Texture {
     int width = 0, height = 0;            // rounded up to powers of two
     std::vector<DWORD> pixels;            // 0xAARRGGBB, rows of `width`; empty until locked
     SDL_Surface* source = nullptr;        // the decoded picture, ARGB, until uploaded
-    bool fromMemory = false;              // no file to read again: keep `source`
+    struct FreeFile {
+        void operator()(void* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<void, FreeFile> file;  // as Resource_Load gave it, until first decoded
+    DWORD fileLength = 0;
+    bool fromMemory = false;  // no file to read again: keep `source`
     SDL_Texture* gpu = nullptr;
     int gpuWidth = 0, gpuHeight = 0;
-    bool dirty = true;  // pixels changed since the last upload
+    Uint32 gpuFormat = SDL_PIXELFORMAT_ARGB8888;
+    bool keepAlpha = false;  // drawn blended: never in a format without alpha
+    bool dirty = true;       // pixels changed since the last upload
     bool locked = false;
     bool lockedForWriting = false;
     SDL_ScaleMode scale = SDL_ScaleModeNearest;
-    bool opaque = false;  // every texel of the picture has full alpha
-    std::string name;     // the file it was loaded from, if any
+    bool opaque = false;        // every texel of the picture has full alpha
+    bool opacityKnown = false;  // a picture is looked at when first decoded
+    bool undecodable = false;   // checked when loaded, but its first decoding failed
+    std::string name;           // the file it was loaded from, if any
 };
 
 // One drawing call of a frame, kept so that a frame drawing exactly what the
@@ -210,6 +221,7 @@ private:
     void CaptureFrame();
     SDL_Texture* WhiteTexture();
     void LogOnce(int flag, const char* message);
+    bool HasBars() const;
     void DrawClear(DWORD color);
     void DrawLine(float x1, float y1, float x2, float y2, DWORD color);
     void DrawQuad(const hgeQuad* quad);
@@ -311,6 +323,8 @@ private:
     std::unordered_set<std::string> reportedTextures_;  // load failures already logged
     SDL_Texture* white_ = nullptr;
     bool integralScale_ = true;  // the picture is scaled by a whole number
+    Uint32 windowFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+    bool softwareRenderer_ = false;  // its window keeps what was presented
 
     // The frame being drawn and the last one presented.
     std::vector<DrawCommand> frame_;

@@ -113,9 +113,11 @@ bool Engine::SameAsPresented() const
 void Engine::Replay()
 {
     if (!renderer_) return;
+    // The picture's own size, however large the window shows it.
     int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    // Everything before the last opaque quad covering the whole screen,
+    SDL_RenderGetLogicalSize(renderer_, &outW, &outH);
+    if (outW <= 0 || outH <= 0) SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    // Everything before the last opaque quad covering the whole picture,
     // with no clipping, is hidden by it.
     size_t first = drawn_;
     bool clipped = clipActive_;
@@ -128,9 +130,13 @@ void Engine::Replay()
         if (c.kind != DrawCommand::Kind::Quad || clipped) continue;
         const hgeQuad& q = c.quad;
         Texture* t = Lookup(q.tex);
-        if (!t || !t->opaque || !(q.blend & BLEND_ALPHABLEND)) continue;
+        if (!t || !(q.blend & BLEND_ALPHABLEND)) continue;
         bool covers = q.v[0].x <= 0 && q.v[0].y <= 0 && q.v[1].x >= float(outW) && q.v[1].y <= 0 &&
                       q.v[2].x >= float(outW) && q.v[2].y >= float(outH) && q.v[3].x <= 0 && q.v[3].y >= float(outH);
+        // A picture is looked at when first decoded; one covering the
+        // screen is about to be drawn anyway.
+        if (covers && !t->opacityKnown) HasTexels(t);
+        if (!t->opaque) continue;
         bool fullAlpha = true, inside = true;
         float maxU = float(t->imageWidth) / float(t->width);
         float maxV = float(t->imageHeight) / float(t->height);
@@ -140,11 +146,22 @@ void Engine::Replay()
         }
         if (covers && fullAlpha && inside) first = i;
     }
-    // The clipping state before the first command drawn still holds.
-    for (size_t i = drawn_; i < first; ++i)
+    // The clipping state before the first command drawn still holds; a
+    // clear left out still owes the bars around a scaled picture their
+    // black, unless they kept it since the last frame (the software
+    // renderer's window keeps its pixels until resized or exposed).
+    bool clearedBars = false;
+    for (size_t i = drawn_; i < first; ++i) {
         if (frame_[i].kind == DrawCommand::Kind::Clip)
             DrawClipping(int(frame_[i].quad.v[0].x), int(frame_[i].quad.v[0].y), int(frame_[i].quad.v[1].x),
                          int(frame_[i].quad.v[1].y));
+        if (frame_[i].kind == DrawCommand::Kind::Clear && !clearedBars && HasBars() &&
+            (redrawNeeded_ || !softwareRenderer_)) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            clearedBars = true;
+        }
+    }
     for (size_t i = first; i < frame_.size(); ++i) {
         const DrawCommand& c = frame_[i];
         const hgeVertex* v = c.quad.v;

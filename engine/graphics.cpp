@@ -1,5 +1,7 @@
 // Textures and drawing on SDL_Renderer.
 #include <SDL_image.h>
+#include <glob.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -82,16 +84,31 @@ void Engine::LogOnce(int flag, const char* message)
     Log(message);
 }
 
+// A GPU is reachable through a DRM render node or NVIDIA's own device files.
+// Without one, OpenGL could only be a software rasteriser, and merely
+// opening it maps its driver (tens of megabytes) for the rest of the run.
+static bool MayHaveGpu()
+{
+    glob_t found;
+    bool any = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    return any || access("/dev/nvidia0", F_OK) == 0 || access("/dev/nvidiactl", F_OK) == 0;
+}
+
 // The renderer for the window: accelerated, but not where OpenGL is itself a
 // software rasteriser (Mesa's llvmpipe or softpipe on a bare X server): SDL's
 // own software renderer and window framebuffer cost a third of the CPU and
 // far less memory there.
 SDL_Renderer* CreateRenderer(SDL_Window* window)
 {
+    const bool chosen = std::getenv("SDL_RENDER_DRIVER") != nullptr;
+    if (!chosen && !MayHaveGpu()) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     SDL_RendererInfo info;
-    if (r && !std::getenv("SDL_RENDER_DRIVER") && SDL_GetRendererInfo(r, &info) == 0 &&
-        std::strncmp(info.name, "opengl", 6) == 0) {
+    if (r && !chosen && SDL_GetRendererInfo(r, &info) == 0 && std::strncmp(info.name, "opengl", 6) == 0) {
         using GetString = const unsigned char* (*)(unsigned);
         auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
         const char* name = getString ? reinterpret_cast<const char*>(getString(0x1F01)) : nullptr;  // GL_RENDERER
@@ -194,6 +211,24 @@ SDL_Surface* Engine::Decode(const void* bytes, DWORD length, const char* what)
     return argb;
 }
 
+namespace {
+
+// Whether every texel has full alpha.
+bool AllOpaque(SDL_Surface* argb)
+{
+    SDL_LockSurface(argb);
+    DWORD alpha = 0xFF000000u;
+    for (int y = 0; y < argb->h; ++y) {
+        const DWORD* row =
+            reinterpret_cast<const DWORD*>(static_cast<const char*>(argb->pixels) + size_t(y) * size_t(argb->pitch));
+        for (int x = 0; x < argb->w; ++x) alpha &= row[x];
+    }
+    SDL_UnlockSurface(argb);
+    return alpha == 0xFF000000u;
+}
+
+}  // namespace
+
 HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
 {
     if (!filename) return 0;
@@ -211,6 +246,31 @@ HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
         bytes = loaded;
     }
     bool report = size || reportedTextures_.count(filename) == 0;
+    // A PNG file is only checked now and decoded when first drawn or locked:
+    // start-up reads every picture of every screen, and most wait a while to
+    // be shown. Its chunks are checked whole, so a damaged one is still
+    // reported here.
+    const PictureHeader header = ReadPictureHeader(bytes, length);
+    if (!size && header.problem.empty() && header.format == PictureFormat::Png) {
+        const std::string problem = CheckPngChunks(bytes, length);
+        if (!problem.empty()) {
+            Resource_Free(loaded);
+            if (report) Log(std::string("Can't load texture ") + filename + ": " + problem);
+            reportedTextures_.insert(filename);
+            return 0;
+        }
+        auto t = std::make_unique<Texture>();
+        t->imageWidth = int(header.width);
+        t->imageHeight = int(header.height);
+        t->width = RoundUpToPowerOfTwo(t->imageWidth);
+        t->height = RoundUpToPowerOfTwo(t->imageHeight);
+        t->name = filename;
+        // The file as read, far smaller than the picture, until it is
+        // decoded: a pack entry is not read and deciphered twice.
+        t->file.reset(loaded);
+        t->fileLength = length;
+        return AddTexture(std::move(t));
+    }
     SDL_Surface* argb = Decode(bytes, length, report ? (size ? "from memory" : filename) : nullptr);
     Resource_Free(loaded);
     if (!argb) {
@@ -226,16 +286,9 @@ HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
     t->imageHeight = argb->h;
     t->width = RoundUpToPowerOfTwo(argb->w);
     t->height = RoundUpToPowerOfTwo(argb->h);
-    SDL_LockSurface(argb);
-    DWORD alpha = 0xFF000000u;
-    for (int y = 0; y < argb->h; ++y) {
-        const DWORD* row =
-            reinterpret_cast<const DWORD*>(static_cast<const char*>(argb->pixels) + size_t(y) * size_t(argb->pitch));
-        for (int x = 0; x < argb->w; ++x) alpha &= row[x];
-    }
-    SDL_UnlockSurface(argb);
     // Decided once: a loaded picture changes only through a lock.
-    t->opaque = alpha == 0xFF000000u;
+    t->opaque = AllOpaque(argb);
+    t->opacityKnown = true;
     t->source = argb;
     t->fromMemory = size != 0;
     if (!size) t->name = filename;
@@ -246,17 +299,29 @@ HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
 bool Engine::HasTexels(Texture* t)
 {
     if (!t->pixels.empty() || t->source) return true;
-    if (t->name.empty()) return false;
-    DWORD length = 0;
-    void* bytes = Resource_Load(t->name.c_str(), &length);
+    if (t->name.empty() || t->undecodable) return false;
+    DWORD length = t->fileLength;
+    void* bytes = t->file ? t->file.release() : Resource_Load(t->name.c_str(), &length);
     if (!bytes) return false;
-    t->source = Decode(bytes, length, t->name.c_str());
+    // A picture that passed its checks but still cannot be decoded is
+    // reported once and drawn as if it had never loaded.
+    const bool report = reportedTextures_.insert(t->name).second;
+    t->source = Decode(bytes, length, report ? t->name.c_str() : nullptr);
     Resource_Free(bytes);
     if (t->source && (t->source->w != t->imageWidth || t->source->h != t->imageHeight)) {
         SDL_FreeSurface(t->source);
         t->source = nullptr;
     }
-    return t->source != nullptr;
+    if (!t->source) {
+        t->undecodable = true;
+        return false;
+    }
+    if (report) reportedTextures_.erase(t->name);
+    if (!t->opacityKnown) {
+        t->opaque = AllOpaque(t->source);
+        t->opacityKnown = true;
+    }
+    return true;
 }
 
 void Engine::Texture_Free(HTEXTURE tex)
@@ -331,8 +396,13 @@ SDL_Texture* Engine::Upload(Texture* t)
         bool padded = !t->pixels.empty() || plainDraw_;
         t->gpuWidth = padded ? t->width : t->imageWidth;
         t->gpuHeight = padded ? t->height : t->imageHeight;
-        t->gpu =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t->gpuWidth, t->gpuHeight);
+        // An opaque picture in the window's own format is copied as it is,
+        // not converted texel by texel. Its texels are laid out as in ARGB,
+        // the alpha byte unused.
+        t->gpuFormat = !padded && t->opaque && !t->keepAlpha && windowFormat_ == SDL_PIXELFORMAT_RGB888
+                           ? SDL_PIXELFORMAT_RGB888
+                           : SDL_PIXELFORMAT_ARGB8888;
+        t->gpu = SDL_CreateTexture(renderer_, t->gpuFormat, SDL_TEXTUREACCESS_STATIC, t->gpuWidth, t->gpuHeight);
         if (!t->gpu) {
             LogOnce(kLoggedUpload, (std::string("Can't create a renderer texture: ") + SDL_GetError()).c_str());
             return nullptr;
@@ -342,7 +412,8 @@ SDL_Texture* Engine::Upload(Texture* t)
         t->dirty = true;
     }
     if (t->dirty) {
-        if (!t->pixels.empty() && (t->gpuWidth != t->width || t->gpuHeight != t->height)) {
+        if (!t->pixels.empty() &&
+            (t->gpuWidth != t->width || t->gpuHeight != t->height || t->gpuFormat != SDL_PIXELFORMAT_ARGB8888)) {
             // Locked since it went up at its own size: up again, whole.
             SDL_DestroyTexture(t->gpu);
             t->gpu = nullptr;
@@ -416,20 +487,25 @@ void Engine::Present()
     SDL_RenderPresent(renderer_);
 }
 
-// The whole window: the bars around a scaled picture in black, the picture
-// in the colour asked for.
-void Engine::DrawClear(DWORD color)
+// Whether the scaled picture leaves bars of the window around it.
+bool Engine::HasBars() const
 {
-    if (!renderer_) return;
-    SDL_Color c = ToSdlColor(color);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     SDL_Rect viewport;
     SDL_RenderGetViewport(renderer_, &viewport);
     float sx = 1, sy = 1;
     SDL_RenderGetScale(renderer_, &sx, &sy);
-    bool bars = std::lround(viewport.w * sx) < outW || std::lround(viewport.h * sy) < outH;
-    if (!bars) {
+    return std::lround(viewport.w * sx) < outW || std::lround(viewport.h * sy) < outH;
+}
+
+// The whole window: the bars around a scaled picture in black, the picture
+// in the colour asked for.
+void Engine::DrawClear(DWORD color)
+{
+    if (!renderer_) return;
+    SDL_Color c = ToSdlColor(color);
+    if (!HasBars()) {
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         SDL_RenderClear(renderer_);
         return;
@@ -487,11 +563,21 @@ void Engine::DrawQuad(const hgeQuad* quad)
             t->scale = scale;
         }
         // An opaque picture shown at full alpha and sampled inside itself
-        // blends to exactly its own texels: copying them is the same and
-        // much cheaper.
-        if (blend == SDL_BLENDMODE_BLEND && t->opaque && !plainDraw_ && scale == SDL_ScaleModeNearest &&
-            FullAlpha(*quad) && InsideImage(*quad, *t))
+        // blends to exactly its own texels, filtered or not: copying them is
+        // the same and much cheaper.
+        if (blend == SDL_BLENDMODE_BLEND && t->opaque && !plainDraw_ && FullAlpha(*quad) && InsideImage(*quad, *t))
             blend = SDL_BLENDMODE_NONE;
+        if (blend != SDL_BLENDMODE_NONE && t->gpuFormat != SDL_PIXELFORMAT_ARGB8888) {
+            // Blended below full alpha, a texture without alpha rounds
+            // differently: this picture goes up with its alpha from now on.
+            t->keepAlpha = true;
+            SDL_DestroyTexture(t->gpu);
+            t->gpu = nullptr;
+            tex = Upload(t);
+            if (!tex) return;
+            SDL_SetTextureScaleMode(tex, scale);
+            t->scale = scale;
+        }
         SDL_SetTextureBlendMode(tex, blend);
     }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <zlib.h>
+
 namespace {
 
 uint32_t Big16(const unsigned char* p) { return uint32_t(p[0]) << 8 | p[1]; }
@@ -139,4 +141,27 @@ PictureHeader ReadPictureHeader(const void* data, size_t size)
                     std::to_string(kTextureLimit);
     }
     return h;
+}
+
+std::string CheckPngChunks(const void* data, size_t size)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    if (!StartsWith(p, size, "\x89PNG\r\n\x1a\n", 8)) return "damaged PNG picture (no signature)";
+    bool imageData = false;
+    for (size_t i = 8;;) {
+        // Decoding stops after the image data: what follows it is never read.
+        if (imageData && (size - i < 8 || std::memcmp(p + i + 4, "IDAT", 4) != 0)) return {};
+        if (size - i < 12) return "damaged PNG picture (cut off)";
+        const size_t length = Big32(p + i);
+        if (length > 0x7FFFFFFFu || size - i - 12 < length) return "damaged PNG picture (cut off)";
+        const unsigned char* type = p + i + 4;
+        // Damage in an ancillary chunk only loses that chunk when decoding;
+        // in a critical one it loses the picture.
+        const bool critical = (type[0] & 0x20) == 0;
+        if (critical && crc32(crc32(0L, Z_NULL, 0), type, uInt(length + 4)) != Big32(type + 4 + length))
+            return "damaged PNG picture (" + std::string(reinterpret_cast<const char*>(type), 4) + " chunk damaged)";
+        if (std::memcmp(type, "IDAT", 4) == 0) imageData = true;
+        if (std::memcmp(type, "IEND", 4) == 0) return "damaged PNG picture (no image data)";
+        i += 12 + length;
+    }
 }

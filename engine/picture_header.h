@@ -29,3 +29,10 @@ PictureHeader ReadPictureHeader(const void* data, size_t size);
 
 // The format's name for messages and for SDL_image ("PNG", ...).
 const char* PictureFormatName(PictureFormat format);
+
+// For a PNG file whose header passed: every chunk up to the end of the
+// image data there, the critical ones (header, palette, image data)
+// unchanged since written. Empty if so; else why not, for the log. Much
+// cheaper than decoding, so a damaged picture is found when it is loaded
+// even if it is decoded later.
+std::string CheckPngChunks(const void* data, size_t size);

@@ -15,7 +15,7 @@ OUT="$BUILD/bench-floor"
 mkdir -p "$OUT"
 FLOOR_SRC="$ROOT/tests/bench/floor"
 # shellcheck disable=SC2046
-g++ -O2 -std=c++17 "$FLOOR_SRC/floor.cpp" -o "$OUT/floor" $(pkg-config --cflags --libs sdl2 SDL2_image openal)
+g++ -O2 -std=c++17 "$FLOOR_SRC/floor.cpp" -o "$OUT/floor" $(pkg-config --cflags --libs sdl2 SDL2_image)
 gcc -O2 -shared -fPIC "$FLOOR_SRC/malloc_count.c" -o "$OUT/malloc_count.so"
 exec python3 "$FLOOR_SRC/run.py" "$OUT/floor" "$OUT/malloc_count.so" "$BUILD/tools/art/pictures" \
     "$BUILD/game" "${OLD[@]}" "$@"

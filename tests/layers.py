@@ -3,7 +3,7 @@
 
 A folder may include its own layer and the layers below it, never one above.
 Only the engine and platform layer includes the system libraries that it
-wraps (SDL, OpenAL, libsndfile, libzip, FreeType, fontconfig, GTK, iconv).
+wraps (SDL, OpenAL, libsndfile, libzip, zlib, FreeType, fontconfig, GTK, iconv).
 
     layers.py SOURCE_DIR     checks the tree; exit 1 naming each wrong include
     layers.py --self-test    checks that a tree of wrong includes is caught
@@ -28,7 +28,7 @@ RANK = {folder: rank for rank, group in enumerate(LAYERS) for folder in group}
 APART = {("text", "audio"), ("audio", "text")}
 
 SYSTEM = re.compile(
-    r"^(SDL[^/]*\.h|AL/|sndfile\.h|zip\.h|ft2build\.h|freetype/|fontconfig/|gtk/|gdk/|glib|iconv\.h)")
+    r"^(SDL[^/]*\.h|AL/|sndfile\.h|zip\.h|zlib\.h|ft2build\.h|freetype/|fontconfig/|gtk/|gdk/|glib|iconv\.h)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 

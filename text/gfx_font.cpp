@@ -52,6 +52,16 @@ GfxFont::GfxFont(int size)
       engine_(hgeCreate(HGE_VERSION)),
       sprite_(0, 0, 0, 0, 0)
 {
+    sprite_.setColor(0xFFFFFFFF);
+}
+
+// Finding the face starts fontconfig, which reads the desktop's font
+// configuration and caches: left to the first glyph, so that a screen
+// without text starts without it.
+void GfxFont::openFace()
+{
+    faceOpened_ = true;
+    const int size = static_cast<int>(size_);
     rasteriser_ = GlyphRasteriser::Open({"宋体", "SimSun"}, "zh-cn", size);
     if (rasteriser_) {
         ascent_ = rasteriser_->ascent();
@@ -63,7 +73,6 @@ GfxFont::GfxFont(int size)
         reportedNoFace = true;
         engine_->System_Log("No font face for text of size %d: text is not drawn", size);
     }
-    sprite_.setColor(0xFFFFFFFF);
 }
 
 void GfxFont::ReleaseTable::operator()(Glyph* table) const { munmap(table, kGlyphs * sizeof(Glyph)); }
@@ -193,7 +202,9 @@ float GfxFont::charWidth(char16_t c)
 
 void GfxFont::makeGlyph(char16_t c)
 {
-    if (c >= kGlyphs || glyphs_[c].texture || !rasteriser_) return;
+    if (c >= kGlyphs || glyphs_[c].texture) return;
+    if (!faceOpened_) openFace();
+    if (!rasteriser_) return;
     GlyphBitmap bitmap;
     if (!rasteriser_->render(c, bitmap)) return;
     // Missing glyphs are tried again at their next use.

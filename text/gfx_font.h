@@ -83,6 +83,8 @@ private:
     HGE* engine_;
     Sprite sprite_;
     std::unique_ptr<GlyphRasteriser> rasteriser_;
+    bool faceOpened_ = false;  // the face is looked for with the first glyph
+    void openFace();
 
     // printFormatted's conversion, kept for the code page it was made for.
     std::unique_ptr<CodeConverter> converter_;

@@ -28,11 +28,14 @@ $((at + 1)) quit")" TAVORINE_PLAIN_DRAW=$plain || fail "$screen ($way) exited $?
 done
 [ "$(grep -c "Plain drawing:" "$LOG")" = "${#TOUR[@]}" ] || fail "the plain runs did not all draw plainly"
 
-python3 - "$HERE" "$OUT" "${!TOUR[@]}" <<'PY'
+# compare SUFFIX WIDTH HEIGHT SCREEN...: the shots of those screens, plain
+# and with the shortcuts, the same and of that size.
+compare() {
+python3 - "$HERE" "$OUT" "$@" <<'PY'
 import hashlib, struct, sys, zlib
 sys.path.insert(0, sys.argv[1])
 from pixels import rows
-out, screens = sys.argv[2], sys.argv[3:]
+out, suffix, W, H, screens = sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), sys.argv[6:]
 
 def image(path):
     """The header and the decompressed rows: for shots written by one
@@ -48,14 +51,14 @@ def image(path):
 
 failed, seen = [], {}
 for s in sorted(screens):
-    plain, fast = (f"{out}/{s}-{way}.png" for way in ("plain", "shortcuts"))
+    plain, fast = (f"{out}/{s}-{way}{suffix}.png" for way in ("plain", "shortcuts"))
     a, b = image(plain), image(fast)
-    if a[0] != b[0] or struct.unpack(">II", a[0][:8]) != (800, 600):
+    if a[0] != b[0] or struct.unpack(">II", a[0][:8]) != (W, H):
         failed.append(f"{s}: sizes {struct.unpack('>II', a[0][:8])} and {struct.unpack('>II', b[0][:8])}")
     elif a != b:
-        ra, bpp = rows(plain, 599)
-        rb, _ = rows(fast, 599)
-        diff = [(x, y) for y in range(600) for x in range(800)
+        ra, bpp = rows(plain, H - 1)
+        rb, _ = rows(fast, H - 1)
+        diff = [(x, y) for y in range(H) for x in range(W)
                 if ra[y][x * bpp:x * bpp + 3] != rb[y][x * bpp:x * bpp + 3]]
         x, y = diff[0]
         failed.append(f"{s}: {len(diff)} pixels differ, first at {x},{y}: plain "
@@ -70,3 +73,31 @@ for names in seen.values():
 if failed:
     sys.exit("FAIL: " + "; ".join(failed))
 PY
+}
+compare "" 800 600 "${!TOUR[@]}"
+
+# Fullscreen on a larger screen: the picture scaled by 1.8, filtered, with
+# bars beside it. The shortcuts must hold there too, in picture coordinates:
+# the screens with a background of their own and the overlays over a game.
+FULLSCREEN=(menu game selected pause settings game-over help)
+if ! command -v Xvfb >/dev/null; then
+    echo "no Xvfb: fullscreen not compared"
+    exit 0
+fi
+exec {XFD}< <(exec Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp 2>"$OUT/xvfb.log")
+XVFB_PID=$!
+trap 'kill "$XVFB_PID" 2>/dev/null' EXIT
+read -r -t 60 display <&"$XFD" || fail "Xvfb did not start: $(cat "$OUT/xvfb.log")"
+for screen in "${FULLSCREEN[@]}"; do
+    at="${AT[$screen]:-40}"
+    for way in plain shortcuts; do
+        plain=0; [[ $way == plain ]] && plain=1
+        run_drive "$(in_order "1 key 122 down
+2 key 122 up
+${TOUR[$screen]}
+$at shot $OUT/$screen-$way-fullscreen.png
+$((at + 1)) quit")" TAVORINE_PLAIN_DRAW=$plain SDL_VIDEODRIVER=x11 DISPLAY=":$display" ||
+            fail "$screen ($way, fullscreen) exited $? ($(cat "$OUT/run.log"))"
+    done
+done
+compare -fullscreen 1920 1080 "${FULLSCREEN[@]}"

@@ -458,6 +458,110 @@ TEST_F(GfxTest, PicturesAreCheckedBeforeTheyAreDecoded)
     EXPECT_EQ(hge->Texture_Load(huge.data(), DWORD(huge.size())), 0u);
 }
 
+// A PNG file is decoded when first drawn, but checked whole when loaded: a
+// picture damaged after its header is still refused and logged at once.
+TEST_F(GfxTest, DamagedImageDataIsFoundWhenLoaded)
+{
+    TempDir dir;
+    SavePicture(dir.file("good.png"), 16, 16, true);
+    std::string bytes = ReadFile(dir.file("good.png"));
+    const size_t idat = bytes.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    bytes[idat + 6] = char(bytes[idat + 6] ^ 0x10);
+    WriteFile(dir.file("flipped.png"), bytes);
+    std::vector<std::string> lines;
+    hgetest::SetLogObserver([&](const std::string& l) { lines.push_back(l); });
+    EXPECT_EQ(hge->Texture_Load(dir.file("flipped.png").c_str()), 0u);
+    hgetest::SetLogObserver(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Can't load texture " + dir.file("flipped.png") + ": damaged PNG picture (IDAT chunk damaged)");
+    // What follows the image data is never read when decoding: a file cut
+    // off after it loads as it always did.
+    const std::string good = ReadFile(dir.file("good.png"));
+    const size_t end = good.rfind("IEND");
+    ASSERT_NE(end, std::string::npos);
+    WriteFile(dir.file("no-end.png"), good.substr(0, end - 4));
+    HTEXTURE t = hge->Texture_Load(dir.file("no-end.png").c_str());
+    ASSERT_NE(t, 0u);
+    const DWORD* texels = hge->Texture_Lock(t);
+    ASSERT_NE(texels, nullptr);
+    EXPECT_EQ(texels[3 * 16 + 5], Pattern(5, 3));
+    hge->Texture_Unlock(t);
+    hge->Texture_Free(t);
+}
+
+// Whole chunks with the right checksums around image data that cannot be
+// decoded: found when first drawn, said once, and drawn as a missing picture.
+TEST_F(GfxTest, PictureThatCannotBeDecodedIsLoggedOnceWhenFirstNeeded)
+{
+    TempDir dir;
+    WriteFile(dir.file("short.png"), SmallPngDeclaring(4, 4));
+    std::vector<std::string> lines;
+    hgetest::SetLogObserver([&](const std::string& l) { lines.push_back(l); });
+    HTEXTURE t = hge->Texture_Load(dir.file("short.png").c_str());
+    ASSERT_NE(t, 0u);
+    EXPECT_EQ(hge->Texture_GetWidth(t, true), 4);
+    EXPECT_TRUE(lines.empty());
+    for (int frame = 0; frame < 3; ++frame) {
+        hge->Gfx_BeginScene(0);
+        hge->Gfx_Clear(0xFF000000);
+        hgeQuad q = MakeQuad(0, 0, 4, 4, 0xFFFFFFFF, t);
+        hge->Gfx_RenderQuad(&q);
+        hge->Gfx_EndScene();
+    }
+    EXPECT_EQ(hge->Texture_Lock(t), nullptr);
+    hgetest::SetLogObserver(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Can't load texture " + dir.file("short.png") + ": damaged PNG picture (", 0), 0u)
+        << lines[0];
+    hge->Texture_Free(t);
+}
+
+// An opaque picture is copied from a texture without alpha; shown faded or
+// added, it must look exactly like the same texels in a texture with alpha.
+TEST_F(GfxTest, OpaquePictureDrawsLikeItsTexelsInEveryBlend)
+{
+    TempDir dir;
+    SavePicture(dir.file("o.png"), 8, 8, true);
+    HTEXTURE loaded = hge->Texture_Load(dir.file("o.png").c_str());
+    ASSERT_NE(loaded, 0u);
+    HTEXTURE copy = hge->Texture_Create(8, 8);
+    DWORD* p = hge->Texture_Lock(copy, false);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) p[y * 8 + x] = Pattern(x, y);
+    hge->Texture_Unlock(copy);
+    const struct {
+        DWORD color;
+        int blend;
+    } draws[] = {{0xFFFFFFFF, BLEND_DEFAULT},
+                 {0x80FFFFFF, BLEND_DEFAULT},
+                 {0x11FFFFFF, BLEND_DEFAULT},
+                 {0xC080C0FF, BLEND_DEFAULT},
+                 {0xFFFFFFFF, BLEND_ALPHAADD | BLEND_COLORMUL},
+                 {0x80FFFFFF, BLEND_ALPHAADD | BLEND_COLORMUL},
+                 {0xFFFFFFFF, BLEND_DEFAULT}};
+    for (const auto& d : draws) {
+        SCOPED_TRACE(d.color);
+        std::vector<uint32_t> shown[2];
+        for (int k = 0; k < 2; ++k) {
+            hge->Gfx_BeginScene(0);
+            hge->Gfx_Clear(0xFF406080);
+            hgeQuad q = MakeQuad(3, 5, 11, 13, d.color, k ? copy : loaded);
+            q.blend = d.blend;
+            hge->Gfx_RenderQuad(&q);
+            q = MakeQuad(20, 5, 33, 15, d.color, k ? copy : loaded);  // scaled
+            q.blend = d.blend;
+            hge->Gfx_RenderQuad(&q);
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 40; ++x) shown[k].push_back(PixelAt(x, y));
+            hge->Gfx_EndScene();
+        }
+        EXPECT_EQ(shown[0], shown[1]);
+    }
+    hge->Texture_Free(loaded);
+    hge->Texture_Free(copy);
+}
+
 // Every kind the header check knows still loads: PNG, JPEG, BMP and TGA.
 TEST_F(GfxTest, EveryKnownKindLoads)
 {

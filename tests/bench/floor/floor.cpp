@@ -1,17 +1,18 @@
-// The floor: a bare SDL2 program that loads the same pictures and draws the
-// same quads with the same renderer as the game, for the benchmark to
-// compare the game with. Every picture is loaded as SDL_image gives it,
-// OpenAL is opened, and every frame is drawn and presented.
+// The floor: a bare SDL2 program that draws the same quads with the same
+// software renderer as the game, for the benchmark to compare the game with.
+// It loads only the pictures it draws, as SDL_image gives them, opens no
+// audio device, and draws and presents every frame.
 //
-//   floor QUADS PICTURES_DIR FRAMES FPS
+//   floor QUADS PICTURES_DIR FRAMES FPS [tuned] [fullscreen] [ready=FILE]
 //
 // QUADS is a frame written by the game with TAVORINE_QUADS; FRAMES 0 runs
-// until killed; FPS 0 draws frames back to back.
-#include <AL/al.h>
-#include <AL/alc.h>
+// until killed; FPS 0 draws frames back to back. `tuned` stands for the best
+// a full redraw can do: opaque pictures as textures in the window's pixel
+// format, no clear. `fullscreen` fills the desktop with the 800x600 picture
+// scaled to fit, as the game does. `ready=FILE` creates FILE once the first
+// frame is presented.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <dirent.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,7 @@ struct Command {
     std::string kind;
     SDL_Texture* tex = nullptr;
     int blend = 0;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     Uint32 color = 0;
     float a[4] = {};
     SDL_Vertex v[4];
@@ -37,44 +39,67 @@ struct Command {
 
 SDL_Color Color(Uint32 argb) { return {Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24)}; }
 
-void LoadDir(SDL_Renderer* r, const std::string& root, const std::string& sub, std::map<std::string, SDL_Texture*>& out)
+SDL_Texture* Load(SDL_Renderer* r, SDL_Window* w, const std::string& path, bool tuned)
 {
-    DIR* d = opendir((root + "/" + sub).c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
-            std::string rel = sub.empty() ? name : sub + "/" + name;
-            if (SDL_Texture* t = IMG_LoadTexture(r, (root + "/" + rel).c_str())) out[rel] = t;
-        } else if (name != "." && name != ".." && e->d_type == DT_DIR) {
-            LoadDir(r, root, sub.empty() ? name : sub + "/" + name, out);
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) return nullptr;
+    if (tuned) {
+        bool opaque = !s->format->Amask;
+        if (!opaque) {
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            opaque = argb != nullptr;
+            for (int y = 0; argb && y < argb->h; ++y)
+                for (int x = 0; x < argb->w; ++x)
+                    opaque = opaque && (static_cast<Uint32*>(argb->pixels)[y * argb->pitch / 4 + x] >> 24) == 0xFF;
+            SDL_FreeSurface(argb);
+        }
+        if (opaque) {
+            SDL_Surface* same = SDL_ConvertSurfaceFormat(s, SDL_GetWindowPixelFormat(w), 0);
+            if (same) {
+                SDL_FreeSurface(s);
+                s = same;
+            }
         }
     }
-    closedir(d);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    SDL_FreeSurface(s);
+    return t;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: floor QUADS PICTURES_DIR FRAMES FPS\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: floor QUADS PICTURES_DIR FRAMES FPS [tuned] [fullscreen] [ready=FILE]\n");
         return 2;
     }
     long frames = std::atol(argv[3]);
     int fps = std::atoi(argv[4]);
+    bool tuned = false, fullscreen = false;
+    std::string ready;
+    for (int i = 5; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "tuned")
+            tuned = true;
+        else if (a == "fullscreen")
+            fullscreen = true;
+        else if (a.rfind("ready=", 0) == 0)
+            ready = a.substr(6);
+    }
+    // The software renderer straight onto the window's own framebuffer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Scaled pictures filtered, as the game filters them.
+    if (fullscreen) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     IMG_Init(IMG_INIT_PNG);
-    SDL_Window* w = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800, 600, 0);
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
-    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Window* w = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800, 600,
+                                     fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (!r) return 1;
-    ALCdevice* device = alcOpenDevice(nullptr);
-    ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
-    if (context) alcMakeContextCurrent(context);
+    SDL_RenderSetLogicalSize(r, 800, 600);
 
     std::map<std::string, SDL_Texture*> textures;
-    LoadDir(r, argv[2], "", textures);
 
     std::vector<Command> list;
     std::ifstream in(argv[1]);
@@ -85,6 +110,7 @@ int main(int argc, char** argv)
         s >> c.kind;
         if (c.kind == "clear") {
             s >> std::hex >> c.color;
+            if (tuned) continue;
         } else if (c.kind == "clip") {
             s >> c.a[0] >> c.a[1] >> c.a[2] >> c.a[3];
         } else if (c.kind == "line") {
@@ -95,8 +121,7 @@ int main(int argc, char** argv)
             if (name != "-") {
                 auto found = textures.find(name);
                 if (found == textures.end()) {
-                    SDL_Texture* t =
-                        IMG_LoadTexture(r, name[0] == '/' ? name.c_str() : (std::string(argv[2]) + "/" + name).c_str());
+                    SDL_Texture* t = Load(r, w, name[0] == '/' ? name : std::string(argv[2]) + "/" + name, tuned);
                     found = textures.emplace(name, t).first;
                 }
                 c.tex = found->second;
@@ -110,7 +135,14 @@ int main(int argc, char** argv)
                 v.tex_coord.x /= float(tw);
                 v.tex_coord.y /= float(th);
             }
-            if (c.tex) SDL_SetTextureBlendMode(c.tex, (c.blend & 2) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
+            c.mode = (c.blend & 2) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD;
+            // Tuned: an opaque picture at full alpha is copied.
+            Uint32 format = 0;
+            bool full = true;
+            for (const SDL_Vertex& v : c.v) full = full && v.color.a == 255;
+            if (tuned && c.tex && full && c.mode == SDL_BLENDMODE_BLEND &&
+                SDL_QueryTexture(c.tex, &format, nullptr, nullptr, nullptr) == 0 && !SDL_ISPIXELFORMAT_ALPHA(format))
+                c.mode = SDL_BLENDMODE_NONE;
         } else {
             continue;
         }
@@ -137,6 +169,7 @@ int main(int argc, char** argv)
                 SDL_SetRenderDrawColor(r, k.r, k.g, k.b, k.a);
                 SDL_RenderDrawLineF(r, c.a[0], c.a[1], c.a[2], c.a[3]);
             } else if (c.tex) {
+                SDL_SetTextureBlendMode(c.tex, c.mode);
                 SDL_RenderGeometry(r, c.tex, c.v, 4, kIndices, 6);
             } else {
                 SDL_Color k = c.v[0].color;
@@ -148,10 +181,7 @@ int main(int argc, char** argv)
             }
         }
         SDL_RenderPresent(r);
-        if (frame == 0) {
-            std::printf("first frame\n");
-            std::fflush(stdout);
-        }
+        if (frame == 0 && !ready.empty()) std::fclose(std::fopen(ready.c_str(), "w"));
         if (fps > 0) {
             next += period;
             auto now = std::chrono::steady_clock::now();
@@ -161,11 +191,6 @@ int main(int argc, char** argv)
     }
     for (auto& t : textures)
         if (t.second) SDL_DestroyTexture(t.second);
-    if (context) {
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(context);
-    }
-    if (device) alcCloseDevice(device);
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(w);
     IMG_Quit();

@@ -1,5 +1,6 @@
-// Counts heap allocations of a whole process (LD_PRELOAD) and writes the
-// count to $MALLOC_COUNT_FILE at exit, a quick one (_Exit, _exit) included.
+// Counts heap allocations of a process (LD_PRELOAD), on its main thread and
+// on all threads, and writes "MAIN ALL" to $MALLOC_COUNT_FILE at exit, a
+// quick one (_Exit, _exit) included.
 #define _GNU_SOURCE
 #include <stdatomic.h>
 #include <stdio.h>
@@ -12,29 +13,38 @@ extern void* __libc_calloc(size_t, size_t);
 extern void* __libc_realloc(void*, size_t);
 extern void* __libc_memalign(size_t, size_t);
 
-static atomic_long count;
+static atomic_long count, mainCount;
+// 1 on the main thread, -1 on others, 0 not yet known.
+static _Thread_local int onMain __attribute__((tls_model("initial-exec")));
+
+static void counted(void)
+{
+    atomic_fetch_add_explicit(&count, 1, memory_order_relaxed);
+    if (!onMain) onMain = syscall(SYS_gettid) == getpid() ? 1 : -1;
+    if (onMain > 0) atomic_fetch_add_explicit(&mainCount, 1, memory_order_relaxed);
+}
 
 void* malloc(size_t n)
 {
-    atomic_fetch_add_explicit(&count, 1, memory_order_relaxed);
+    counted();
     return __libc_malloc(n);
 }
 
 void* calloc(size_t n, size_t m)
 {
-    atomic_fetch_add_explicit(&count, 1, memory_order_relaxed);
+    counted();
     return __libc_calloc(n, m);
 }
 
 void* realloc(void* p, size_t n)
 {
-    atomic_fetch_add_explicit(&count, 1, memory_order_relaxed);
+    counted();
     return __libc_realloc(p, n);
 }
 
 int posix_memalign(void** out, size_t align, size_t n)
 {
-    atomic_fetch_add_explicit(&count, 1, memory_order_relaxed);
+    counted();
     void* p = __libc_memalign(align, n);
     if (!p) return 12;
     *out = p;
@@ -43,7 +53,7 @@ int posix_memalign(void** out, size_t align, size_t n)
 
 void* aligned_alloc(size_t align, size_t n)
 {
-    atomic_fetch_add_explicit(&count, 1, memory_order_relaxed);
+    counted();
     return __libc_memalign(align, n);
 }
 
@@ -55,7 +65,7 @@ __attribute__((destructor)) static void report(void)
     if (!path) return;
     FILE* f = fopen(path, "w");
     if (!f) return;
-    fprintf(f, "%ld\n", atomic_load(&count));
+    fprintf(f, "%ld %ld\n", atomic_load(&mainCount), atomic_load(&count));
     fclose(f);
 }
 

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """The game against the floor (a bare SDL2 program drawing the same quads
-with the same renderer), in one interleaved run, as ratios of medians.
+with the same software renderer, loading only the pictures it draws, opening
+no audio) and the tuned floor (opaque pictures in the window's pixel format,
+no clear: the best a full redraw can do), in one interleaved run, as ratios
+of medians, with the machine's load.
 
-    run.py FLOOR MALLOC_COUNT_SO PICTURES_DIR GAME_DIR [OLD_GAME_DIR] [--reps N]
+    run.py FLOOR MALLOC_COUNT_SO PICTURES_DIR GAME_DIR [OLD_GAME_DIR] [--reps N] [--no-x]
 
 With OLD_GAME_DIR, an older build of the game is measured in the same runs
 (the "before" column). CPU is user + system time of the process and all its
-threads (wait4 / /proc), not wall time; headless (dummy video, null audio).
+threads (wait4 / /proc), not wall time. Screens: the dummy video driver, and
+an X server (Xvfb, 1920x1080) with an 800x600 window and fullscreen.
 """
 import os
 import shutil
@@ -17,28 +21,43 @@ import sys
 import tempfile
 import time
 
-ENV = dict(os.environ, SDL_VIDEODRIVER="dummy", ALSOFT_DRIVERS="null", TAVORINE_SEED="7341")
+ENV = dict(os.environ, ALSOFT_DRIVERS="null", TAVORINE_SEED="7341")
 ENV.pop("TAVORINE_FAST", None)
+ENV.pop("SDL_RENDER_DRIVER", None)
 TICK = os.sysconf("SC_CLK_TCK")
 START, SAVE, CONTINUE = "400 229", "650 315", "400 299"
 # The still start menu, a still game with 30 balls, and that game with a
 # ball selected (it jumps: every frame is drawn).
 SCENES = ("menu", "game", "selected")
+F11 = 122
 
 
 def click(frame, where):
     return [f"{frame} mouse {where}", f"{frame + 1} down", f"{frame + 2} up"]
 
 
-def run(argv, env, cwd, timeout=300):
-    """Runs to the end: (cpu seconds, peak RSS MB, wall seconds)."""
-    t0 = time.monotonic()
+def run(argv, env, cwd):
+    """Runs to the end: (cpu seconds, peak RSS MB)."""
     p = subprocess.Popen(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, ru = os.wait4(p.pid, 0)
-    wall = time.monotonic() - t0
     if status != 0:
         raise SystemExit(f"{argv[0]} exited {status}")
-    return ru.ru_utime + ru.ru_stime, ru.ru_maxrss / 1024, wall
+    return ru.ru_utime + ru.ru_stime, ru.ru_maxrss / 1024
+
+
+def until_ready(argv, env, cwd, ready):
+    """Wall seconds from exec until `ready` exists (the first frame is presented)."""
+    if os.path.exists(ready):
+        os.unlink(ready)
+    t0 = time.monotonic()
+    p = subprocess.Popen(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    while not os.path.exists(ready):
+        if p.poll() is not None and not os.path.exists(ready):
+            raise SystemExit(f"{argv[0]} exited {p.returncode} before its first frame")
+        time.sleep(0.0005)
+    wall = time.monotonic() - t0
+    p.wait()
+    return wall
 
 
 def cpu_of(pid):
@@ -59,61 +78,64 @@ def idle(argv, env, cwd, settle=2.0, span=4.0):
     return (c1 - c0) / (t1 - t0)
 
 
-class Subject:
-    def __init__(self, name, work):
-        self.name, self.work = name, work
+class Screen:
+    """Where the subjects draw: name, environment, fullscreen or not."""
 
-    def scene_lines(self, scene):
-        return self.lines[scene]
+    def __init__(self, name, env, fullscreen):
+        self.name, self.env, self.fullscreen = name, env, fullscreen
 
 
-class Game(Subject):
+class Game:
     def __init__(self, name, game_dir, work, save):
-        super().__init__(name, work)
+        self.name, self.work = name, work
         self.exe = os.path.join(os.path.abspath(game_dir), "tavorine")
         self.save = save
         self.tag = 0
 
-    def scene(self, scene):
+    def scene(self, scene, screen):
         """Drive lines reaching the scene, and the frame it is steady from."""
+        lines = [f"1 key {F11} down", f"2 key {F11} up"] if screen.fullscreen else []
         if scene == "menu":
-            return [], 5
-        lines = click(2, CONTINUE) + [f"4 choose {self.save}"]
+            return lines, 5
+        lines += click(2, CONTINUE) + [f"4 choose {self.save}"]
         if scene == "selected":  # a jumping ball: every frame changes
             lines += click(20, "77.5 95")
         return lines, 40
 
-    def drive(self, scene, frames, fast, env_extra=None):
-        lines, start = self.scene(scene)
+    def script(self, lines):
         self.tag += 1
         path = os.path.join(self.work, f"{self.name}-{self.tag}.drive")
         with open(path, "w") as f:
-            f.write("\n".join(lines + [f"{start + frames} quit"]) + "\n")
-        env = dict(ENV, TAVORINE_DRIVE=path)
+            f.write("\n".join(sorted(lines, key=lambda l: int(l.split()[0]))) + "\n")
+        return path
+
+    def drive(self, scene, screen, frames, fast, env_extra=None):
+        lines, start = self.scene(scene, screen)
+        env = dict(screen.env, TAVORINE_DRIVE=self.script(lines + [f"{start + frames} quit"]))
         if fast:
             env["TAVORINE_FAST"] = "1"
         env.update(env_extra or {})
-        return [self.exe], env, start
+        return [self.exe], env
 
-    def first_frame(self):
-        path = os.path.join(self.work, f"{self.name}-first.drive")
-        with open(path, "w") as f:
-            f.write("0 quit\n")
-        return [self.exe], dict(ENV, TAVORINE_DRIVE=path)
+    def first_frame(self, screen, ready):
+        return [self.exe], dict(screen.env, TAVORINE_DRIVE=self.script([f"0 dump {ready}", "1 quit"]))
 
 
-class Floor(Subject):
-    def __init__(self, exe, pictures, work, quads):
-        super().__init__("floor", work)
-        self.exe, self.pictures, self.quads = exe, pictures, quads
+class Floor:
+    def __init__(self, name, exe, pictures, quads, tuned):
+        self.name, self.exe, self.pictures, self.quads = name, exe, pictures, quads
+        self.flags = ["tuned"] if tuned else []
 
-    def drive(self, scene, frames, fast, env_extra=None):
+    def argv(self, scene, screen, frames, fps, extra=()):
+        return ([self.exe, self.quads[scene], self.pictures, str(frames), str(fps)] + self.flags +
+                (["fullscreen"] if screen.fullscreen else []) + list(extra))
+
+    def drive(self, scene, screen, frames, fast, env_extra=None):
         start = 5 if scene == "menu" else 40
-        return ([self.exe, self.quads[scene], self.pictures, str(start + frames), "0" if fast else "60"],
-                dict(ENV, **(env_extra or {})), start)
+        return self.argv(scene, screen, start + frames, 0 if fast else 60), dict(screen.env, **(env_extra or {}))
 
-    def first_frame(self):
-        return [self.exe, self.quads["menu"], self.pictures, "1", "0"], dict(ENV)
+    def first_frame(self, screen, ready):
+        return self.argv("menu", screen, 1, 0, [f"ready={ready}"]), dict(screen.env)
 
 
 def make_save(game, work):
@@ -122,8 +144,8 @@ def make_save(game, work):
     base = os.path.join(work, "new")
     with open(drive, "w") as f:
         f.write("\n".join(click(2, START) + click(8, SAVE) + [f"10 choose {base}", "12 quit"]) + "\n")
-    subprocess.run([game.exe], env=dict(ENV, TAVORINE_DRIVE=drive, TAVORINE_FAST="1"), cwd=work,
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([game.exe], env=dict(ENV, SDL_VIDEODRIVER="dummy", TAVORINE_DRIVE=drive, TAVORINE_FAST="1"),
+                   cwd=work, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     b = bytearray(open(base + ".tvr", "rb").read())
     for i in range(100):  # cells: x, y (float), state, colour (int)
         struct.pack_into("<ii", b, 12 + 16 * i + 8, 0, 0)
@@ -135,80 +157,122 @@ def make_save(game, work):
     return path
 
 
-def record_quads(game, work):
+def record_quads(game, screen, work):
     quads = {}
     for scene in SCENES:
         path = os.path.join(work, f"{scene}.quads")
-        argv, env, _ = game.drive(scene, 10, True, {"TAVORINE_QUADS": path})
+        argv, env = game.drive(scene, screen, 10, True, {"TAVORINE_QUADS": path})
         run(argv, env, work)
         quads[scene] = path
     return quads
 
 
+def start_x():
+    """An X server of 1920x1080 for the run: (process, display)."""
+    r, w = os.pipe()
+    p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                         pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(r, 16)
+        if not chunk:
+            raise SystemExit("Xvfb did not start")
+        number += chunk
+    os.close(r)
+    return p, ":" + number.decode().strip()
+
+
+def load():
+    return " ".join(open("/proc/loadavg").read().split()[:3])
+
+
 def main():
-    args = [a for a in sys.argv[1:]]
+    args = list(sys.argv[1:])
     reps = 5
     if "--reps" in args:
         i = args.index("--reps")
         reps = int(args[i + 1])
         del args[i:i + 2]
+    with_x = "--no-x" not in args
+    args = [a for a in args if a != "--no-x"]
     floor_exe, counter, pictures, game_dir = args[:4]
     old_dir = args[4] if len(args) > 4 else None
     work = tempfile.mkdtemp(prefix="tavorine-floor-")
-    game = Game("game", game_dir, work, None)
-    game.save = make_save(game, work)
-    subjects = [game]
-    if old_dir:
-        subjects.append(Game("before", old_dir, work, game.save))
-    floor = Floor(os.path.abspath(floor_exe), os.path.abspath(pictures), work, record_quads(game, work))
-    subjects.append(floor)
+    loads = [load()]
+    dummy = Screen("dummy", dict(ENV, SDL_VIDEODRIVER="dummy"), False)
+    screens = [dummy]
+    xserver = None
+    if with_x:
+        xserver, display = start_x()
+        xenv = dict(ENV, SDL_VIDEODRIVER="x11", DISPLAY=display)
+        screens += [Screen("X 800x600", xenv, False), Screen("X 1920x1080", xenv, True)]
+    try:
+        game = Game("game", game_dir, work, None)
+        game.save = make_save(game, work)
+        subjects = [game]
+        if old_dir:
+            subjects.append(Game("before", old_dir, work, game.save))
+        quads = record_quads(game, dummy, work)
+        floor, tuned = (Floor("floor", os.path.abspath(floor_exe), os.path.abspath(pictures), quads, False),
+                        Floor("tuned", os.path.abspath(floor_exe), os.path.abspath(pictures), quads, True))
+        subjects += [floor, tuned]
+        results = {s.name: {} for s in subjects}
 
-    short, long_ = 60, 360
-    results = {s.name: {} for s in subjects}
+        def add(s, key, value):
+            results[s.name].setdefault(key, []).append(value)
 
-    def add(s, key, value):
-        results[s.name].setdefault(key, []).append(value)
-
-    for rep in range(reps):
-        order = subjects if rep % 2 == 0 else list(reversed(subjects))
-        for scene in SCENES:
-            for s in order:
-                cpu = {}
-                allocs = {}
-                for frames in (short, long_):
-                    count_file = os.path.join(work, f"count-{s.name}")
-                    argv, env, _ = s.drive(scene, frames, True,
-                                           {"LD_PRELOAD": os.path.abspath(counter), "MALLOC_COUNT_FILE": count_file})
-                    cpu[frames], rss, _ = run(argv, env, work)
-                    allocs[frames] = int(open(count_file).read())
-                    if scene == "game" and frames == long_:
-                        add(s, "peak RSS, game (MB)", rss)
-                add(s, f"frame CPU, {scene} (ms)", (cpu[long_] - cpu[short]) / (long_ - short) * 1000)
-                add(s, f"allocations per frame, {scene}", (allocs[long_] - allocs[short]) / (long_ - short))
-            for s in order if scene != "selected" else []:
-                argv, env, _ = s.drive(scene, 100000, False)
-                add(s, f"idle CPU at 60 fps, {scene} (% core)", 100 * idle(argv, env, work))
-        for s in order:
-            argv, env = s.first_frame()
-            cpu, _, wall = run(argv, env, work)
-            add(s, "exec to first frame, wall (ms)", wall * 1000)
-            add(s, "exec to first frame, CPU (ms)", cpu * 1000)
-        print(f"rep {rep + 1}/{reps} done", file=sys.stderr)
+        short, long_ = 60, 360
+        for rep in range(reps):
+            order = subjects if rep % 2 == 0 else list(reversed(subjects))
+            for screen in screens:
+                for s in order:
+                    ready = os.path.join(work, f"ready-{s.name}")
+                    argv, env = s.first_frame(screen, ready)
+                    add(s, f"exec to first frame, {screen.name} (ms)", 1000 * until_ready(argv, env, work, ready))
+                for scene in SCENES:
+                    for s in order:
+                        cpu = {}
+                        allocs = {}
+                        for frames in (short, long_):
+                            count_file = os.path.join(work, f"count-{s.name}")
+                            argv, env = s.drive(scene, screen, frames, True,
+                                                {"LD_PRELOAD": os.path.abspath(counter),
+                                                 "MALLOC_COUNT_FILE": count_file})
+                            cpu[frames], rss = run(argv, env, work)
+                            allocs[frames] = [int(n) for n in open(count_file).read().split()]
+                            if scene == "game" and frames == long_:
+                                add(s, f"peak RSS, game, {screen.name} (MB)", rss)
+                        add(s, f"frame CPU, {scene}, {screen.name} (ms)", (cpu[long_] - cpu[short]) / (long_ - short) * 1000)
+                        if screen is dummy:
+                            for i, which in enumerate(("main thread", "all threads")):
+                                add(s, f"allocations per frame, {scene}, {which}",
+                                    (allocs[long_][i] - allocs[short][i]) / (long_ - short))
+                    for s in order if scene != "selected" and screen is dummy else []:
+                        argv, env = s.drive(scene, screen, 100000, False)
+                        add(s, f"idle CPU at 60 fps, {scene} (% core)", 100 * idle(argv, env, work))
+            loads.append(load())
+            print(f"rep {rep + 1}/{reps} done, load {loads[-1]}", file=sys.stderr)
+    finally:
+        if xserver:
+            xserver.kill()
+            xserver.wait()
 
     keys = list(results["game"].keys())
     names = [s.name for s in subjects]
-    head = f"{'median of ' + str(reps):<38}" + "".join(f"{n:>10}" for n in names)
-    head += f"{'game/floor':>12}" + (f"{'before/floor':>14}" if old_dir else "")
+    print(f"load average (1, 5, 15 min) at the start and after each rep: {' | '.join(loads)}; {os.cpu_count()} cores")
+    head = f"{'median of ' + str(reps):<46}" + "".join(f"{n:>9}" for n in names)
+    head += f"{'game/floor':>11}{'game/tuned':>11}" + (f"{'before/floor':>13}" if old_dir else "")
     print(head)
     for k in keys:
         med = {n: statistics.median(results[n][k]) for n in names}
-        row = f"{k:<38}" + "".join(f"{med[n]:>10.2f}" for n in names)
+        row = f"{k:<46}" + "".join(f"{med[n]:>9.2f}" for n in names)
 
         def ratio(a, b):
             return f"{a / b:.2f}x" if b else ("0 = 0" if a == 0 else "inf")
-        row += f"{ratio(med['game'], med['floor']):>12}"
+        row += f"{ratio(med['game'], med['floor']):>11}{ratio(med['game'], med['tuned']):>11}"
         if old_dir:
-            row += f"{ratio(med['before'], med['floor']):>14}"
+            row += f"{ratio(med['before'], med['floor']):>13}"
         print(row)
     shutil.rmtree(work, ignore_errors=True)
 

@@ -12,31 +12,25 @@ Button highScoreOkButton;
 int32_t highScoreBackX = 0, highScoreBackY = 0;
 int32_t highScoreNameX = 0, highScoreScoreX = 0, highScoreFirstRowY = 0, highScoreRowPitch = 0;
 
-namespace {
-
-int32_t Whole(lua_State* L, const char* key) { return static_cast<int32_t>(LayoutNumber(L, key)); }
-
-}  // namespace
-
 void LoadHighScoreScreen(const char* resourceScriptPath, const char* layoutScriptPath, const char* scoreFilePath)
 {
     highScoreResources.loadResources(resourceScriptPath);
     const std::string scores = scoreFilePath ? scoreFilePath : "";
     RunLayoutScript(layoutScriptPath, {}, [&scores](lua_State* L) {
-        scoreFont = std::make_unique<GfxFont>(Whole(L, "font_size"));
+        scoreFont = std::make_unique<GfxFont>(LayoutFontSize(L, "font_size"));
 
-        highScoreBackX = Whole(L, "back_posx");
-        highScoreBackY = Whole(L, "back_posy");
+        highScoreBackX = LayoutWhole(L, "back_posx");
+        highScoreBackY = LayoutWhole(L, "back_posy");
         highScoreResources.background.load(highScoreResources.animation(LayoutString(L, "back")),
                                            static_cast<float>(highScoreBackX), static_cast<float>(highScoreBackY));
 
-        highScoreOkButton.load(highScoreResources.animation(LayoutString(L, "ok")), Whole(L, "ok_num"),
+        highScoreOkButton.load(highScoreResources.animation(LayoutString(L, "ok")), LayoutWhole(L, "ok_num"),
                                LayoutNumber(L, "ok_posx"), LayoutNumber(L, "ok_posy"));
 
-        highScoreNameX = Whole(L, "font_posx1");
-        highScoreScoreX = Whole(L, "font_posx2");
-        highScoreFirstRowY = Whole(L, "font_posy");
-        highScoreRowPitch = Whole(L, "font_dify");
+        highScoreNameX = LayoutWhole(L, "font_posx1");
+        highScoreScoreX = LayoutWhole(L, "font_posx2");
+        highScoreFirstRowY = LayoutWhole(L, "font_posy");
+        highScoreRowPitch = LayoutWhole(L, "font_dify");
 
         ReadScoreFile(scores);
     });

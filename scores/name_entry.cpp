@@ -6,6 +6,7 @@
 #include "audio/sound_bank.h"
 #include "board/game_phase.h"
 #include "platform/codepage.h"
+#include "platform/system.h"
 #include "scores/score_table.h"
 #include "screens/scene.h"
 #include "toolkit/app.h"
@@ -23,8 +24,6 @@ namespace {
 // The screen's own copy of the mouse, read each update.
 float nameMouseX = 0, nameMouseY = 0;
 
-int32_t Whole(lua_State* L, const char* key) { return static_cast<int32_t>(LayoutNumber(L, key)); }
-
 // White space an input method or a paste can bring: the ASCII blanks and
 // the wide ones of Unicode.
 bool IsWhiteSpace(char16_t c)
@@ -37,6 +36,20 @@ const char* EngineCodepage()
 {
     const char* cp = hge->System_GetState(HGE_CODEPAGE);
     return cp && *cp ? cp : "GBK";
+}
+
+// Writes the score file; when it fails the player is told why and the screen
+// stays, so that OK can be tried again (after freeing the disk, say) or the
+// game left with Cancel.
+bool RecordPlayerScore()
+{
+    std::string why;
+    if (WriteScoreFile(why)) return true;
+    const std::string text = "Your score could not be recorded.\n\n" + ScoreFilePath() + "\n" + why +
+                             ".\n\nThe high-score table is unchanged. Press OK to try again, or Cancel to leave "
+                             "without recording.";
+    ShowGameMessage(hge->System_GetState(HGE_HWND), "Record Score", text.c_str());
+    return false;
 }
 
 void BackToStartMenu()
@@ -63,17 +76,18 @@ void LoadNameEntry(const char* resourceScriptPath, const char* layoutScriptPath)
 {
     nameEntryResources.loadResources(resourceScriptPath);
     RunLayoutScript(layoutScriptPath, {}, [](lua_State* L) {
-        nameBackX = Whole(L, "back_posx");
-        nameBackY = Whole(L, "back_posy");
+        nameBackX = LayoutWhole(L, "back_posx");
+        nameBackY = LayoutWhole(L, "back_posy");
         nameEntryResources.background.load(nameEntryResources.animation(LayoutString(L, "back")),
                                            static_cast<float>(nameBackX), static_cast<float>(nameBackY));
-        nameInputX = Whole(L, "input_posx");
-        nameInputY = Whole(L, "input_posy");
-        nameOkButton.load(nameEntryResources.animation(LayoutString(L, "ok_name")), Whole(L, "ok_num"),
+        nameInputX = LayoutWhole(L, "input_posx");
+        nameInputY = LayoutWhole(L, "input_posy");
+        nameOkButton.load(nameEntryResources.animation(LayoutString(L, "ok_name")), LayoutWhole(L, "ok_num"),
                           LayoutNumber(L, "ok_posx"), LayoutNumber(L, "ok_posy"));
-        nameCancelButton.load(nameEntryResources.animation(LayoutString(L, "cancel_name")), Whole(L, "cancel_num"),
-                              LayoutNumber(L, "cancel_posx"), LayoutNumber(L, "cancel_posy"));
-        nameBox = std::make_unique<TextInputBox>(Whole(L, "font_size"));
+        nameCancelButton.load(nameEntryResources.animation(LayoutString(L, "cancel_name")),
+                              LayoutWhole(L, "cancel_num"), LayoutNumber(L, "cancel_posx"),
+                              LayoutNumber(L, "cancel_posy"));
+        nameBox = std::make_unique<TextInputBox>(LayoutFontSize(L, "font_size"));
         nameBox->showBorder = false;
         nameBox->fillDefaultText();
     });
@@ -108,8 +122,7 @@ bool UpdateNameEntry()
         // An empty box records nothing and the screen stays.
         if (*name) {
             SetPlayerName(name, EngineCodepage());
-            WriteScoreFile();
-            BackToStartMenu();
+            if (RecordPlayerScore()) BackToStartMenu();
         }
     });
 

@@ -56,7 +56,8 @@ float LayoutNumber(lua_State* L, const char* key)
 {
     const double value = ScriptGlobalNumber(L, key);
     if (std::isnan(value)) {
-        LogHeld(key, value, 0, "is not a number");
+        // Its sign as printed differs between machines: the log names none.
+        LogHeld(key, std::fabs(value), 0, "is not a number");
         return 0;
     }
     if (std::fabs(value) > kLayoutReach) {

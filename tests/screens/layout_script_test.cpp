@@ -194,7 +194,7 @@ TEST_F(LayoutScriptTest, NumbersAreHeldToWhatAScreenCanShow)
         "Layout script " + path + ": small_font = -3 is no glyph size the screen can show; 0 is used",
         "Layout script " + path + ": far = 1e+10 is beyond the reach of a layout; 16384 is used",
         "Layout script " + path + ": near = -1e+10 is beyond the reach of a layout; -16384 is used",
-        "Layout script " + path + ": nothing = -nan is not a number; 0 is used",
+        "Layout script " + path + ": nothing = nan is not a number; 0 is used",
     };
     EXPECT_EQ(log, want);
 }

@@ -1,6 +1,5 @@
 #include "engine/engine_impl.h"
 #include "engine/log_text.h"
-#include "engine/regular_file.h"
 
 #include <SDL_image.h>
 #include <fcntl.h>
@@ -18,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/user_files.h"
 
 namespace engine {
@@ -1023,7 +1023,7 @@ bool Engine::LoadDriveScript()
 
     // Not waiting on a pipe or reading a device without end.
     std::string text, problem;
-    if (!ReadRegularFile(path, kDriveScriptLimit, text, problem)) {
+    if (ReadSmallFile(path, kDriveScriptLimit, text, problem) != ReadStatus::Read) {
         SetError(std::string("Drive script ") + path + ": " + problem);
         return false;
     }

@@ -15,6 +15,7 @@
 
 #include "engine/engine_impl.h"
 #include "engine/opened_files.h"
+#include "platform/files.h"
 #include "platform/user_files.h"
 
 namespace engine {
@@ -30,32 +31,25 @@ std::string Normalize(const char* name)
     return s;
 }
 
-bool ReadWholeFile(const std::string& path, void*& data, DWORD& size)
+// Pictures, sounds and scripts of the game folder are a few megabytes at
+// most; a file far beyond that is not one of them.
+constexpr size_t kLargestResourceFile = 64u << 20;
+
+// False when the file is missing or refused; a refusal other than a missing
+// file is logged by the caller with `why`.
+bool ReadWholeFile(const std::string& path, void*& data, DWORD& size, std::string& why)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF) {
-        close(fd);
+    std::string bytes;
+    const ReadStatus status = ReadSmallFile(path, kLargestResourceFile, bytes, why);
+    if (status != ReadStatus::Read) {
+        if (status == ReadStatus::CannotOpen && errno == ENOENT) why.clear();
         return false;
     }
-    NoteFileOpened(path.c_str());
-    size_t length = size_t(st.st_size);
-    char* bytes = static_cast<char*>(std::malloc(length ? length : 1));
-    size_t done = 0;
-    while (bytes && done < length) {
-        ssize_t n = read(fd, bytes + done, length - done);
-        if (n <= 0) {
-            std::free(bytes);
-            bytes = nullptr;
-            break;
-        }
-        done += size_t(n);
-    }
-    close(fd);
-    if (!bytes) return false;
-    data = bytes;
-    size = DWORD(length);
+    char* copy = static_cast<char*>(std::malloc(bytes.size() ? bytes.size() : 1));
+    if (!copy) return false;
+    std::memcpy(copy, bytes.data(), bytes.size());
+    data = copy;
+    size = DWORD(bytes.size());
     return true;
 }
 
@@ -140,12 +134,19 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
 
     // libzip's own message for a file it cannot open names no cause: ask
     // the system first.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not waiting on a pipe, nor handing libzip a device.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         SetError("Resource pack " + path + " not attached: " + std::strerror(errno));
         return false;
     }
+    struct stat st;
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     close(fd);
+    if (!regular) {
+        SetError("Resource pack " + path + " not attached: it is not a regular file");
+        return false;
+    }
     NoteFileOpened(path.c_str());
     int code = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
@@ -246,7 +247,11 @@ void* Engine::Resource_Load(const char* filename, DWORD* size)
         }
     }
     std::string path = name[0] == '/' ? name : GameFolder() + name;
-    if (!ReadWholeFile(path, data, length)) return nullptr;
+    std::string why;
+    if (!ReadWholeFile(path, data, length, why)) {
+        if (!why.empty()) Log("File " + path + " not read: " + why);
+        return nullptr;
+    }
     if (size) *size = length;
     return data;
 }

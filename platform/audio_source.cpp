@@ -2,6 +2,8 @@
 // the file's contents, not its name.
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +56,16 @@ SampleSourcePtr OpenSampleSource(const char* path, std::string* problem)
     std::string& why = problem ? *problem : ignored;
     if (!path || !*path) {
         why = "no file name";
+        return {};
+    }
+    // A pipe in a sound's place would hold the start for good, a device
+    // would be read without end: only a regular file goes to libsndfile.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    const bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd >= 0) close(fd);
+    if (fd >= 0 && !regular) {
+        why = "not a regular file";
         return {};
     }
     SF_INFO info{};

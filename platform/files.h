@@ -1,4 +1,5 @@
-// Whole-file reads and writes that never leave a half-written file behind.
+// Whole-file reads and writes: reads that never wait on a pipe or swallow a
+// device, writes that never leave a half-written file behind.
 #pragma once
 
 #include <cstddef>
@@ -12,15 +13,47 @@
 // old one as it was.
 bool ReplaceFile(const std::string& path, const std::string& bytes, std::string& why);
 
+// What ReplaceFile flushes the new file with (fsync). A test puts a failing
+// one in its place to see the old file kept; returns the one it replaces.
+using FileSyncCall = int (*)(int fd);
+FileSyncCall SetFileSyncCall(FileSyncCall call);
+
 enum class ReadStatus {
     Read,
-    CannotOpen,  // the system refused: why holds its reason
+    CannotOpen,  // the system refused: why holds its reason, errno its number
     NotAFile,    // a folder, a device, a pipe
     TooLarge,    // more than maxBytes
 };
 
-// Reads a regular file of at most maxBytes into bytes. Anything but
-// ReadStatus::Read comes with why, a sentence without its full stop; bytes is
-// then unspecified. Pipes and devices are turned away without waiting on
-// them.
+// The one way the game reads a whole file that a player may have replaced:
+// opened without waiting (a pipe nobody writes to is no file), checked to be
+// a regular file on the opened descriptor, and read only up to maxBytes, so
+// that /dev/zero, a FIFO or a huge sparse file costs neither time nor
+// memory. Anything but ReadStatus::Read comes with why, a sentence without
+// its full stop; bytes is then empty.
 ReadStatus ReadSmallFile(const std::string& path, size_t maxBytes, std::string& bytes, std::string& why);
+
+// An exclusive lock (flock) on an existing file or folder, held for as long
+// as the object lives, so that two running games take turns at a shared
+// file: they lock the folder it lies in. A lock that another game holds is
+// waited for a few seconds at most; then busy() is true. A lock that cannot
+// be had leaves held() false with why.
+class FileLock {
+public:
+    FileLock(const std::string& path, std::string& why);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool busy_ = false;
+};
+
+// Zero-filled memory straight from the system, paid for only where it is
+// touched; null when the system has none. Freed with ReleaseZeroPages and
+// the same size.
+void* ReserveZeroPages(size_t bytes);
+void ReleaseZeroPages(void* pages, size_t bytes);

@@ -14,7 +14,7 @@ extern "C" {
 #include <limits>
 
 #include "engine/hge.h"
-#include "engine/regular_file.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -329,7 +329,7 @@ int LoadScriptFile(lua_State* L, const char* path)
     int status;
     {
         std::string text, why;
-        if (!ReadRegularFile(path, kScriptFileLimit, text, why)) {
+        if (ReadSmallFile(path, kScriptFileLimit, text, why) != ReadStatus::Read) {
             std::snprintf(problem, sizeof problem, "cannot open: %s", why.c_str());
             status = LUA_ERRFILE;
         } else {

@@ -1,13 +1,8 @@
 #include "platform/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 
-#include "engine/opened_files.h"
+#include "platform/files.h"
 #include "platform/user_files.h"
 
 namespace {
@@ -53,29 +48,14 @@ Settings ParseSettings(const std::string& text)
 
 Settings LoadSettings(const std::string& path)
 {
-    std::string text;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // A handful of lines; a settings file this large is something else.
+    constexpr size_t kLargestSettingsFile = 64 * 1024;
+    std::string text, why;
+    if (ReadSmallFile(path, kLargestSettingsFile, text, why) != ReadStatus::Read) {
         Settings settings;
-        settings.problem = std::strerror(errno);
+        settings.problem = why;
         return settings;
     }
-    NoteFileOpened(path.c_str());
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            close(fd);
-            Settings settings;
-            settings.problem = std::strerror(error);
-            return settings;
-        }
-        if (n == 0) break;
-        text.append(buffer, size_t(n));
-    }
-    close(fd);
     return ParseSettings(text);
 }
 

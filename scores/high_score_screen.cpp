@@ -12,16 +12,12 @@ Button highScoreOkButton;
 int32_t highScoreBackX = 0, highScoreBackY = 0;
 int32_t highScoreNameX = 0, highScoreScoreX = 0, highScoreFirstRowY = 0, highScoreRowPitch = 0;
 
-namespace {
-
-}  // namespace
-
 void LoadHighScoreScreen(const char* resourceScriptPath, const char* layoutScriptPath, const char* scoreFilePath)
 {
     highScoreResources.loadResources(resourceScriptPath);
     const std::string scores = scoreFilePath ? scoreFilePath : "";
     RunLayoutScript(layoutScriptPath, {}, [&scores](lua_State* L) {
-        scoreFont = std::make_unique<GfxFont>(LayoutWhole(L, "font_size"));
+        scoreFont = std::make_unique<GfxFont>(LayoutFontSize(L, "font_size"));
 
         highScoreBackX = LayoutWhole(L, "back_posx");
         highScoreBackY = LayoutWhole(L, "back_posy");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/system.h"
 #include "platform/white_space.h"
 #include "scores/score_table.h"
 #include "screens/navigator.h"
@@ -26,6 +27,20 @@ const char* EngineCodepage()
 {
     const char* cp = hge->System_GetState(HGE_CODEPAGE);
     return cp && *cp ? cp : "GBK";
+}
+
+// Writes the score file; when it fails the player is told why and the screen
+// stays, so that OK can be tried again (after freeing the disk, say) or the
+// game left with Cancel.
+bool RecordPlayerScore()
+{
+    std::string why;
+    if (WriteScoreFile(why)) return true;
+    const std::string text = "Your score could not be recorded.\n\n" + ScoreFilePath() + "\n" + why +
+                             ".\n\nThe high-score table is unchanged. Press OK to try again, or Cancel to leave "
+                             "without recording.";
+    ShowGameMessage(hge->System_GetState(HGE_HWND), "Record Score", text.c_str());
+    return false;
 }
 
 }  // namespace
@@ -56,7 +71,7 @@ void LoadNameEntry(const char* resourceScriptPath, const char* layoutScriptPath)
         nameCancelButton.load(nameEntryResources.animation(LayoutString(L, "cancel_name")),
                               LayoutWhole(L, "cancel_num"), LayoutNumber(L, "cancel_posx"),
                               LayoutNumber(L, "cancel_posy"));
-        nameBox = std::make_unique<TextInputBox>(LayoutWhole(L, "font_size"));
+        nameBox = std::make_unique<TextInputBox>(LayoutFontSize(L, "font_size"));
         nameBox->showBorder = false;
         nameBox->fillDefaultText();
     });
@@ -91,8 +106,7 @@ void UpdateNameEntry()
         // An empty box records nothing and the screen stays.
         if (*name) {
             SetPlayerName(name, EngineCodepage());
-            WriteScoreFile();
-            Navigate(Outcome::GameLeft);
+            if (RecordPlayerScore()) Navigate(Outcome::GameLeft);
         }
     });
 

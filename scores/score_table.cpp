@@ -1,9 +1,5 @@
 #include "scores/score_table.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,8 +9,10 @@
 #include "board/board.h"
 #include "engine/hge.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/user_files.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -85,17 +83,15 @@ bool IsBlank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // no more memory than a good one.
 class WordScanner {
 public:
-    explicit WordScanner(FILE* file) : file_(file) {}
+    explicit WordScanner(const std::string& text) : text_(text) {}
 
     // False at the end of the file.
     bool word(std::string& out)
     {
         out.clear();
-        int c;
-        while ((c = std::getc(file_)) != EOF && IsBlank(c)) {
-        }
-        for (; c != EOF && !IsBlank(c); c = std::getc(file_))
-            if (out.size() < kKeptBytes) out += static_cast<char>(c);
+        while (at_ < text_.size() && IsBlank(static_cast<unsigned char>(text_[at_]))) ++at_;
+        for (; at_ < text_.size() && !IsBlank(static_cast<unsigned char>(text_[at_])); ++at_)
+            if (out.size() < kKeptBytes) out += text_[at_];
         return !out.empty();
     }
 
@@ -122,7 +118,8 @@ public:
 
 private:
     static constexpr size_t kKeptBytes = 256;
-    FILE* file_;
+    const std::string& text_;
+    size_t at_ = 0;
 };
 
 bool IsWideBlank(char16_t c)
@@ -183,25 +180,21 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
+// Ten short lines; a hand-edited file may carry long junk, but a score file
+// of megabytes is something else.
+constexpr size_t kLargestScoreFile = 1u << 20;
 
-std::string ScoreFilePath()
+void Log(const std::string& line)
 {
-    // Beside the game where it may write there, else the player's own.
-    return UserFilePath(UserFileKind::Data, "script/score");
+    if (hge) hge->System_Log("%s", line.c_str());
 }
 
-void ReadScoreFile() { ReadScoreFile(ScoreFilePath()); }
-
-void ReadScoreFile(const std::string& path)
+// The table a file holds, trusted only as far as it is safe (see
+// ReadScoreFile).
+ScoreTable ParseTable(const std::string& text)
 {
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) {
-        scoreTable.fillDefaults();
-        return;
-    }
     ScoreTable table;
-    WordScanner scan(file);
+    WordScanner scan(text);
     std::string key, name;
     int32_t count = 0;
     if (!scan.word(key) || !scan.number(count) || count < 0) count = 0;
@@ -217,9 +210,45 @@ void ReadScoreFile(const std::string& path)
         if (table.entries[read].name[0] != '\0') ++read;
     }
     if (read < ScoreTable::kPlaces) table.entries[read] = ScoreEntry{};
-    std::fclose(file);
     table.count = read;
-    scoreTable = table;
+    return table;
+}
+
+// The file's table; false with why when there is no file to read (why is
+// empty when the file is simply not there yet).
+bool LoadTable(const std::string& path, ScoreTable& table, std::string& why)
+{
+    std::string text;
+    const ReadStatus status = ReadSmallFile(path, kLargestScoreFile, text, why);
+    if (status != ReadStatus::Read) {
+        if (status == ReadStatus::CannotOpen && errno == ENOENT) why.clear();
+        return false;
+    }
+    table = ParseTable(text);
+    return true;
+}
+
+}  // namespace
+
+std::string ScoreFilePath()
+{
+    // Beside the game where it may write there, else the player's own.
+    return UserFilePath(UserFileKind::Data, "script/score");
+}
+
+void ReadScoreFile() { ReadScoreFile(ScoreFilePath()); }
+
+void ReadScoreFile(const std::string& path)
+{
+    std::string why;
+    ScoreTable table;
+    if (LoadTable(path, table, why)) {
+        scoreTable = table;
+        return;
+    }
+    // No file yet is the usual first run; anything else is worth a line.
+    if (!why.empty()) Log("Score file " + path + " not read: " + why + "; the default table is shown");
+    scoreTable.fillDefaults();
 }
 
 bool RecordExistingName()
@@ -260,42 +289,34 @@ void InsertNewEntry()
     if (t.count < ScoreTable::kPlaces) ++t.count;
 }
 
-bool WriteScoreFile() { return WriteScoreFile(ScoreFilePath()); }
+bool WriteScoreFile(std::string& why) { return WriteScoreFile(ScoreFilePath(), why); }
 
-bool WriteScoreFile(const std::string& path)
+bool WriteScoreFile(const std::string& path, std::string& why)
 {
-    // The new file is made complete beside the old one before it takes the
-    // old one's place: a failure on the way leaves the old file whole.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    struct stat old;
-    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-
-    const ScoreTable before = scoreTable;
-    if (!RecordExistingName()) InsertNewEntry();
-    const std::string text = FormatTable(scoreTable);
-
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += size_t(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-        scoreTable = before;
+    if (path.empty()) {
+        why = "There is no folder the game may keep it in";
+        Log("Score not recorded: " + why);
         return false;
     }
-    // Make the rename itself last.
-    const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
+    // Another game may be recording at the same moment: the two take turns
+    // at the folder, and each builds on what the other wrote.
+    const FileLock lock(FolderOf(path), why);
+    if (lock.busy()) {
+        Log("Score not recorded in " + path + ": " + why);
+        return false;
+    }
+    const ScoreTable before = scoreTable;
+    // With no readable file the table of this run stands.
+    ScoreTable fresh;
+    std::string unread;
+    if (LoadTable(path, fresh, unread)) scoreTable = fresh;
+    if (!RecordExistingName()) InsertNewEntry();
+    // Written beside the old file and renamed over it once complete: a
+    // failure on the way leaves the old file whole.
+    if (!ReplaceFile(path, FormatTable(scoreTable), why)) {
+        scoreTable = before;
+        Log("Score not recorded in " + path + ": " + why);
+        return false;
     }
     return true;
 }

@@ -46,7 +46,8 @@ extern char playerName[ScoreTable::kNameSize];
 std::string ScoreFilePath();
 
 // Fills scoreTable from the score file, or with the defaults when it cannot
-// be opened. The file is trusted only as far as it is safe: at most ten
+// be read: missing, not a regular file (a folder, a pipe, a device) or
+// larger than a megabyte; all but a missing file are logged. The file is trusted only as far as it is safe: at most ten
 // entries are read, a negative or unreadable count reads as none, a name is
 // cut to 20 bytes at a character boundary, a score that is not a number reads
 // as 0, and a file that ends early gives the entries read so far.
@@ -54,12 +55,16 @@ void ReadScoreFile();
 void ReadScoreFile(const std::string& path);
 
 // Records the board's score under playerName and rewrites the score file.
-// The new table goes to a temporary file beside the old one, is flushed to
-// the disk and then renamed over it, so the old file stays whole until the
-// new one is complete. If any step fails, the file and scoreTable are left
-// as they were and the answer is false.
-bool WriteScoreFile();
-bool WriteScoreFile(const std::string& path);
+// Another game may be recording too: the folder is locked for the time it
+// takes, and the table is read afresh from the file (when there is one to
+// read) before the name goes in, so neither game's entry is lost. The new
+// table goes to a temporary file beside the old one, is flushed to the disk
+// and then renamed over it (a symbolic link is written through), so the old
+// file stays whole until the new one is complete. If any step fails, the
+// file and scoreTable are left as they were, the log says why and the
+// answer is false with why, a sentence without its full stop.
+bool WriteScoreFile(std::string& why);
+bool WriteScoreFile(const std::string& path, std::string& why);
 
 // The two recording steps (the player's name already in the table, or not),
 // on scoreTable with playerName and the board's score. A name's blanks and

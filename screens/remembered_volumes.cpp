@@ -1,13 +1,14 @@
 #include "screens/remembered_volumes.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/user_files.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -61,12 +62,18 @@ bool LoadRememberedVolumes(Volumes& volumes)
 {
     std::string path = VolumesPath();
     if (path.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
+    // A few lines; anything larger is not this file.
+    constexpr size_t kLargestVolumesFile = 64 * 1024;
+    std::string text, why;
+    const ReadStatus status = ReadSmallFile(path, kLargestVolumesFile, text, why);
+    if (status != ReadStatus::Read) {
+        // No file yet is the usual first run.
+        if (status != ReadStatus::CannotOpen || errno != ENOENT)
+            if (hge) hge->System_Log("Remembered settings %s not read: %s", path.c_str(), why.c_str());
+        return false;
+    }
     Volumes read = volumes;
-    if (!ParseVolumes(text.str(), read)) return false;
+    if (!ParseVolumes(text, read)) return false;
     volumes = read;
     return true;
 }

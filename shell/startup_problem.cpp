@@ -1,7 +1,6 @@
 #include "shell/startup_problem.h"
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <sstream>
 
 #include "platform/settings.h"
@@ -14,8 +13,8 @@ const char* const kDataFolders[] = {"res", "script", "sound", "image"};
 
 bool IsDirectory(const std::string& path)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
 }
 
 const char kReinstall[] = "Reinstalling the game puts it right.";

@@ -3,7 +3,8 @@
 
 A folder may include its own layer and the layers below it, never one above.
 Only the engine and platform layer includes the system libraries that it
-wraps (SDL, OpenAL, libsndfile, libzip, zlib, FreeType, fontconfig, GTK, iconv).
+wraps (SDL, OpenAL, libsndfile, libzip, zlib, FreeType, fontconfig, GTK, iconv)
+and the operating system's own headers (POSIX: unistd.h, fcntl.h, sys/...).
 
     layers.py SOURCE_DIR     checks the tree; exit 1 naming each wrong include
     layers.py --self-test    checks that a tree of wrong includes is caught
@@ -28,7 +29,10 @@ RANK = {folder: rank for rank, group in enumerate(LAYERS) for folder in group}
 APART = {("text", "audio"), ("audio", "text")}
 
 SYSTEM = re.compile(
-    r"^(SDL[^/]*\.h|AL/|sndfile\.h|zip\.h|zlib\.h|ft2build\.h|freetype/|fontconfig/|gtk/|gdk/|glib|iconv\.h)")
+    r"^(SDL[^/]*\.h|AL/|sndfile\.h|zip\.h|zlib\.h|ft2build\.h|freetype/|fontconfig/|gtk/|gdk/|glib|iconv\.h"
+    # The operating system: files, processes, memory, dynamic loading.
+    r"|unistd\.h|fcntl\.h|sys/|dirent\.h|dlfcn\.h|poll\.h|pthread\.h|signal\.h|spawn\.h|termios\.h|pwd\.h"
+    r"|grp\.h|libgen\.h|glob\.h|fnmatch\.h|sched\.h|semaphore\.h|netinet/|arpa/|netdb\.h|linux/)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -86,10 +90,15 @@ def self_test():
         "scores/table.cpp": "#include <AL/al.h>\n",
         "shell/app.cpp": "#  include <gtk/gtk.h>\n",
         "audio/bank.cpp": '#include "bank.h"\n',
+        "scores/score.cpp": "#include <unistd.h>\n",
+        "text/glyphs.cpp": "#include <sys/mman.h>\n",
+        "board/clock.cpp": "#include <fcntl.h>\n",
+        "shell/problem.cpp": "#include <dirent.h>\n",
     }
     right = {
         "engine/engine.cpp": '#include <SDL.h>\n#include "platform/files.h"\n',
-        "platform/files.cpp": '#include "engine/hge.h"\n#include <zip.h>\n',
+        "platform/files.cpp": '#include "engine/hge.h"\n#include <zip.h>\n#include <sys/stat.h>\n',
+        "engine/resources.cpp": "#include <fcntl.h>\n#include <unistd.h>\n",
         "screens/start.cpp": '#include "scores/saved_game.h"\n#include "board/board.h"\n#include <string>\n',
         "scores/saved.cpp": '#include "screens/scene.h"\n',
         "shell/shell.cpp": '#include "screens/start_menu.h"\n#include <luabind/luabind.hpp>\n',

@@ -10,9 +10,8 @@
 #include <type_traits>
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/glyph_rasteriser.h"
-
-#include <sys/mman.h>
 
 namespace {
 
@@ -36,8 +35,8 @@ Glyph* NewGlyphTable(size_t count)
 {
     static_assert(std::is_trivially_default_constructible_v<Glyph> && std::is_trivially_destructible_v<Glyph>,
                   "an empty glyph is all zero bytes");
-    void* table = mmap(nullptr, count * sizeof(Glyph), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (table == MAP_FAILED) throw std::bad_alloc();
+    void* table = ReserveZeroPages(count * sizeof(Glyph));
+    if (!table) throw std::bad_alloc();
     return static_cast<Glyph*>(table);
 }
 
@@ -75,7 +74,7 @@ void GfxFont::openFace()
     }
 }
 
-void GfxFont::ReleaseTable::operator()(Glyph* table) const { munmap(table, kGlyphs * sizeof(Glyph)); }
+void GfxFont::ReleaseTable::operator()(Glyph* table) const { ReleaseZeroPages(table, kGlyphs * sizeof(Glyph)); }
 
 GfxFont::~GfxFont()
 {

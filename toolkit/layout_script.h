@@ -4,6 +4,7 @@
 // the limits of platform/lua_script.h.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 struct lua_State;
@@ -34,15 +35,24 @@ void RunLayoutScript(const char* path, const LayoutRegistrations& registrations,
 // leaving only the registrations. Null only when no state could be made.
 lua_State* OpenLayoutScript(const char* path, const LayoutRegistrations& registrations);
 
+// Layout numbers are held within this far of the origin: beyond any
+// screen, and a sum of a few of them (a row's place) still fits an int.
+constexpr float kLayoutReach = 16384;
+
 // For readGlobals. A global as a number; 0 when unset or not convertible.
-// No script code runs while reading (raw lookups).
+// No script code runs while reading (raw lookups). A number that is not
+// finite reads as 0, one beyond kLayoutReach as the nearest end; either is
+// logged with the script and the global's name.
 float LayoutNumber(lua_State* L, const char* key);
+// The same truncated to a whole number.
+int32_t LayoutWhole(lua_State* L, const char* key);
+// A glyph size: a whole number held within 0 and the screen's height (a
+// larger glyph shows nothing more and costs memory by the square), logged
+// when held.
+int32_t LayoutFontSize(lua_State* L, const char* key);
 // A global as text (a number converted), or null when unset or of another
 // type. Valid until the state is closed.
 const char* LayoutString(lua_State* L, const char* key);
-// For readGlobals. A global as a whole number (WholeScreenNumber of
-// LayoutNumber).
-int LayoutWhole(lua_State* L, const char* key);
 
 // A script's number as a whole screen number: truncated toward zero; NaN
 // reads 0 and values no screen can hold are pinned to +-1000000, so that the

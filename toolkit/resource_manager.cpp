@@ -97,10 +97,17 @@ void ResourceManager::freeEntry(ResourceEntry* e)
 ResourceEntry* ResourceManager::find(int kind, const char* name) const
 {
     if (!name || kind < 0 || kind >= ResKindCount) return nullptr;
-    for (ResourceEntry* e = lists[kind]; e; e = e->next) {
-        if (std::strcmp(e->name, name) == 0) return e;
-    }
-    return nullptr;
+    // Names are kept cut to kScriptTextMax: a longer one matches none.
+    if (strnlen(name, kScriptTextMax + 1) > kScriptTextMax) return nullptr;
+    const auto found = byName[kind].find(name);
+    return found == byName[kind].end() ? nullptr : found->second;
+}
+
+void ResourceManager::record(ResourceEntry* entry)
+{
+    entry->next = lists[entry->kind];
+    lists[entry->kind] = entry;
+    byName[entry->kind].emplace(entry->name, entry);
 }
 
 const ResourceEntry* ResourceManager::findEntry(ResourceKind kind, const char* name) const { return find(kind, name); }
@@ -155,6 +162,15 @@ void ResourceManager::readDefinitions(ScriptParser& parser)
             skipDefinition(parser);
             continue;
         }
+
+        if (definitions >= kMaxDefinitions) {
+            if (!reportedTooMany) {
+                parser.scriptError("More than 4096 definitions; ", " and the rest are not read.");
+                reportedTooMany = true;
+            }
+            return;
+        }
+        ++definitions;
 
         const int kind = token - TokInclude;
         parser.getToken();
@@ -212,8 +228,7 @@ void ResourceManager::readBody(ScriptParser& parser, int kind, const char* name,
     }
 
     // Recorded even when the closing brace is missing.
-    entry->next = lists[kind];
-    lists[kind] = entry;
+    record(entry);
 }
 
 bool ResourceManager::nextParameter(ScriptParser& parser, bool ignore)
@@ -414,8 +429,7 @@ HTEXTURE ResourceManager::getTexture(const char* name, int group)
     e->group = group;
     e->mipmap = false;
     e->textureHandle = texture;
-    e->next = lists[ResTexture];
-    lists[ResTexture] = e;
+    record(e);
     return texture;
 }
 

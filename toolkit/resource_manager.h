@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "engine/hge.h"
 #include "toolkit/animation.h"
@@ -68,6 +69,9 @@ class ResourceManager {
 public:
     // Includes nest at most this deep; a deeper one is reported and skipped.
     static constexpr int kMaxIncludeDepth = 32;
+    // A screen needs a few dozen definitions; past this many (the script and
+    // its includes together) the rest are reported once and not read.
+    static constexpr int kMaxDefinitions = 4096;
 
     // Reads the script at scriptPath and everything it includes; problems go
     // to the engine log, construction never fails.
@@ -101,7 +105,13 @@ private:
     void skipDefinition(ScriptParser& parser);
     void freeEntry(ResourceEntry* entry);
 
+    void record(ResourceEntry* entry);
+
     ResourceEntry* lists[ResKindCount] = {};
+    // The same entries by name, so that a look-up does not walk a list.
+    std::unordered_map<std::string, ResourceEntry*> byName[ResKindCount];
+    int definitions = 0;
+    bool reportedTooMany = false;
     HGE* engine;
     // While reading: the scripts read so far, by their real path (one file
     // reached under two spellings is still one script), and how deep the

@@ -1,5 +1,8 @@
 #include "toolkit/script_parser.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -176,9 +179,24 @@ void ScriptParser::putBack()
     pendingLines = 0;  // the line feed will be read again
 }
 
-int ScriptParser::tokenAsInt() const { return std::atoi(text); }
+int ScriptParser::tokenAsInt() const
+{
+    // As atoi, but held at the ends of int instead of overflowing.
+    const long long value = std::strtoll(text, nullptr, 10);
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
 
-float ScriptParser::tokenAsFloat() const { return static_cast<float>(std::atof(text)); }
+float ScriptParser::tokenAsFloat() const
+{
+    const double value = std::atof(text);
+    // "nan", "inf" or a number beyond float would reach the renderer as
+    // coordinates it cannot draw.
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+        scriptError("Value ", " is not a finite number; 0 is used.");
+        return 0;
+    }
+    return static_cast<float>(value);
+}
 
 bool ScriptParser::tokenAsBool() const { return text[0] == 't' || text[0] == 'T'; }
 

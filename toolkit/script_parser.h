@@ -104,7 +104,9 @@ public:
     int getLine() const { return line; }
     const char* getName() const { return name.c_str(); }
 
-    // The current token converted as a value.
+    // The current token converted as a value. A whole number beyond int is
+    // held at its ends; a number that is not finite (nan, inf, beyond
+    // float) is logged and read as 0.
     int tokenAsInt() const;
     float tokenAsFloat() const;
     bool tokenAsBool() const;

@@ -1,6 +1,7 @@
 // The audio layer: sample sources, whole and streamed output streams, heard
 // through the wave back end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +108,9 @@ TEST(SampleSource, HeadersBeyondWhatIsPlayedAreRefused)
     ASSERT_TRUE(ClaimFlacFrames(wide, 0x7FFFFFFF));
     const std::string slow = Scratch("slow.wav");
     ASSERT_TRUE(WriteWavHeader(slow, 4000, 1, 200));
+    // Nobody writes to it: opening it to read must not wait.
+    const std::string pipe = Scratch("pipe.wav");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
 
     const struct {
         std::string path;
@@ -116,6 +120,8 @@ TEST(SampleSource, HeadersBeyondWhatIsPlayedAreRefused)
         {wide, "it has 8 channels; at most 2 are played"},
         {slow, "sample rate of 4000 Hz"},
         {Scratch("absent.wav"), "not found"},
+        {pipe, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
     };
     for (const auto& c : cases) {
         std::string problem;

@@ -342,7 +342,9 @@ TEST_F(DriveErrors, ScriptsThatAreNotRegularFilesAreRefused)
 {
     ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
     for (const std::string& path : {dir.path(), std::string("/dev/zero"), dir.file("pipe")})
-        EXPECT_EXIT(RunScriptAndExit(path, nullptr), ::testing::ExitedWithCode(2), "not a regular file") << path;
+        EXPECT_EXIT(RunScriptAndExit(path, nullptr), ::testing::ExitedWithCode(2),
+                    "It is (a folder|not a regular file)")
+            << path;
 }
 
 // A line longer than a few kilobytes is refused; the message quotes its

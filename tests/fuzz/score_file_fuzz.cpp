@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A game's result recorded as the name-entry screen does it.
     std::strcpy(playerName, "fuzz");
     board.score = 60;
-    if (!WriteScoreFile(path)) std::abort();
+    std::string why;
+    if (!WriteScoreFile(path, why)) std::abort();
     const ScoreTable written = scoreTable;
     ReadScoreFile(path);
     if (!Same(written, scoreTable)) std::abort();

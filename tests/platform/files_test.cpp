@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -109,6 +112,81 @@ TEST_F(FilesTest, ReadSmallFileTakesOnlyRegularFilesUpToTheLimit)
     ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0644), 0);
     EXPECT_EQ(ReadSmallFile(Path("pipe"), 100, bytes, why), ReadStatus::NotAFile);
     EXPECT_EQ(why, "It is not a regular file");
+}
+
+// What a player may leave where the game expects a small file is turned
+// away at once, without reading it: a device without end, a pipe, a sparse
+// file that claims a terabyte.
+TEST_F(FilesTest, ReadSmallFileRefusesWhatCannotBeASmallFileAtOnce)
+{
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0644), 0);
+    std::ofstream(Path("sparse"), std::ios::binary) << "x";
+    ASSERT_EQ(truncate(Path("sparse").c_str(), 1ll << 40), 0);
+    const struct {
+        std::string path;
+        ReadStatus status;
+        const char* why;
+    } cases[] = {
+        {"/dev/zero", ReadStatus::NotAFile, "It is not a regular file"},
+        {Path("pipe"), ReadStatus::NotAFile, "It is not a regular file"},
+        {Path("sparse"), ReadStatus::TooLarge, "It is larger than 1 MB"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = "left over", why;
+        EXPECT_EQ(ReadSmallFile(c.path, 1 << 20, bytes, why), c.status) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+        EXPECT_EQ(bytes, "") << c.path;
+    }
+}
+
+int FailingSync(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+// The new file is flushed to the disk before it replaces the old one; a
+// flush that fails leaves the old file and nothing beside it.
+TEST_F(FilesTest, AFailedFlushKeepsTheOldFile)
+{
+    std::string why;
+    ASSERT_TRUE(ReplaceFile(Path("a.tvr"), "old", why)) << why;
+    const FileSyncCall sync = SetFileSyncCall(&FailingSync);
+    const bool replaced = ReplaceFile(Path("a.tvr"), "new", why);
+    SetFileSyncCall(sync);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(why, "Input/output error");
+    EXPECT_EQ(Read(Path("a.tvr")), "old");
+    EXPECT_EQ(Entries(), 1);
+}
+
+// A lock is another process's turn until it is let go; a missing folder
+// gives no lock and says why.
+TEST_F(FilesTest, ALockKeepsOtherProcessesWaitingUntilReleased)
+{
+    std::string why;
+    {
+        const FileLock first(dir, why);
+        ASSERT_TRUE(first.held()) << why;
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::string childWhy;
+            const FileLock second(dir, childWhy);
+            _exit(second.busy() && !second.held() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the second lock was had while the first was held";
+    }
+    const FileLock again(dir, why);
+    EXPECT_TRUE(again.held()) << why;
+
+    const FileLock missing(Path("none"), why);
+    EXPECT_FALSE(missing.held());
+    EXPECT_FALSE(missing.busy());
+    EXPECT_EQ(why, "No such file or directory");
 }
 
 }  // namespace

@@ -262,8 +262,8 @@ TEST_F(LuaScriptTest, UnreadableFilesAreLoggedWithTheirReason)
     };
     const std::string big = Write("big.lua", "x = 1\n" + std::string(kScriptFileLimit, '-'));
     const Case cases[] = {
-        {dir + "/absent.lua", "not found"},
-        {dir, "not a regular file"},
+        {dir + "/absent.lua", "No such file or directory"},
+        {dir, "It is a folder"},
         {"/dev/zero", "not a regular file"},
         {big, "larger than"},
         {Write("syntax.lua", "x = = 1\n"), "syntax.lua:1:"},

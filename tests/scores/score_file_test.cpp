@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 
 #include "board/board.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/user_files.h"
 #include "scores/score_table.h"
 #include "shell/dump.h"
@@ -114,6 +116,13 @@ protected:
     int32_t savedScore = 0;
 };
 
+// Records the board's score under playerName in the file at path.
+bool Record(const std::string& path)
+{
+    std::string why;
+    return WriteScoreFile(path, why);
+}
+
 // Runs body in a child process and answers its exit code; the table, the
 // limits and the user id the child changes stay its own.
 int InChild(const std::function<int()>& body)
@@ -184,12 +193,14 @@ TEST_F(ScoreFileTest, RecordingCases)
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.file.empty())
+        if (c.file.empty()) {
+            // Recording reads the file afresh: none means the defaults.
+            std::filesystem::remove(path);
             ReadScoreFile(dir + "/missing");
-        else
+        } else
             Load(c.file);
         Player(c.name, c.score);
-        ASSERT_TRUE(WriteScoreFile(path));
+        ASSERT_TRUE(Record(path));
         EXPECT_TRUE(SameRows(Rows(scoreTable), c.expected));
         // What was written reads back to the same table.
         scoreTable.count = 0;
@@ -212,7 +223,7 @@ TEST_F(ScoreFileTest, AKeptScoreStillRewritesTheFile)
 {
     Load("numplayer   1\r\nname\tAnn\r\nscore 900 \r\n");
     Player("Ann", 100);
-    ASSERT_TRUE(WriteScoreFile(path));
+    ASSERT_TRUE(Record(path));
     EXPECT_EQ(ReadFileBytes(path), "numplayer 1\nname Ann\nscore 900\n");
 }
 
@@ -220,7 +231,7 @@ TEST_F(ScoreFileTest, TheFileIsGbkTextInTheGameFormat)
 {
     ReadScoreFile(dir + "/missing");
     Player(kZhang + kSan, 1300);
-    ASSERT_TRUE(WriteScoreFile(path));
+    ASSERT_TRUE(Record(path));
     std::string expected = "numplayer 10\n";
     std::vector<Row> rows = Defaults();
     rows.insert(rows.begin() + 3, Row{kZhang + kSan, 1300});
@@ -251,7 +262,7 @@ TEST_F(ScoreFileTest, BlanksInNamesBecomeUnderscores)
     for (const auto& c : cases) {
         Load("numplayer 0\n");
         Player(c.typed, 10);
-        ASSERT_TRUE(WriteScoreFile(path));
+        ASSERT_TRUE(Record(path));
         ASSERT_EQ(scoreTable.count, 1);
         EXPECT_EQ(std::string(scoreTable.entries[0].name), c.stored) << CodePageToUtf8(c.typed, "GBK");
         ReadScoreFile(path);
@@ -262,7 +273,7 @@ TEST_F(ScoreFileTest, BlanksInNamesBecomeUnderscores)
     // The same name typed again finds its entry.
     Player("Ann Lee", 20);
     Load("numplayer 1\nname Ann_Lee\nscore 5\n");
-    ASSERT_TRUE(WriteScoreFile(path));
+    ASSERT_TRUE(Record(path));
     EXPECT_TRUE(SameRows(Rows(scoreTable), {{"Ann_Lee", 20}}));
 }
 
@@ -341,7 +352,7 @@ TEST_F(ScoreFileTest, AFolderThatCannotBeWrittenKeepsFileAndTable)
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 3;
         const std::vector<Row> before = Rows(scoreTable);
         Player("New", 50);
-        if (WriteScoreFile(path)) return 1;
+        if (Record(path)) return 1;
         return SameRows(Rows(scoreTable), before) ? 0 : 2;
     });
     EXPECT_EQ(written, 0) << "1: the write succeeded, 2: the table changed, 3: no user to switch to";
@@ -351,18 +362,18 @@ TEST_F(ScoreFileTest, AFolderThatCannotBeWrittenKeepsFileAndTable)
 
 TEST_F(ScoreFileTest, AWriteThatFailsMidwayKeepsFileAndTable)
 {
-    // An old file the size of a short table; the new one has ten entries and
-    // is far longer than the file size the child may write.
+    // An old file the size of a short table; the new one adds an entry to it
+    // and is longer than the file size the child may write.
     const std::string old = "numplayer 2\nname Old\nscore 3\nname Older\nscore 1\n";
     WriteFileBytes(path, old);
     ReadScoreFile(dir + "/missing");
     const int written = InChild([this] {
         std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {96, 96};
+        struct rlimit limit = {32, 32};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
         const std::vector<Row> before = Rows(scoreTable);
         Player("New", 4000);
-        if (WriteScoreFile(path)) return 1;
+        if (Record(path)) return 1;
         return SameRows(Rows(scoreTable), before) ? 0 : 2;
     });
     EXPECT_EQ(written, 0) << "1: the write succeeded, 2: the table changed, 3: no file size limit";
@@ -374,8 +385,122 @@ TEST_F(ScoreFileTest, AMissingFolderKeepsTheTable)
 {
     ReadScoreFile(dir + "/missing");
     Player("New", 4000);
-    EXPECT_FALSE(WriteScoreFile(dir + "/no-such-folder/score"));
+    EXPECT_FALSE(Record(dir + "/no-such-folder/score"));
     EXPECT_TRUE(SameRows(Rows(scoreTable), Defaults()));
+}
+
+// What stands at the score path and is no score file reads as the ten
+// defaults, at once and without reading it: a folder, a device without end,
+// a pipe nobody writes to, a sparse file of a terabyte.
+TEST_F(ScoreFileTest, WhatIsNoScoreFileReadsAsTheDefaults)
+{
+    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir + "/zero").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    WriteFileBytes(dir + "/sparse", "numplayer 1\nname Big\nscore 1\n");
+    ASSERT_EQ(truncate((dir + "/sparse").c_str(), 1ll << 40), 0);
+    for (const char* name : {"folder", "zero", "pipe", "sparse"}) {
+        SCOPED_TRACE(name);
+        Load("numplayer 1\nname Before\nscore 1\n");
+        ReadScoreFile(dir + "/" + name);
+        EXPECT_TRUE(SameRows(Rows(scoreTable), Defaults()));
+    }
+}
+
+// Recording onto a folder fails with the system's reason and leaves both
+// the folder and the table as they were.
+TEST_F(ScoreFileTest, AFolderAtTheScorePathIsNotReplaced)
+{
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    ReadScoreFile(path);
+    Player("New", 4000);
+    std::string why;
+    EXPECT_FALSE(WriteScoreFile(path, why));
+    EXPECT_EQ(why, "Is a directory");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_TRUE(SameRows(Rows(scoreTable), Defaults()));
+
+    EXPECT_FALSE(WriteScoreFile("", why)) << "no path: nothing is made in the current folder";
+    EXPECT_FALSE(why.empty());
+}
+
+// A score file that is a link to a file elsewhere (kept in a synced folder,
+// say) stays a link: the file it points to gets the new table.
+TEST_F(ScoreFileTest, ALinkedScoreFileIsWrittenThroughTheLink)
+{
+    ASSERT_EQ(mkdir((dir + "/kept").c_str(), 0755), 0);
+    const std::string real = dir + "/kept/score";
+    WriteFileBytes(real, "numplayer 1\nname Old\nscore 3\n");
+    ASSERT_EQ(symlink("kept/score", path.c_str()), 0);
+    ReadScoreFile(path);
+    Player("New", 40);
+    ASSERT_TRUE(Record(path));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadFileBytes(real), "numplayer 2\nname New\nscore 40\nname Old\nscore 3\n");
+}
+
+int FailingSync(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+// The new file must be on the disk before it takes the old one's place:
+// when flushing it fails, the old file stays and the player hears why.
+TEST_F(ScoreFileTest, AFailedFlushKeepsTheOldFile)
+{
+    const std::string old = "numplayer 1\nname Old\nscore 3\n";
+    WriteFileBytes(path, old);
+    ReadScoreFile(path);
+    Player("New", 40);
+    std::string why;
+    const FileSyncCall sync = SetFileSyncCall(&FailingSync);
+    const bool recorded = WriteScoreFile(path, why);
+    SetFileSyncCall(sync);
+    EXPECT_FALSE(recorded);
+    EXPECT_EQ(why, "Input/output error");
+    EXPECT_EQ(ReadFileBytes(path), old);
+    EXPECT_TRUE(SameRows(Rows(scoreTable), {{"Old", 3}}));
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// Games that read the table at start-up and record at the same moment each
+// keep their entry: each takes its turn at the file and builds on what the
+// others wrote.
+TEST_F(ScoreFileTest, GamesRecordingAtOnceKeepEveryEntry)
+{
+    constexpr int kGames = 8;
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> games;
+    for (int i = 0; i < kGames; ++i) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(gate[1]);
+            ReadScoreFile(path);
+            // Every game has read the table before any records.
+            char go;
+            if (read(gate[0], &go, 1) != 0) _exit(3);
+            Player("P" + std::to_string(i), 10000 + i);
+            _exit(Record(path) ? 0 : 1);
+        }
+        games.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);  // opens the gate for all at once
+    for (pid_t pid : games) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    ReadScoreFile(path);
+    std::vector<Row> expected;
+    for (int i = kGames - 1; i >= 0; --i) expected.push_back({"P" + std::to_string(i), 10000 + i});
+    expected.push_back(Defaults()[0]);
+    expected.push_back(Defaults()[1]);
+    EXPECT_TRUE(SameRows(Rows(scoreTable), expected));
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 // Beside the game, in its script folder, where the game may write there;

@@ -13,6 +13,7 @@ extern "C" {
 #include "screens/layout_script.h"
 #include "screens_fixture.h"
 #include "support/lua_chunks.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST_F(LayoutScriptTest, WholeNumbersTruncateAndPin)
         unset = LayoutWhole(L, "not_set");
     });
     EXPECT_EQ(fontSize, 14);
-    EXPECT_EQ(far, 1000000);
+    EXPECT_EQ(far, 16384);  // held within a layout's reach
     EXPECT_EQ(below, -7);
     EXPECT_EQ(unset, 0);
 }
@@ -201,6 +202,53 @@ TEST_F(LayoutScriptTest, FunctionsRegisteredOneByOneCheckTheirArguments)
     ASSERT_NE(L, nullptr);
     CloseScriptState(L);
     EXPECT_EQ(calls, (std::vector<std::string>{"back 'a' 1 2"}));
+}
+
+// A script's numbers are held to what a screen can use, and each hold is
+// logged with the script and the global: positions within kLayoutReach, a
+// glyph size within the screen's height, no number that is not one.
+TEST_F(LayoutScriptTest, NumbersAreHeldToWhatAScreenCanShow)
+{
+    const std::string path = WriteFile("huge.lua",
+                                       "font_size = 12000\n"
+                                       "small_font = -3\n"
+                                       "fine_font = 24.9\n"
+                                       "far = 1e10\n"
+                                       "near = -1e10\n"
+                                       "nothing = 0/0\n"
+                                       "plain = -42.5\n");
+    std::vector<std::string> log;
+    hgetest::SetLogObserver([&](const std::string& line) { log.push_back(line); });
+    int32_t font = -1, small = -1, fine = -1, far = 0, near = 0;
+    float nothing = -1, plain = 0;
+    RunLayoutScript(path.c_str(), {}, [&](lua_State* L) {
+        font = LayoutFontSize(L, "font_size");
+        small = LayoutFontSize(L, "small_font");
+        fine = LayoutFontSize(L, "fine_font");
+        far = LayoutWhole(L, "far");
+        near = LayoutWhole(L, "near");
+        nothing = LayoutNumber(L, "nothing");
+        plain = LayoutNumber(L, "plain");
+    });
+    hgetest::SetLogObserver({});
+    const int height = hge->System_GetState(HGE_SCREENHEIGHT);
+    ASSERT_GT(height, 0);
+    EXPECT_EQ(font, height);
+    EXPECT_EQ(small, 0);
+    EXPECT_EQ(fine, 24);
+    EXPECT_EQ(far, 16384);
+    EXPECT_EQ(near, -16384);
+    EXPECT_FLOAT_EQ(nothing, 0);
+    EXPECT_FLOAT_EQ(plain, -42.5f);
+    const std::vector<std::string> want = {
+        "Layout script " + path + ": font_size = 12000 is no glyph size the screen can show; " +
+            std::to_string(height) + " is used",
+        "Layout script " + path + ": small_font = -3 is no glyph size the screen can show; 0 is used",
+        "Layout script " + path + ": far = 1e+10 is beyond the reach of a layout; 16384 is used",
+        "Layout script " + path + ": near = -1e+10 is beyond the reach of a layout; -16384 is used",
+        "Layout script " + path + ": nothing = nan is not a number; 0 is used",
+    };
+    EXPECT_EQ(log, want);
 }
 
 // Globals set before an error are still read; a missing script reads as

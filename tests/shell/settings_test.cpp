@@ -50,14 +50,32 @@ TEST(SettingsTest, ReadsAFile)
 }
 
 // The file the game cannot read is named as unreadable, not taken for an
-// empty one (a folder in its place stands for any read error).
+// empty one; what is no small file (a folder, a device without end, a pipe,
+// a sparse file of a terabyte) is refused at once, without reading it.
 TEST(SettingsTest, UnreadableFileSaysWhy)
 {
-    std::string path = ::testing::TempDir() + "settings_test." + std::to_string(getpid()) + ".d";
-    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-    Settings s = LoadSettings(path);
-    EXPECT_EQ(s.problem, "Is a directory");
-    rmdir(path.c_str());
+    const std::string base = ::testing::TempDir() + "settings_test." + std::to_string(getpid());
+    ASSERT_EQ(mkdir((base + ".d").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((base + ".fifo").c_str(), 0600), 0);
+    std::ofstream(base + ".sparse") << "homepage = x\n";
+    ASSERT_EQ(truncate((base + ".sparse").c_str(), 1ll << 40), 0);
+    const struct {
+        std::string path;
+        const char* problem;
+    } cases[] = {
+        {base + ".d", "It is a folder"},
+        {"/dev/zero", "It is not a regular file"},
+        {base + ".fifo", "It is not a regular file"},
+        {base + ".sparse", "It is larger than 64 KB"},
+    };
+    for (const auto& c : cases) {
+        const Settings s = LoadSettings(c.path);
+        EXPECT_EQ(s.problem, c.problem) << c.path;
+        EXPECT_EQ(s.homepage, "") << c.path;
+    }
+    rmdir((base + ".d").c_str());
+    std::remove((base + ".fifo").c_str());
+    std::remove((base + ".sparse").c_str());
 }
 
 #include "platform/codepage.h"

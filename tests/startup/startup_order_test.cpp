@@ -146,6 +146,7 @@ TEST(StartupOrder, TheGameLoadsEachPartOnceAndInItsOrder)
         "script/input.luac",
         "res/top.pak",  // high scores
         "script/top.luac",
+        "script/score",  // read by the high-score screen's layout
     };
     EXPECT_EQ(steps, expected);
 

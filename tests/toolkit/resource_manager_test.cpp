@@ -66,6 +66,10 @@ TEST_F(ResourceManagerTest, ReadingProblemsAreLoggedWordForWord)
           "line 9: Unrecognized resource specificator 'Wibble'."}},
         {"kinds.pak", {}},
         {"long_names.pak", {}},
+        {"not_finite.pak",
+         {"line 3: Value 'nan' is not a finite number; 0 is used.",
+          "line 9: Value 'inf' is not a finite number; 0 is used.",
+          "line 14: Value '9999999999999999999999999999999999999999' is not a finite number; 0 is used."}},
     };
     for (const Case& c : cases) {
         const std::string path = DataPath(c.fixture);
@@ -521,4 +525,46 @@ TEST_F(ResourceManagerTest, RawResourcesHandTheFileBytesOnce)
     EXPECT_EQ(rm.getResource("picture"), bytes);
     EXPECT_EQ(rm.getResource("gone"), nullptr);
     EXPECT_EQ(rm.getResource("strip"), nullptr);  // an Animation, not a Resource
+}
+
+// A number the renderer cannot take (nan, inf, beyond float) reads as 0;
+// a count beyond int is held at its end.
+TEST_F(ResourceManagerTest, NumbersThatAreNotFiniteReadAsZero)
+{
+    ResourceManager rm(DataPath("not_finite.pak").c_str());
+    ExpectRect(Entry(rm, ResSprite, "nan_rect"), 0, 0, 243, 0);
+    const ResourceEntry& hot = Entry(rm, ResSprite, "inf_hotspot");
+    EXPECT_FLOAT_EQ(hot.hotX, 0);
+    EXPECT_FLOAT_EQ(hot.hotY, 5);
+    const ResourceEntry& beyond = Entry(rm, ResAnimation, "beyond_float");
+    ExpectRect(beyond, 0, 0, 0, 5);
+    EXPECT_EQ(beyond.frames, 2147483647);
+}
+
+// Names are found by index, whatever their number; the list keeps the
+// newest first; past kMaxDefinitions the rest of the script is reported
+// once and not read.
+TEST_F(ResourceManagerTest, DefinitionsAreIndexedAndCapped)
+{
+    ScratchDir dir;
+    const int defined = ResourceManager::kMaxDefinitions + 10;
+    std::string text;
+    for (int i = 0; i < defined; ++i)
+        text += "Sprite s" + std::to_string(i) + " { rect = " + std::to_string(i) + ",0,1,1 }\n";
+    const std::string path = dir.path + "/many.pak";
+    WriteFileBytes(path, text);
+    LogCapture log;
+    ResourceManager rm(path.c_str());
+    const int last = ResourceManager::kMaxDefinitions - 1;
+    ExpectRect(Entry(rm, ResSprite, "s0"), 0, 0, 1, 1);
+    ExpectRect(Entry(rm, ResSprite, ("s" + std::to_string(last)).c_str()), float(last), 0, 1, 1);
+    EXPECT_EQ(rm.findEntry(ResSprite, ("s" + std::to_string(last + 1)).c_str()), nullptr);
+    EXPECT_EQ(rm.findEntry(ResAnimation, "s0"), nullptr) << "kinds keep separate names";
+    int listed = 0, expected = last;
+    for (const ResourceEntry* e = rm.firstEntry(ResSprite); e; e = e->next, --expected, ++listed)
+        ASSERT_EQ(std::string(e->name), "s" + std::to_string(expected));
+    EXPECT_EQ(listed, ResourceManager::kMaxDefinitions);
+    const std::vector<std::string> want = {path + ", line " + std::to_string(last + 2) +
+                                           ": More than 4096 definitions; 'Sprite' and the rest are not read."};
+    EXPECT_EQ(log.lines, want);
 }

@@ -6,7 +6,9 @@
 #include "audio/sound_bank.h"
 #include "board/game_phase.h"
 #include "platform/codepage.h"
+#include "scores/high_score_screen.h"
 #include "scores/score_table.h"
+#include "screens/key_focus.h"
 #include "screens/scene.h"
 #include "toolkit/app.h"
 
@@ -22,6 +24,11 @@ namespace {
 
 // The screen's own copy of the mouse, read each update.
 float nameMouseX = 0, nameMouseY = 0;
+// Enter stands for OK and Escape for Cancel.
+KeyFocus nameKeys;
+// The default name is selected when the screen opens; its highlight goes
+// where the box is drawn.
+bool selectOnRender = false;
 
 int32_t Whole(lua_State* L, const char* key) { return static_cast<int32_t>(LayoutNumber(L, key)); }
 
@@ -84,7 +91,11 @@ void LoadNameEntry() { LoadNameEntry(GamePath("res/input.pak").c_str(), GamePath
 
 void EnterNameEntry()
 {
-    if (nameBox) nameBox->focus();
+    if (!nameBox) return;
+    nameBox->focus();
+    // Typing replaces the name offered; Enter keeps it.
+    nameBox->selectAll();
+    selectOnRender = true;
 }
 
 bool UpdateNameEntry()
@@ -98,7 +109,11 @@ bool UpdateNameEntry()
     const ButtonEdge edge = down == leftButtonLatch ? ButtonEdge::None : down ? ButtonEdge::Press : ButtonEdge::Release;
     leftButtonLatch = down;
     static Button* const buttons[] = {&nameOkButton, &nameCancelButton};
-    UpdateButtons(buttons, nameMouseX, nameMouseY, edge, [](Button* b) {
+    ButtonPointer pointer{nameMouseX, nameMouseY, edge};
+    if (edge == ButtonEdge::None && !nameKeys.releaseHeld(buttons, 2, pointer))
+        nameKeys.pressWithKey(HGEK_ENTER, &nameOkButton, pointer) ||
+            nameKeys.pressWithKey(HGEK_ESCAPE, &nameCancelButton, pointer);
+    UpdateButtons(buttons, pointer.x, pointer.y, pointer.edge, [](Button* b) {
         if (b == &nameCancelButton) {
             BackToStartMenu();
             return;
@@ -108,8 +123,10 @@ bool UpdateNameEntry()
         // An empty box records nothing and the screen stays.
         if (*name) {
             SetPlayerName(name, EngineCodepage());
-            WriteScoreFile();
+            const bool recorded = WriteScoreFile();
             BackToStartMenu();
+            // The table shows over the menu with the new row lit.
+            if (recorded) ShowHighScoresWithRow(scoreTable.placeOf(playerName));
         }
     });
 
@@ -120,7 +137,18 @@ bool UpdateNameEntry()
 bool RenderNameEntry()
 {
     nameEntryResources.background.render();
-    if (nameBox) nameBox->render(static_cast<float>(nameInputX), static_cast<float>(nameInputY));
+    if (nameBox) {
+        const float x = static_cast<float>(nameInputX), y = static_cast<float>(nameInputY);
+        nameBox->render(x, y);
+        if (selectOnRender) {
+            // Drawn once more with the highlight where the box now is.
+            selectOnRender = false;
+            if (nameBox->hasSelection()) {
+                nameBox->selectAll();
+                nameBox->render(x, y);
+            }
+        }
+    }
     nameOkButton.render();
     nameCancelButton.render();
     return false;

@@ -334,8 +334,17 @@ void SetUpFileDialog()
 
 void ChooseAndSaveGame()
 {
+    std::string path;
+    ChooseAndSaveGame(path);
+}
+
+bool ChooseAndSaveGame(std::string& savedPath)
+{
     SetUpFileDialog();
-    if (ChooseFile(gameFileDialog, FileDialogMode::Save, gameFileName)) SaveGameFile(gameFileName.c_str());
+    if (!ChooseFile(gameFileDialog, FileDialogMode::Save, gameFileName) || !SaveGameFile(gameFileName.c_str()))
+        return false;
+    savedPath = gameFileName;
+    return true;
 }
 
 void ChooseAndLoadGame()

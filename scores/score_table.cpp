@@ -260,6 +260,13 @@ void InsertNewEntry()
     if (t.count < ScoreTable::kPlaces) ++t.count;
 }
 
+int ScoreTable::placeOf(const char* name) const
+{
+    for (int i = 0; i < count && i < kPlaces; ++i)
+        if (name && std::strncmp(entries[i].name, name, kNameSize) == 0) return i;
+    return -1;
+}
+
 bool WriteScoreFile() { return WriteScoreFile(ScoreFilePath()); }
 
 bool WriteScoreFile(const std::string& path)

@@ -11,6 +11,7 @@
 #include "engine/hge.h"
 #include "scores/name_entry.h"
 #include "scores/score_table.h"
+#include "screens/key_focus.h"
 #include "screens/scene.h"
 #include "screens/usability_check.h"
 #include "toolkit/app.h"
@@ -110,10 +111,20 @@ void LeaveGameOver()
     BackToStartMenu();
 }
 
+namespace {
+
+// The keyboard's ring: the save button first when it shows.
+KeyFocus gameOverFocus;
+
+}  // namespace
+
 bool UpdateGameOverScreen()
 {
     static Button* const buttons[] = {&backButton, &saveButton};
-    UpdateButtons(buttons, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), [](Button* b) {
+    static Button* const withSave[] = {&saveButton, &backButton};
+    static Button* const withoutSave[] = {&backButton};
+    const ButtonPointer pointer = scoreQualifies ? gameOverFocus.update(withSave) : gameOverFocus.update(withoutSave);
+    UpdateButtons(buttons, pointer.x, pointer.y, pointer.edge, [](Button* b) {
         if (b == &backButton) {
             BackToStartMenu();
         } else if (scoreQualifies) {
@@ -132,5 +143,6 @@ bool RenderGameOverPanel()
     if (scoreQualifies) saveButton.render();
     finalScoreDigits.render(board.score, kFinalScoreX, kFinalScoreY);
     backButton.render();
+    gameOverFocus.render();
     return false;
 }

@@ -11,13 +11,20 @@ void OpenHelpScreen();
 // Back to the stored scene and phase, running the game-over entry step again
 // when that phase is GameOver.
 void CloseHelpScreen();
-// On a press of the left mouse button, anywhere: CloseHelpScreen.
+// On a press of the left mouse button, anywhere: CloseHelpScreen. The keys
+// turn to the second page, the keys (Right, Page Down, Tab, Enter, Space)
+// and back (Left, Page Up, Shift+Tab); Enter or Space on the last page
+// closes.
 bool UpdateHelpScreen();
+// Whether the keys page is showing.
+bool HelpShowsKeys();
 // Draws the picture at the window's top-left corner. The picture is loaded
 // on the first call, which draws nothing; when it is missing nothing is
 // drawn over the white clear.
 bool RenderHelpScreen();
 
-// Forgets the picture so that the next draw loads it again, from picturePath
-// (for tests and tools; the game uses "image/help.png").
-void ResetHelpScreen(const char* picturePath = "image/help.png");
+// Forgets the pictures so that the next draw loads them again, from
+// picturePath and keysPicturePath (for tests and tools; the game uses
+// "image/help.png" and "image/help-keys.png"; none for the keys page leaves
+// one page).
+void ResetHelpScreen(const char* picturePath = "image/help.png", const char* keysPicturePath = "image/help-keys.png");

@@ -7,9 +7,12 @@
 
 #include "audio/sound_bank.h"
 #include "board/board.h"
+#include "board/board_cursor.h"
 #include "engine/hge.h"
 #include "scores/saved_game.h"
 #include "screens/help_screen.h"
+#include "screens/key_focus.h"
+#include "screens/notice.h"
 #include "screens/return_points.h"
 #include "screens/scene.h"
 #include "toolkit/animation.h"
@@ -43,6 +46,23 @@ constexpr float kShadeMargin = 3;
 // Update order: pause first, then back, help, settings, save.
 Button* const kButtons[] = {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton};
 
+// The keyboard's order: the column beside the board top to bottom, then the
+// pause button. During play Tab brings the ring here from the board and
+// takes it back past either end; arrows stay the board's.
+Button* const kFocusOrder[] = {&menuSaveButton, &menuSettingsButton, &menuHelpButton, &menuBackButton, &menuMainButton};
+KeyFocus menuFocus;
+
+// The save button's answer on the board: the file's name, for a while.
+void SaveWithNotice()
+{
+    std::string path;
+    if (!ChooseAndSaveGame(path)) return;
+    const size_t slash = path.find_last_of('/');
+    const float x0 = kCellOriginX - kCellWidth / 2, y0 = kCellOriginY - kCellHeight / 2;
+    ShowNotice("Saved", slash == std::string::npos ? path : path.substr(slash + 1), x0 + board.columns * kCellWidth / 2,
+               y0 + board.rows * kCellHeight - 60, 3);
+}
+
 void OnClick(Button* button)
 {
     if (button == &menuMainButton) {
@@ -58,7 +78,7 @@ void OnClick(Button* button)
         RememberReturnPoint(settingsReturnScene, settingsReturnPhase);
         gamePhase = GamePhase::SettingsOpen;
     } else if (button == &menuSaveButton) {
-        ChooseAndSaveGame();
+        SaveWithNotice();
     }
 }
 
@@ -128,14 +148,28 @@ void TogglePause()
 
 bool UpdateInGameMenu()
 {
-    UpdateButtons(kButtons, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), OnClick);
+    const bool paused = gamePhase == GamePhase::MenuOpen;
+    KeyFocus::Options options;
+    // While paused the buttons are all there is; in play the arrows move the
+    // board's cursor and Tab alone comes here.
+    options.arrowsShow = paused;
+    options.tabLeaves = !paused;
+    const bool before = menuFocus.visible();
+    const ButtonPointer pointer = menuFocus.update(kFocusOrder, options);
+    if (menuFocus.visible() && !before) boardCursor.visible = false;
+    if (menuFocus.leftByTab()) ShowBoardCursor();
+    UpdateButtons(kButtons, pointer.x, pointer.y, pointer.edge, OnClick);
     return false;
 }
+
+bool InGameMenuHasKeys() { return menuFocus.visible(); }
 
 bool RenderInGameMenu()
 {
     const bool paused = gamePhase == GamePhase::MenuOpen;
     if (paused) RenderPausedBoard();
     for (Button* b : kButtons) b->render(b == &menuMainButton && paused ? resumeLook.animation.get() : nullptr);
+    // The ring shows over the board's buttons only while they take keys.
+    if (gamePhase == GamePhase::Idle || gamePhase == GamePhase::Moving || paused) menuFocus.render();
     return false;
 }

@@ -31,6 +31,9 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
 // clicked ones' actions. The game screen calls it in Idle, Moving and
 // MenuOpen.
 bool UpdateInGameMenu();
+// Whether the keyboard's ring is on these buttons: then the board's cursor
+// takes no keys.
+bool InGameMenuHasKeys();
 // Draws the pause button and the other four; while paused, first dims the
 // board and shows the "paused" sign over it.
 bool RenderInGameMenu();

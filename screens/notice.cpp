@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "board/game_phase.h"
 #include "engine/hge.h"
 #include "platform/codepage.h"
+#include "screens/scene.h"
 #include "text/gfx_font.h"
 #include "toolkit/app.h"
 #include "toolkit/sprite.h"
@@ -21,6 +23,9 @@ struct Notice {
     std::u16string headline, detail;
     float x = 0, y = 0;
     float left = 0;  // seconds still to show
+    // Where it was said: a panel opened over it hides it.
+    SceneId scene = SceneId::StartMenu;
+    GamePhase phase = GamePhase::Idle;
 };
 Notice notice;
 std::unique_ptr<GfxFont> headlineFont, detailFont;
@@ -48,6 +53,12 @@ std::u16string Fit(GfxFont& font, std::u16string text)
     return text;
 }
 
+bool Showing()
+{
+    if (notice.left <= 0) return false;
+    return currentScene == notice.scene && (currentScene != SceneId::Game || gamePhase == notice.phase);
+}
+
 DWORD Faded(DWORD color, float alpha)
 {
     const auto a = static_cast<DWORD>(((color >> 24) & 0xFF) * std::clamp(alpha, 0.0f, 1.0f));
@@ -65,6 +76,8 @@ void ShowNotice(const std::string& headline, const std::string& detail, float x,
     notice.x = x;
     notice.y = y;
     notice.left = seconds;
+    notice.scene = currentScene;
+    notice.phase = gamePhase;
     if (hge) hge->System_Log("Notice: %s%s%s", headline.c_str(), detail.empty() ? "" : ": ", detail.c_str());
 }
 
@@ -75,7 +88,7 @@ void UpdateNotice(float dt)
 
 void RenderNotice()
 {
-    if (notice.left <= 0 || !headlineFont || !detailFont) return;
+    if (!Showing() || !headlineFont || !detailFont) return;
     const float alpha = std::min(1.0f, notice.left / kFadeSeconds);
     const GfxFont::Extent head = headlineFont->measureText(notice.headline.c_str());
     const GfxFont::Extent body =
@@ -96,7 +109,7 @@ void RenderNotice()
 
 std::string NoticeText()
 {
-    if (notice.left <= 0) return "";
+    if (!Showing()) return "";
     try {
         std::string text = Utf16ToCodePage(notice.headline, "UTF-8");
         if (!notice.detail.empty()) text += "\n" + Utf16ToCodePage(notice.detail, "UTF-8");

@@ -10,8 +10,9 @@
 void ShowNotice(const std::string& headline, const std::string& detail, float x, float y, float seconds);
 // Ages the notice; once per frame, whatever the scene.
 void UpdateNotice(float dt);
-// Over everything else.
+// Over everything else, while the scene (and in a game the phase) it was
+// shown in is showing.
 void RenderNotice();
-// The notice showing ("headline\ndetail"), empty when none; for the state
-// dump.
+// The notice showing ("headline\ndetail"), empty when none or hidden; for
+// the state dump.
 std::string NoticeText();

@@ -10,7 +10,7 @@ it possible as planned, and the next run goes on from the last move that
 counted. The moves that led to the end are written as drive lines, ready to
 be replayed and extended by the calling test.
 
-    play.py GAME_DIR OUT_DIR STRATEGY [keys]
+    play.py GAME_DIR OUT_DIR STRATEGY [keys [INTERLUDE]]
 
 STRATEGY "fill" avoids completing lines, so the board fills quickly; "score"
 builds lines first and fills once the score passed 50. Writes
@@ -21,7 +21,9 @@ move>".
 
 With "keys" the game is played from the keyboard alone: the start menu's
 new-game button by Down and Enter, each move by the board's cursor (arrow
-keys) and Enter; the drive lines hold no mouse event.
+keys) and Enter; the drive lines hold no mouse event. INTERLUDE, a file of
+drive lines whose frames count from 1, is played after the first move; it
+must leave the game idle with the cursor showing in the board's middle.
 """
 import json
 import os
@@ -232,10 +234,24 @@ class Game:
         self.cursor = (move[1] % COLS, move[1] // COLS)
         self.lines += lines
 
+    def interlude(self, lines):
+        """Lines played from the next frame on (their frames count from 1)."""
+        last = 0
+        for line in lines:
+            frame, rest = line.split(" ", 1)
+            self.lines.append("%d %s" % (self.frame + int(frame), rest))
+            last = max(last, int(frame))
+        self.frame += last + 1
+        self.cursor = (COLS // 2, ROWS // 2)
+
 
 def main():
     game_dir, out_dir, strategy = sys.argv[1:4]
     game = Game(game_dir, out_dir, keys=sys.argv[4:5] == ["keys"])
+    interlude = None
+    if len(sys.argv) > 5:
+        with open(sys.argv[5]) as f:
+            interlude = [line.strip() for line in f if line.strip()]
     moves = runs = 0
     state = game.try_moves([])[0]
     while state["phase"] != 3:
@@ -265,6 +281,11 @@ def main():
             moves += 1
             state = after
             if state["phase"] != 0:
+                break
+            if moves == 1 and interlude:
+                game.interlude(interlude)
+                interlude = None
+                state = game.try_moves([])[0]
                 break
     with open(os.path.join(out_dir, "game.drive"), "w") as f:
         f.write("\n".join(game.lines) + "\n")

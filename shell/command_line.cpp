@@ -32,11 +32,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
         const std::string arg = argv[i] ? argv[i] : "";
         if (!optionsEnded && (arg == "-h" || arg == "--help")) {
             line.run = false;
+            line.savedGame.clear();
             line.out = Usage(program);
             return line;
         }
         if (!optionsEnded && (arg == "-V" || arg == "--version")) {
             line.run = false;
+            line.savedGame.clear();
             line.out = std::string("Tavorine ") + kVersion + "\n";
             return line;
         }
@@ -53,6 +55,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
             problem = "an empty file name";
         if (!problem.empty()) {
             line.run = false;
+            line.savedGame.clear();
             line.exitCode = 2;
             line.err = std::string(program) + ": " + problem + "\n" + Usage(program);
             return line;

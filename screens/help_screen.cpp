@@ -60,20 +60,19 @@ void CloseHelpScreen()
 
 bool UpdateHelpScreen()
 {
-    const bool forward = inputState.pressed(HGEK_RIGHT) || inputState.pressed(HGEK_PGDN) ||
-                         (inputState.pressed(HGEK_TAB) && !inputState.keys[HGEK_SHIFT]);
-    const bool back = inputState.pressed(HGEK_LEFT) || inputState.pressed(HGEK_PGUP) ||
-                      (inputState.pressed(HGEK_TAB) && inputState.keys[HGEK_SHIFT]);
-    const bool enter = inputState.pressed(HGEK_ENTER) || inputState.pressed(HGEK_SPACE);
-    if (inputState.pressed(HGEK_LBUTTON)) {
+    // Escape and F1 close it too (the shortcut keys); other keys only turn
+    // the page, so that nothing reaches what lies under it.
+    const bool shift = inputState.keys[HGEK_SHIFT];
+    const bool forward =
+        inputState.pressed(HGEK_RIGHT) || inputState.pressed(HGEK_PGDN) || (inputState.pressed(HGEK_TAB) && !shift);
+    const bool back =
+        inputState.pressed(HGEK_LEFT) || inputState.pressed(HGEK_PGUP) || (inputState.pressed(HGEK_TAB) && shift);
+    if (inputState.pressed(HGEK_LBUTTON))
         CloseHelpScreen();
-    } else if (!onKeysPage && (forward || enter) && keysPicture) {
+    else if (forward && keysPicture)
         onKeysPage = true;
-    } else if (onKeysPage && back) {
+    else if (back)
         onKeysPage = false;
-    } else if (enter) {
-        CloseHelpScreen();
-    }
     return false;
 }
 

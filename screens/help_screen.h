@@ -11,10 +11,9 @@ void OpenHelpScreen();
 // Back to the stored scene and phase, running the game-over entry step again
 // when that phase is GameOver.
 void CloseHelpScreen();
-// On a press of the left mouse button, anywhere: CloseHelpScreen. The keys
-// turn to the second page, the keys (Right, Page Down, Tab, Enter, Space)
-// and back (Left, Page Up, Shift+Tab); Enter or Space on the last page
-// closes.
+// On a press of the left mouse button, anywhere: CloseHelpScreen. Right,
+// Page Down and Tab turn to the second page, the keys; Left, Page Up and
+// Shift+Tab back.
 bool UpdateHelpScreen();
 // Whether the keys page is showing.
 bool HelpShowsKeys();

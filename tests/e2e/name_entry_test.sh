@@ -126,6 +126,25 @@ $((F + 1500)) quit")" $(wave_env cancelled.wav) || fail "run exited $? ($(cat "$
 [ "$(json "$OUT/cancelled.json" 'd["scene"], d["phase"]')" = "(2, 8)" ] || fail "Cancel did not return to the start menu"
 [ "$(dump_table "$OUT/cancelled.json")" = "$(dump_table "$E")" ] || fail "Cancel changed the table"
 [ ! -e "$SCORE_FILE" ] || fail "Cancel wrote the score file"
+
+# ---------------------------------------------------------------- Enter and Escape
+
+# Enter stands for OK (an empty box still stays open), Escape for Cancel.
+fresh_scores
+run_drive "$(in_order "$GAME_LINES
+$(click $((F + 2)) "$PANEL_SAVE")
+$(select_all $((F + 10)))
+$(key $((F + 12)) 8)
+$(key $((F + 14)) 13)
+$((F + 17)) dump $OUT/empty-enter.json
+$(key $((F + 18)) 27)
+$((F + 21)) dump $OUT/escaped.json
+$((F + 22)) quit")" || fail "run exited $? ($(cat "$OUT/run.log"))"
+[ "$(json "$OUT/empty-enter.json" 'd["scene"], d["phase"], d["nameBox"]["text"]')" = "(3, 8, '')" ] ||
+    fail "Enter on an empty box left the screen or typed: $(json "$OUT/empty-enter.json" 'd["scene"], d["nameBox"]')"
+[ "$(json "$OUT/escaped.json" 'd["scene"], d["phase"]')" = "(2, 8)" ] || fail "Escape did not cancel"
+[ "$(dump_table "$OUT/escaped.json")" = "$(dump_table "$E")" ] || fail "Escape changed the table"
+[ ! -e "$SCORE_FILE" ] || fail "Enter on an empty box or Escape wrote the score file"
 [ "$(music "$OUT/cancelled.wav")" = startmenu ] || fail "after Cancel the start-menu music is not heard: $(cat "$OUT/music.txt")"
 
 # ---------------------------------------------------------------- OK to Cancel

@@ -780,7 +780,7 @@ Image HelpKeysPicture()
         y += 50;
     }
 
-    DrawTextCentred(img, "点击或按 Enter 返回  ·  Click or Enter to return  ·  ← 游戏帮助 Rules", Zh(13), 400, 558,
+    DrawTextCentred(img, "点击或按 Esc 返回  ·  Click or Escape to return  ·  ← 游戏帮助 Rules", Zh(13), 400, 558,
                     Ink(Rgb(0xFFE39A), 0.4f));
     return img;
 }

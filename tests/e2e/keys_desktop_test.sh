@@ -22,12 +22,14 @@ press Down
 press Return
 wait_live 'd["scene"], d["phase"]' "(3, 0)" "a game started by Down and Return"
 press Down
-wait_live 'd["cursor"]' "[5, 5]" "the board's cursor shown by an arrow"
+# The cursor comes up on the cell under the pointer, or in the middle.
+wait_live 'd["cursor"] is not None' True "the board's cursor shown by an arrow"
+CURSOR=$(live 'd["cursor"]')
 press Tab
 wait_live 'd["cursor"]' None "the ring on the buttons (the cursor hidden)"
 shot ring-buttons
-press Tab Tab Tab Tab
-wait_live 'd["cursor"]' "[5, 5]" "Tab round the buttons back to the board"
+press Tab Tab Tab Tab Tab
+wait_live 'd["cursor"]' "$CURSOR" "Tab round the buttons back to the board"
 press Escape
 wait_live 'd["phase"]' 5 "Escape pausing"
 shot paused

@@ -269,6 +269,8 @@ bool ReadSavedGame(const std::string& bytes, SavedGame& game, std::string& why)
 // Makes a checked game the game in progress.
 void StartSavedGame(const SavedGame& game)
 {
+    // A game picked up again starts with the keys on the board.
+    HideInGameMenuFocus();
     AllocateBoard(kColumns, kRows);
     board.score = game.score;
     for (size_t i = 0; i < game.cells.size(); ++i) {

@@ -27,6 +27,10 @@ Button backButton;
 NumberDisplay finalScoreDigits;
 
 bool gameOverLoaded = false;
+namespace {
+// The keyboard's ring: the save button first when it shows.
+KeyFocus gameOverFocus;
+}  // namespace
 bool gameOverActive = false;
 bool scoreQualifies = false;
 
@@ -85,6 +89,7 @@ void EnterGameOver()
         ReportUsabilityProblems(CheckGameOverScreen());
     }
     gameOverActive = true;
+    gameOverFocus.hide();
     scoreQualifies = scoreTable.qualifies(board.score);
     if (hge)
         hge->System_Log("Game over: final score %d, %s", static_cast<int>(board.score),
@@ -110,13 +115,6 @@ void LeaveGameOver()
     backButton.armed = saveButton.armed = false;
     BackToStartMenu();
 }
-
-namespace {
-
-// The keyboard's ring: the save button first when it shows.
-KeyFocus gameOverFocus;
-
-}  // namespace
 
 bool UpdateGameOverScreen()
 {

@@ -69,6 +69,7 @@ void OnClick(Button* button)
         TogglePause();
     } else if (button == &menuBackButton) {
         // The game stays as it is; the start menu leads back into it.
+        menuFocus.hide();
         currentScene = SceneId::StartMenu;
         SoundBank::play(startMenuMusic, true);
         SoundBank::stop(backMusic);
@@ -163,6 +164,8 @@ bool UpdateInGameMenu()
 }
 
 bool InGameMenuHasKeys() { return menuFocus.visible(); }
+
+void HideInGameMenuFocus() { menuFocus.hide(); }
 
 bool RenderInGameMenu()
 {

@@ -34,6 +34,8 @@ bool UpdateInGameMenu();
 // Whether the keyboard's ring is on these buttons: then the board's cursor
 // takes no keys.
 bool InGameMenuHasKeys();
+// A new game starts with the keys on the board.
+void HideInGameMenuFocus();
 // Draws the pause button and the other four; while paused, first dims the
 // board and shows the "paused" sign over it.
 bool RenderInGameMenu();

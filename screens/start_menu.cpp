@@ -142,6 +142,7 @@ void StartNewGame()
     currentScene = SceneId::Game;
     gamePhase = GamePhase::Idle;
     menuOpen = false;
+    HideInGameMenuFocus();
     SoundBank::stop(startMenuMusic);
     SoundBank::play(backMusic, true);
     CreateBoard(board.columns, board.rows);

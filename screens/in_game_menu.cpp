@@ -115,6 +115,7 @@ void RenderPausedBoard()
 
 void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath)
 {
+    menuFocus.hide();
     inGameMenuResources.loadResources(
         resourceScriptPath, {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton},
         {&pausedSign});

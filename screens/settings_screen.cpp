@@ -145,6 +145,7 @@ bool StepKnobByKeys(Button& knob, float& knobX, float knobY, void (*setVolume)(f
 
 void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScriptPath)
 {
+    settingsFocus.hide();
     settingsResources.loadResources(resourceScriptPath,
                                     {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
@@ -183,6 +184,8 @@ void RestoreRememberedVolumes()
 
 void CloseSettingsScreen()
 {
+    // The panel opens again without the ring, as it first did.
+    settingsFocus.hide();
     draggingEffects = false;
     draggingMusic = false;
     for (Button* b : kButtons) {

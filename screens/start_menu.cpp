@@ -114,6 +114,7 @@ void OnClick(Button* button)
 
 void LoadStartMenu(const char* resourceScriptPath, const char* layoutScriptPath)
 {
+    startMenuFocus.hide();
     startMenuResources.loadResources(resourceScriptPath, {&startButton, &continueButton, &setButton, &helpButton,
                                                           &moreButton, &exitButton, &topButton});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {

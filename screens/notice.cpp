@@ -53,10 +53,14 @@ std::u16string Fit(GfxFont& font, std::u16string text)
     return text;
 }
 
+// Play goes on under a notice on the board: a flight starting or landing
+// keeps it.
+GamePhase View(GamePhase phase) { return phase == GamePhase::Moving ? GamePhase::Idle : phase; }
+
 bool Showing()
 {
     if (notice.left <= 0) return false;
-    return currentScene == notice.scene && (currentScene != SceneId::Game || gamePhase == notice.phase);
+    return currentScene == notice.scene && (currentScene != SceneId::Game || View(gamePhase) == View(notice.phase));
 }
 
 DWORD Faded(DWORD color, float alpha)

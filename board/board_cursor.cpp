@@ -138,6 +138,11 @@ TurnReport UpdateBoardCursor(float dt, bool keysTaken)
     return BoardClick(CellCenterX(boardCursor.column), CellCenterY(boardCursor.row));
 }
 
+void ShowBoardCursor()
+{
+    if (board.columns > 0 && board.rows > 0) PlaceCursorFirst();
+}
+
 void RenderBoardCursor()
 {
     if (!boardCursor.visible || !OnBoard(boardCursor.column, boardCursor.row)) return;

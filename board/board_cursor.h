@@ -22,6 +22,9 @@ extern BoardCursor boardCursor;
 // happens while a text box has the keyboard (keysTaken).
 // Returns what Enter's click did.
 TurnReport UpdateBoardCursor(float dt, bool keysTaken);
+// Brings the cursor up (on the selected ball, the cell under the mouse or
+// the middle), as the first arrow key would.
+void ShowBoardCursor();
 // The frame around the cursor's cell, when it shows.
 void RenderBoardCursor();
 // Where the highlight goes: the cursor's cell centre while it shows,

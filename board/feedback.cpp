@@ -70,14 +70,15 @@ void Bar(float cx, float cy, float length, float thickness, float angle, DWORD c
 void RenderCross(const Cross& cross)
 {
     const float t = cross.age / kUnreachableSeconds;
-    // Two quick blinks that fade out.
-    const float alpha = (1.0f - t) * (0.75f + 0.25f * std::cos(t * 4.0f * 3.14159265f));
+    // Two quick blinks at full strength, then a fade over the last third.
+    const float fade = t < 0.66f ? 1.0f : (1.0f - t) / 0.34f;
+    const float alpha = fade * (0.8f + 0.2f * std::cos(t * 4.0f * 3.14159265f));
     const float cx = CellCenterX(cross.column), cy = CellCenterY(cross.row);
-    Bar(cx, cy, kCellWidth - 6, kCellHeight - 6, 0.0f, WithAlpha(0xD0303C, alpha * 0.45f));
-    for (float angle : {0.785398f, -0.785398f}) {
-        Bar(cx, cy, 30, 7, angle, WithAlpha(0x3A0008, alpha * 0.6f));
-        Bar(cx, cy, 26, 4, angle, WithAlpha(0xFF5A64, alpha));
-    }
+    Bar(cx, cy, kCellWidth - 6, kCellHeight - 6, 0.0f, WithAlpha(0xD0303C, alpha * 0.4f));
+    // A light rim round a bright red core: it reads on the dark board and
+    // on the red wash alike.
+    for (float angle : {0.785398f, -0.785398f}) Bar(cx, cy, 34, 11, angle, WithAlpha(0xFFF2F0, alpha * 0.9f));
+    for (float angle : {0.785398f, -0.785398f}) Bar(cx, cy, 31, 6, angle, WithAlpha(0xF0202E, alpha));
 }
 
 void RenderPopup(const Popup& p)

@@ -39,3 +39,11 @@ void PostQuitMessage(int exitCode);
 
 // Opens an address in the desktop's browser; false when nothing could.
 bool OpenUrl(const char* url);
+// The same, saying why not, in a sentence for the player: no address, an
+// address that is neither a web page nor a local HTML page, or no opener
+// installed (xdg-open).
+// A true answer means the opener started; when it then fails (no browser set
+// up), TakeOpenerFailure says so a moment later.
+bool OpenUrl(const char* url, std::string& why);
+// The next failure of an opener started by OpenUrl, if one is waiting.
+bool TakeOpenerFailure(std::string& why);

@@ -4,13 +4,24 @@
 #include <string>
 
 #include "scores/score_table.h"
+#include "screens/key_focus.h"
+#include "screens/navigator.h"
 #include "toolkit/app.h"
+#include "toolkit/input_state.h"
+#include "toolkit/sprite.h"
 
 ScreenResources highScoreResources;
 std::unique_ptr<GfxFont> scoreFont;
 Button highScoreOkButton;
 int32_t highScoreBackX = 0, highScoreBackY = 0;
 int32_t highScoreNameX = 0, highScoreScoreX = 0, highScoreFirstRowY = 0, highScoreRowPitch = 0;
+int highScoreHighlight = -1;
+
+namespace {
+
+KeyFocus highScoreFocus;
+
+}  // namespace
 
 void LoadHighScoreScreen(const char* resourceScriptPath, const char* layoutScriptPath, const char* scoreFilePath)
 {
@@ -41,12 +52,41 @@ void LoadHighScoreScreen()
     LoadHighScoreScreen(GamePath("res/top.pak").c_str(), GamePath("script/top.luac").c_str(), ScoreFilePath().c_str());
 }
 
+void ShowHighScoresWithRow(int row)
+{
+    highScoreHighlight = row;
+    Navigate(Outcome::HighScoresOpened);
+}
+
+bool UpdateHighScoreScreen()
+{
+    static Button* const buttons[] = {&highScoreOkButton};
+    const ButtonPointer pointer = highScoreFocus.update(buttons);
+    const bool closing =
+        inputState.pressed(HGEK_LBUTTON) || inputState.pressed(HGEK_ENTER) || inputState.pressed(HGEK_SPACE);
+    if (closing) {
+        highScoreOkButton.state = ButtonState::Normal;
+        highScoreHighlight = -1;
+        highScoreFocus.hide();
+        return true;
+    }
+    UpdateButtons(buttons, pointer.x, pointer.y, ButtonEdge::None);
+    return false;
+}
+
 void RenderHighScoreScreen()
 {
     highScoreResources.background.render();
     if (scoreFont) {
         for (int i = 0; i < scoreTable.count && i < ScoreTable::kPlaces; ++i) {
             const float y = static_cast<float>(highScoreBackY + highScoreFirstRowY + i * highScoreRowPitch);
+            if (i == highScoreHighlight) {
+                // The new entry: a gold band from the name to the score's end.
+                const float size = scoreFont->getSize();
+                const float left = static_cast<float>(highScoreBackX + highScoreNameX) - 8;
+                const float right = static_cast<float>(highScoreBackX + highScoreScoreX) + 5 * size + 8;
+                RenderFilledRect(left, y - 4, right, y + size + 4, 0x70FFC830);
+            }
             const ScoreEntry& e = scoreTable.entries[i];
             scoreFont->printFormatted(static_cast<float>(highScoreBackX + highScoreNameX), y, "%s", e.name);
             char score[16];
@@ -55,4 +95,5 @@ void RenderHighScoreScreen()
         }
     }
     highScoreOkButton.render();
+    highScoreFocus.render();
 }

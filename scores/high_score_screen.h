@@ -32,3 +32,13 @@ void LoadHighScoreScreen(const char* resourceScriptPath, const char* layoutScrip
 // Draws the card, then a row for each entry in use: the name as stored and
 // the score right-aligned in ten character cells ("%10d").
 void RenderHighScoreScreen();
+
+// The row lit as the player's new entry (0 for the top), -1 for none.
+extern int highScoreHighlight;
+// Opens the table over the start menu with that row lit (-1 for none).
+void ShowHighScoresWithRow(int row);
+// A frame of the open table: true when a press closes it (a click
+// anywhere, Enter or Space; Escape is the shortcut keys'), which also puts
+// out the lit row. Otherwise the OK button lights under the mouse, and the
+// arrows or Tab show the keyboard's ring on it.
+bool UpdateHighScoreScreen();

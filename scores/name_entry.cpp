@@ -6,7 +6,9 @@
 #include "platform/codepage.h"
 #include "platform/system.h"
 #include "platform/white_space.h"
+#include "scores/high_score_screen.h"
 #include "scores/score_table.h"
+#include "screens/key_focus.h"
 #include "screens/navigator.h"
 #include "toolkit/app.h"
 
@@ -22,6 +24,11 @@ namespace {
 
 // The screen's own copy of the mouse, read each update.
 float nameMouseX = 0, nameMouseY = 0;
+// Enter stands for OK and Escape for Cancel.
+KeyFocus nameKeys;
+// The default name is selected when the screen opens; its highlight goes
+// where the box is drawn.
+bool selectOnRender = false;
 
 const char* EngineCodepage()
 {
@@ -82,7 +89,11 @@ void LoadNameEntry() { LoadNameEntry(GamePath("res/input.pak").c_str(), GamePath
 
 void EnterNameEntry()
 {
-    if (nameBox) nameBox->focus();
+    if (!nameBox) return;
+    nameBox->focus();
+    // Typing replaces the name offered; Enter keeps it.
+    nameBox->selectAll();
+    selectOnRender = true;
 }
 
 void UpdateNameEntry()
@@ -96,7 +107,11 @@ void UpdateNameEntry()
     const ButtonEdge edge = down == leftButtonLatch ? ButtonEdge::None : down ? ButtonEdge::Press : ButtonEdge::Release;
     leftButtonLatch = down;
     static Button* const buttons[] = {&nameOkButton, &nameCancelButton};
-    UpdateButtons(buttons, nameMouseX, nameMouseY, edge, [](Button* b) {
+    ButtonPointer pointer{nameMouseX, nameMouseY, edge};
+    if (edge == ButtonEdge::None && !nameKeys.releaseHeld(buttons, 2, pointer))
+        nameKeys.pressWithKey(HGEK_ENTER, &nameOkButton, pointer) ||
+            nameKeys.pressWithKey(HGEK_ESCAPE, &nameCancelButton, pointer);
+    UpdateButtons(buttons, pointer.x, pointer.y, pointer.edge, [](Button* b) {
         if (b == &nameCancelButton) {
             Navigate(Outcome::GameLeft);
             return;
@@ -106,7 +121,11 @@ void UpdateNameEntry()
         // An empty box records nothing and the screen stays.
         if (*name) {
             SetPlayerName(name, EngineCodepage());
-            if (RecordPlayerScore()) Navigate(Outcome::GameLeft);
+            if (RecordPlayerScore()) {
+                Navigate(Outcome::GameLeft);
+                // The table shows over the menu with the new row lit.
+                ShowHighScoresWithRow(scoreTable.placeOf(playerName));
+            }
         }
     });
 
@@ -116,7 +135,18 @@ void UpdateNameEntry()
 void RenderNameEntry()
 {
     nameEntryResources.background.render();
-    if (nameBox) nameBox->render(static_cast<float>(nameInputX), static_cast<float>(nameInputY));
+    if (nameBox) {
+        const float x = static_cast<float>(nameInputX), y = static_cast<float>(nameInputY);
+        nameBox->render(x, y);
+        if (selectOnRender) {
+            // Drawn once more with the highlight where the box now is.
+            selectOnRender = false;
+            if (nameBox->hasSelection()) {
+                nameBox->selectAll();
+                nameBox->render(x, y);
+            }
+        }
+    }
     nameOkButton.render();
     nameCancelButton.render();
 }

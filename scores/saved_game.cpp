@@ -268,6 +268,8 @@ bool ReadSavedGame(const std::string& bytes, SavedGame& game, std::string& why)
 // Makes a checked game the game in progress.
 void StartSavedGame(const SavedGame& game)
 {
+    // A game picked up again starts with the keys on the board.
+    HideInGameMenuFocus();
     AllocateBoard(kColumns, kRows);
     board.score = game.score;
     for (size_t i = 0; i < game.cells.size(); ++i) {
@@ -326,8 +328,17 @@ void SetUpFileDialog()
 
 void ChooseAndSaveGame()
 {
+    std::string path;
+    ChooseAndSaveGame(path);
+}
+
+bool ChooseAndSaveGame(std::string& savedPath)
+{
     SetUpFileDialog();
-    if (ChooseFile(gameFileDialog, FileDialogMode::Save, gameFileName)) SaveGameFile(gameFileName.c_str());
+    if (!ChooseFile(gameFileDialog, FileDialogMode::Save, gameFileName) || !SaveGameFile(gameFileName.c_str()))
+        return false;
+    savedPath = gameFileName;
+    return true;
 }
 
 void ChooseAndLoadGame()

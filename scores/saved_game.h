@@ -25,6 +25,8 @@ extern FileDialogSetup gameFileDialog;
 // while the dialog is open) and saves the game to it; a cancelled dialog
 // saves nothing.
 void ChooseAndSaveGame();
+// The same, telling whether a file was written and which.
+bool ChooseAndSaveGame(std::string& savedPath);
 // The start menu's continue button: asks for a saved game and loads it; a
 // cancelled dialog loads nothing.
 void ChooseAndLoadGame();

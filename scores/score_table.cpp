@@ -291,6 +291,13 @@ void InsertNewEntry()
 
 bool WriteScoreFile(std::string& why) { return WriteScoreFile(ScoreFilePath(), why); }
 
+int ScoreTable::placeOf(const char* name) const
+{
+    for (int i = 0; i < count && i < kPlaces; ++i)
+        if (name && std::strncmp(entries[i].name, name, kNameSize) == 0) return i;
+    return -1;
+}
+
 bool WriteScoreFile(const std::string& path, std::string& why)
 {
     if (path.empty()) {

@@ -31,6 +31,8 @@ public:
     // Stores a name (cut to whole characters of the system code page within
     // 20 bytes) and a score at index i.
     void set(int i, const char* name, int32_t score);
+    // The index of the entry under that name, -1 when none.
+    int placeOf(const char* name) const;
 };
 
 // The game's table. Until a score file is read it holds the default entries.

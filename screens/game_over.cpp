@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "engine/hge.h"
 #include "scores/score_table.h"
+#include "screens/key_focus.h"
 #include "screens/navigator.h"
 #include "screens/usability_check.h"
 #include "toolkit/app.h"
@@ -23,6 +24,10 @@ Button backButton;
 NumberDisplay finalScoreDigits;
 
 bool gameOverLoaded = false;
+namespace {
+// The keyboard's ring: the save button first when it shows.
+KeyFocus gameOverFocus;
+}  // namespace
 bool gameOverActive = false;
 bool scoreQualifies = false;
 
@@ -81,6 +86,7 @@ void EnterGameOver()
         ReportUsabilityProblems(CheckGameOverScreen());
     }
     gameOverActive = true;
+    gameOverFocus.hide();
     scoreQualifies = scoreTable.qualifies(board.score);
     if (hge)
         hge->System_Log("Game over: final score %d, %s", static_cast<int>(board.score),
@@ -97,7 +103,10 @@ void LeaveGameOver()
 void UpdateGameOverScreen()
 {
     static Button* const buttons[] = {&backButton, &saveButton};
-    UpdateButtons(buttons, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), [](Button* b) {
+    static Button* const withSave[] = {&saveButton, &backButton};
+    static Button* const withoutSave[] = {&backButton};
+    const ButtonPointer pointer = scoreQualifies ? gameOverFocus.update(withSave) : gameOverFocus.update(withoutSave);
+    UpdateButtons(buttons, pointer.x, pointer.y, pointer.edge, [](Button* b) {
         if (b == &backButton) {
             Navigate(Outcome::GameLeft);
         } else if (scoreQualifies) {
@@ -114,4 +123,5 @@ void RenderGameOverPanel()
     if (scoreQualifies) saveButton.render();
     finalScoreDigits.render(board.score, kFinalScoreX, kFinalScoreY);
     backButton.render();
+    gameOverFocus.render();
 }

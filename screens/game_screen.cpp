@@ -49,6 +49,10 @@ int ReadPosition(lua_State* L, const char* name) { return WholeScreenNumber(Scri
 void UpdateInGameButtons() { UpdateInGameMenu(); }
 void RenderInGameButtons() { RenderInGameMenu(); }
 
+// The keys belong to the name box, or to the buttons while Tab put the
+// keyboard's ring on them.
+bool BoardKeysTaken() { return TextBoxHasKeyboard() || InGameMenuHasKeys(); }
+
 void RenderBallInFlight()
 {
     const BoardCell& ball = board.movingBall;
@@ -168,14 +172,14 @@ TurnReport UpdateGameScreen(float dt)
     switch (gamePhase) {
     case GamePhase::Idle:
         if (inputState.pressed(HGEK_LBUTTON)) act(BoardClick(inputState.mouseX, inputState.mouseY));
-        act(UpdateBoardCursor(dt, TextBoxHasKeyboard()));
+        act(UpdateBoardCursor(dt, BoardKeysTaken()));
         UpdateInGameButtons();
         AdvanceClock(dt);
         break;
     case GamePhase::Moving:
         // The board takes no clicks while a ball flies; the buttons still work.
         act(MoveStep(dt));
-        act(UpdateBoardCursor(dt, TextBoxHasKeyboard()));
+        act(UpdateBoardCursor(dt, BoardKeysTaken()));
         UpdateInGameButtons();
         AdvanceClock(dt);
         break;

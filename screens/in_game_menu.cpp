@@ -6,9 +6,12 @@
 #include <luabind/scope.hpp>
 
 #include "board/board.h"
+#include "board/board_cursor.h"
 #include "engine/hge.h"
 #include "scores/saved_game.h"
+#include "screens/key_focus.h"
 #include "screens/navigator.h"
+#include "screens/notice.h"
 #include "toolkit/animation.h"
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
@@ -37,18 +40,36 @@ constexpr float kShadeMargin = 3;
 // Update order: pause first, then back, help, settings, save.
 Button* const kButtons[] = {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton};
 
+// The keyboard's order: the column beside the board top to bottom, then the
+// pause button. During play Tab brings the ring here from the board and
+// takes it back past either end; arrows stay the board's.
+Button* const kFocusOrder[] = {&menuSaveButton, &menuSettingsButton, &menuHelpButton, &menuBackButton, &menuMainButton};
+KeyFocus menuFocus;
+
+// The save button's answer on the board: the file's name, for a while.
+void SaveWithNotice()
+{
+    std::string path;
+    if (!ChooseAndSaveGame(path)) return;
+    const size_t slash = path.find_last_of('/');
+    const float x0 = kCellOriginX - kCellWidth / 2, y0 = kCellOriginY - kCellHeight / 2;
+    ShowNotice("Saved", slash == std::string::npos ? path : path.substr(slash + 1), x0 + board.columns * kCellWidth / 2,
+               y0 + board.rows * kCellHeight - 60, 3);
+}
+
 void OnClick(Button* button)
 {
     if (button == &menuMainButton) {
         Navigate(Outcome::PauseToggled);
     } else if (button == &menuBackButton) {
+        menuFocus.hide();
         Navigate(Outcome::GameLeft);
     } else if (button == &menuHelpButton) {
         Navigate(Outcome::HelpOpened);
     } else if (button == &menuSettingsButton) {
         Navigate(Outcome::GameSettingsOpened);
     } else if (button == &menuSaveButton) {
-        ChooseAndSaveGame();
+        SaveWithNotice();
     }
 }
 
@@ -84,6 +105,7 @@ void RenderPausedBoard()
 
 void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath)
 {
+    menuFocus.hide();
     inGameMenuResources.loadResources(
         resourceScriptPath, {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton},
         {&pausedSign});
@@ -104,11 +126,30 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
 
 void LoadInGameMenu() { LoadInGameMenu(GamePath("res/menu.pak").c_str(), GamePath("script/menu.luac").c_str()); }
 
-void UpdateInGameMenu() { UpdateButtons(kButtons, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), OnClick); }
+void UpdateInGameMenu()
+{
+    const bool paused = gamePhase == GamePhase::MenuOpen;
+    KeyFocus::Options options;
+    // While paused the buttons are all there is; in play the arrows move the
+    // board's cursor and Tab alone comes here.
+    options.arrowsShow = paused;
+    options.tabLeaves = !paused;
+    const bool before = menuFocus.visible();
+    const ButtonPointer pointer = menuFocus.update(kFocusOrder, options);
+    if (menuFocus.visible() && !before) boardCursor.visible = false;
+    if (menuFocus.leftByTab()) ShowBoardCursor();
+    UpdateButtons(kButtons, pointer.x, pointer.y, pointer.edge, OnClick);
+}
+
+bool InGameMenuHasKeys() { return menuFocus.visible(); }
+
+void HideInGameMenuFocus() { menuFocus.hide(); }
 
 void RenderInGameMenu()
 {
     const bool paused = gamePhase == GamePhase::MenuOpen;
     if (paused) RenderPausedBoard();
     for (Button* b : kButtons) b->render(b == &menuMainButton && paused ? resumeLook.animation.get() : nullptr);
+    // The ring shows over the board's buttons only while they take keys.
+    if (gamePhase == GamePhase::Idle || gamePhase == GamePhase::Moving || paused) menuFocus.render();
 }

@@ -25,6 +25,11 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
 // clicked ones' actions. The game screen calls it in Idle, Moving and
 // MenuOpen.
 void UpdateInGameMenu();
+// Whether the keyboard's ring is on these buttons: then the board's cursor
+// takes no keys.
+bool InGameMenuHasKeys();
+// A new game starts with the keys on the board.
+void HideInGameMenuFocus();
 // Draws the pause button and the other four; while paused, first dims the
 // board and shows the "paused" sign over it.
 void RenderInGameMenu();

@@ -3,6 +3,7 @@
 #include "audio/sound_bank.h"
 #include "scores/name_entry.h"
 #include "screens/game_over.h"
+#include "screens/help_screen.h"
 
 SceneId currentScene = SceneId::StartMenu;
 
@@ -74,6 +75,7 @@ void Navigate(Outcome outcome)
         SoundBank::stop(backMusic);
         break;
     case Outcome::HelpOpened:
+        ShowFirstHelpPage();
         RememberReturnPoint(helpReturnScene, helpReturnPhase);
         if (currentScene == SceneId::Game)
             gamePhase = GamePhase::HelpOpen;

@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "board/game_phase.h"
 #include "engine/hge.h"
+#include "screens/key_focus.h"
 #include "screens/navigator.h"
 #include "screens/remembered_volumes.h"
 #include "toolkit/app.h"
@@ -109,11 +110,41 @@ bool PlaceKnob(Button& knob, float& knobX, float knobY, float x)
 }
 
 Button* const kButtons[] = {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton, &nextBallsSwitch};
+// The keyboard's order is the panel's, top to bottom.
+Button* const kFocusOrder[] = {&effectsKnob, &musicKnob, &nextBallsSwitch, &settingsOkButton, &settingsCancelButton};
+KeyFocus settingsFocus;
+
+// A volume knob under the keyboard: Left and Right step it by 5 %, Home and
+// End put it at either end. True when a key moved it.
+bool StepKnobByKeys(Button& knob, float& knobX, float knobY, void (*setVolume)(float))
+{
+    constexpr float kSteps = 20;  // 5 % each
+    float lo, hi;
+    if (!Track(lo, hi)) return false;
+    // A knob between steps (dragged there) goes to the next step.
+    constexpr float kSlack = 1e-3f;
+    float value = SliderValue(knobX);
+    if (inputState.pressed(HGEK_LEFT))
+        value = (std::ceil(value * kSteps - kSlack) - 1) / kSteps;
+    else if (inputState.pressed(HGEK_RIGHT))
+        value = (std::floor(value * kSteps + kSlack) + 1) / kSteps;
+    else if (inputState.pressed(HGEK_HOME))
+        value = 0;
+    else if (inputState.pressed(HGEK_END))
+        value = 1;
+    else
+        return false;
+    value = std::clamp(value, 0.0f, 1.0f);
+    if (!PlaceKnob(knob, knobX, knobY, lo + value * (hi - lo))) return false;
+    setVolume(SliderValue(knobX));
+    return true;
+}
 
 }  // namespace
 
 void LoadSettingsScreen(const char* resourceScriptPath, const char* layoutScriptPath)
 {
+    settingsFocus.hide();
     settingsResources.loadResources(resourceScriptPath,
                                     {&effectsKnob, &musicKnob, &settingsOkButton, &settingsCancelButton});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
@@ -152,6 +183,8 @@ void RestoreRememberedVolumes()
 
 void CloseSettingsScreen()
 {
+    // The panel opens again without the ring, as it first did.
+    settingsFocus.hide();
     draggingEffects = false;
     draggingMusic = false;
     for (Button* b : kButtons) {
@@ -180,8 +213,22 @@ float SliderValue(float x)
 
 void UpdateSettingsScreen()
 {
-    const ButtonEdge edge = LeftButtonEdge();
-    UpdateButtons(kButtons, inputState.mouseX, inputState.mouseY, edge, [](Button* b) {
+    Button* const focused = settingsFocus.focused();
+    const bool knobFocused = focused == &effectsKnob || focused == &musicKnob;
+    KeyFocus::Options options;
+    options.leftRightMove = !knobFocused;
+    const ButtonPointer pointer = settingsFocus.update(kFocusOrder, options);
+    if (knobFocused && settingsFocus.focused() == focused) {
+        if (focused == &effectsKnob) {
+            // The effects are heard at their new volume.
+            if (StepKnobByKeys(effectsKnob, effectsKnobX, effectsKnobY, SoundBank::setEffectsVolume))
+                SoundBank::play(buttonSound, false);
+        } else {
+            StepKnobByKeys(musicKnob, musicKnobX, musicKnobY, SoundBank::setMusicVolume);
+        }
+    }
+    const ButtonEdge edge = pointer.edge;
+    UpdateButtons(kButtons, pointer.x, pointer.y, edge, [](Button* b) {
         if (b == &nextBallsSwitch) ToggleNextBalls();
         // OK and Cancel close alike: the volumes already took effect.
         if (b == &settingsOkButton || b == &settingsCancelButton) CloseSettingsScreen();
@@ -209,4 +256,5 @@ void RenderSettingsScreen()
     settingsResources.background.render();
     for (Button* b : kButtons)
         b->render(b == &nextBallsSwitch && showNextBalls ? nextBallsOnLook.animation.get() : nullptr);
+    settingsFocus.render();
 }

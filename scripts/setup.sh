@@ -14,7 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-core
   xvfb xdotool x11-utils openbox imagemagick python3 unzip clang-format
-  appstream desktop-file-utils man-db
+  appstream desktop-file-utils man-db xdg-utils shared-mime-info libglib2.0-bin
   clang libclang-rt-14-dev
 )
 

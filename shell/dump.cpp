@@ -13,8 +13,10 @@
 #include "platform/codepage.h"
 #include "platform/settings.h"
 #include "platform/system.h"
+#include "scores/high_score_screen.h"
 #include "scores/name_entry.h"
 #include "scores/score_table.h"
+#include "screens/notice.h"
 #include "screens/scene.h"
 #include "toolkit/app.h"
 
@@ -116,6 +118,8 @@ std::string DumpGameState()
     else
         json << "null";
     json << ",\n";
+    json << "  \"notice\": " << JsonString(NoticeText()) << ",\n";
+    json << "  \"highScoreRow\": " << highScoreHighlight << ",\n";
     json << "  \"window\": " << WindowJson() << "\n";
     json << "}\n";
     return json.str();

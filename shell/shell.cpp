@@ -1,5 +1,9 @@
 #include "shell/shell.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "audio/sound_bank.h"
 #include "board/board.h"
 #include "board/clock.h"
@@ -8,10 +12,12 @@
 #include "platform/system.h"
 #include "scores/high_score_screen.h"
 #include "scores/name_entry.h"
+#include "scores/saved_game.h"
 #include "screens/game_screen.h"
 #include "screens/help_screen.h"
 #include "screens/in_game_menu.h"
 #include "screens/navigator.h"
+#include "screens/notice.h"
 #include "screens/settings_screen.h"
 #include "screens/start_menu.h"
 #include "screens/usability_check.h"
@@ -51,6 +57,22 @@ bool FocusGainFunc()
     return false;
 }
 
+namespace {
+
+// A saved game named on the command line, as the continue button would load
+// it; a refused file says so and leaves the start menu.
+void OpenSavedGameAtStart(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::string full = error ? path : absolute.lexically_normal().string();
+    // The file chooser opens here next time.
+    gameFileName = full;
+    LoadGameFile(full.c_str());
+}
+
+}  // namespace
+
 void UpdateScene(float dt)
 {
     UpdateShortcutKeys();
@@ -60,16 +82,11 @@ void UpdateScene(float dt)
     case SceneId::Help: UpdateHelpScreen(); break;
     case SceneId::Settings: UpdateSettingsScreen(); break;
     case SceneId::HighScores:
-        // A click anywhere closes the table; its OK button only lights up.
-        if (inputState.pressed(HGEK_LBUTTON)) {
-            Navigate(Outcome::HighScoresClosed);
-            highScoreOkButton.state = ButtonState::Normal;
-        } else {
-            static Button* const buttons[] = {&highScoreOkButton};
-            UpdateButtons(buttons, inputState.mouseX, inputState.mouseY, ButtonEdge::None);
-        }
+        // A click anywhere closes the table, and so do Enter and Space.
+        if (UpdateHighScoreScreen()) Navigate(Outcome::HighScoresClosed);
         break;
     }
+    UpdateNotice(dt);
 }
 
 void RenderScene()
@@ -87,6 +104,7 @@ void RenderScene()
         RenderHighScoreScreen();
         break;
     }
+    RenderNotice();
 }
 
 void InitialiseGame()
@@ -108,7 +126,7 @@ void InitialiseGame()
     CreateBoard(10, 10);
 }
 
-int RunGame()
+int RunGame(const std::string& savedGame)
 {
     hge = hgeCreate(HGE_VERSION);
     const Settings& settings = GameSettings();
@@ -143,6 +161,7 @@ int RunGame()
         exitCode = 1;
     } else if (hge->System_Initiate()) {
         InitialiseGame();
+        if (!savedGame.empty()) OpenSavedGameAtStart(savedGame);
         hge->System_Start();
         // Quiet at once, while the window goes.
         SoundBank::pauseAll();

@@ -1,6 +1,8 @@
 // The shell's frame callbacks and the top-level scene dispatch.
 #pragma once
 
+#include <string>
+
 bool FrameFunc();
 bool RenderFunc();
 bool FocusLostFunc();
@@ -14,5 +16,7 @@ void RenderScene();
 // Start-up: everything the game loads once, after the engine is initiated.
 void InitialiseGame();
 
-// The entry point's whole sequence; returns the process exit code.
-int RunGame();
+// The entry point's whole sequence; returns the process exit code. A saved
+// game given (the command line's) is loaded once the start menu is up, as
+// the continue button would load it.
+int RunGame(const std::string& savedGame = "");

@@ -58,6 +58,10 @@ public:
     // A double-byte character, lead byte high, from the input method.
     void onImeChar(unsigned code);
 
+    // Selects the whole text, caret at its end, as Ctrl+A does; the highlight
+    // sits where the box was last drawn.
+    void selectAll();
+
     // Inserts one code unit at the caret, replacing the selection, unless
     // the text is full. Control characters insert nothing.
     void insertChar(char16_t c);
@@ -92,7 +96,6 @@ private:
     void removeAt(int index);
     void copySelection();
     void paste();
-    void selectAll();
     void collapseSelection();
     void placeCaret(float mx);
     void extendSelection(float mx);

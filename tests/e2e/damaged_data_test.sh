@@ -12,13 +12,15 @@ SOURCE_GAME="$(cd "$GAME_DIR" && pwd)"
 EXIT_BUTTON="498 475"
 
 # Files not read at start-up, so not named in the log when missing: the help
-# picture and the game-over panel load when first needed; a missing settings
-# file is the defaults; the dialogs module loads with the first file chooser
-# or message. The high-score and name-entry screens are laid out at start-up,
-# so their scripts are named like every other.
+# pictures and the game-over panel load when first needed, the manual only
+# opens from the More button; a missing settings file is the defaults; the
+# dialogs module loads with the first file chooser or message. The
+# high-score and name-entry screens are laid out at start-up, so their
+# scripts are named like every other.
 lazy() {
     case "$1" in
-        image/help.png | res/game-fail.pak | script/game-fail.luac | tavorine.conf | tavorine-dialogs.so) return 0 ;;
+        image/help.png | image/help-keys.png | res/game-fail.pak | script/game-fail.luac | tavorine.conf | \
+        tavorine-dialogs.so | manual.html) return 0 ;;
     esac
     return 1
 }

@@ -29,7 +29,7 @@ done
 [ "$(stat -c %a "$PREFIX/share/tavorine/tavorine.conf")" = 644 ] || fail "the settings file is not readable by every player"
 # Only the game's own data: nothing a run of the build left behind.
 extra=$(cd "$PREFIX/share/tavorine" && find . -type f ! -name '*.pak' ! -name '*.luac' ! -name '*.wav' \
-        ! -name '*.ogg' ! -name '*.png' ! -name image.dat ! -name tavorine.conf)
+        ! -name '*.ogg' ! -name '*.png' ! -name image.dat ! -name tavorine.conf ! -name manual.html)
 [ -z "$extra" ] || fail "installed files that are not game data: $extra"
 for size in 48 128 256; do
     icon="$PREFIX/share/icons/hicolor/${size}x${size}/apps/$APP.png"
@@ -46,10 +46,38 @@ appstreamcli validate --no-net --pedantic "$METAINFO" >"$OUT/appstream.txt" 2>&1
     fail "the metainfo does not validate: $(cat "$OUT/appstream.txt")"
 command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (scripts/setup.sh installs desktop-file-utils)"
 desktop-file-validate "$DESKTOP" >"$OUT/desktop.txt" 2>&1 || fail "the desktop entry does not validate: $(cat "$OUT/desktop.txt")"
-grep -qx "Icon=$APP" "$DESKTOP" && grep -qx "Exec=tavorine" "$DESKTOP" || fail "the desktop entry does not start the game with its icon"
+grep -qx "Icon=$APP" "$DESKTOP" && grep -qx "Exec=tavorine %f" "$DESKTOP" || fail "the desktop entry does not start the game with its icon"
+grep -qx "MimeType=application/x-tavorine-saved-game;" "$DESKTOP" || fail "the desktop entry does not open saved games"
 MANWIDTH=80 man --warnings -l "$MAN" >"$OUT/man.txt" 2>"$OUT/man-warnings.txt" || fail "the manual page does not format"
 [ ! -s "$OUT/man-warnings.txt" ] || fail "the manual page has warnings: $(cat "$OUT/man-warnings.txt")"
 grep -q "Escape" "$OUT/man.txt" || fail "the manual page does not tell the keys"
+[ -s "$PREFIX/share/tavorine/manual.html" ] || fail "the manual the More button opens is not installed"
+
+# Saved games are a type of their own, opened with the game: the type's
+# database is updated by the install, and the desktop (here GNOME's gio,
+# which xdg-mime asks there) names the type and the game for a .tvr file.
+[ -f "$PREFIX/share/mime/packages/$APP.xml" ] || fail "the saved-game type is not installed"
+[ -f "$PREFIX/share/mime/mime.cache" ] || fail "the install did not update the type database"
+command -v xdg-mime >/dev/null || fail "xdg-mime is missing (scripts/setup.sh installs xdg-utils)"
+printf 'not even a game' >"$OUT/probe.tvr"
+desktop_says() { XDG_DATA_DIRS="$PREFIX/share:/usr/share" XDG_CURRENT_DESKTOP=GNOME xdg-mime query "$@"; }
+[ "$(desktop_says filetype "$OUT/probe.tvr")" = application/x-tavorine-saved-game ] ||
+    fail "the desktop does not know a .tvr file: $(desktop_says filetype "$OUT/probe.tvr")"
+[ "$(desktop_says default application/x-tavorine-saved-game)" = "$APP.desktop" ] ||
+    fail "the desktop does not open saved games with the game: $(desktop_says default application/x-tavorine-saved-game)"
+
+# The command line: --help and --version print and end; an unknown option
+# prints the usage on standard error and ends with 2.
+"$PREFIX/bin/tavorine" --help >"$OUT/help.txt" 2>/dev/null || fail "--help failed"
+grep -q "^Usage: tavorine \[OPTION\] \[FILE.tvr\]" "$OUT/help.txt" || fail "--help printed $(cat "$OUT/help.txt")"
+[ "$("$PREFIX/bin/tavorine" --version 2>/dev/null)" = "Tavorine $(sed -n 's/^project(Tavorine VERSION \([0-9.]*\).*/\1/p' "$HERE/../../CMakeLists.txt")" ] ||
+    fail "--version printed $("$PREFIX/bin/tavorine" --version 2>/dev/null)"
+set +e
+"$PREFIX/bin/tavorine" --frobnicate >"$OUT/bad.out" 2>"$OUT/bad.err"
+code=$?
+set -e
+[ "$code" = 2 ] && [ ! -s "$OUT/bad.out" ] && grep -q "unknown option '--frobnicate'" "$OUT/bad.err" &&
+    grep -q "^Usage: tavorine" "$OUT/bad.err" || fail "an unknown option gave $code: $(cat "$OUT/bad.out" "$OUT/bad.err")"
 
 # ---------------------------------------------------------------- a read-only copy, played by a player
 
@@ -92,7 +120,7 @@ $(click $((F + 2)) "280 387")
 $(click $((F + 10)) "200 365")
 $((F + 16)) dump $PLAY/recorded.json
 $((F + 17)) quit")"
-[ "$(json "$PLAY/recorded.json" 'd["scene"]')" = 2 ] || fail "the name entry did not record and return"
+[ "$(json "$PLAY/recorded.json" 'd["scene"]')" = 6 ] || fail "the name entry did not record and show the table"
 
 DATA="$PLAYER_HOME/.local/share/tavorine"
 STATE="$PLAYER_HOME/.local/state/tavorine"

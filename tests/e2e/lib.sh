@@ -22,7 +22,7 @@ private_game() {
     GAME="$OUT/game"
     mkdir -p "$GAME"
     cp "$source/tavorine" "$GAME/"
-    for item in image.dat res script sound image tavorine.conf; do
+    for item in image.dat res script sound image tavorine.conf manual.html; do
         if [[ " $* " == *" $item "* ]]; then cp -r "$source/$item" "$GAME/$item"
         else ln -s "$source/$item" "$GAME/$item"; fi
     done

@@ -91,7 +91,9 @@ E="$OUT/entry.json"
 [ "$(json "$OUT/selected.json" 'd["nameBox"]["selection"], d["nameBox"]["caret"]')" = "([1, 3], 3)" ] ||
     fail "the drag selected $(json "$OUT/selected.json" 'd["nameBox"]')"
 R="$OUT/recorded.json"
-[ "$(json "$R" 'd["scene"], d["phase"]')" = "(2, 8)" ] || fail "OK did not return to the start menu: $(json "$R" 'd["scene"], d["phase"]')"
+# The start menu with the high-score table over it, the new row lit.
+[ "$(json "$R" 'd["scene"], d["phase"], d["highScoreRow"]')" = "(6, 8, $(json "$R" '[n for n, s in d["scores"]].index("王小明")'))" ] ||
+    fail "OK did not show the table over the start menu: $(json "$R" 'd["scene"], d["phase"], d["highScoreRow"]')"
 [ "$(dump_table "$R")" = "$(expected_table 王小明 "$SCORE")" ] || fail "the dump's table: $(dump_table "$R")"
 [ -f "$SCORE_FILE" ] || fail "no score file"
 score_file_has 王小明 "$SCORE" || fail "the score file does not hold 王小明 in GBK at its place"
@@ -124,6 +126,25 @@ $((F + 1500)) quit")" $(wave_env cancelled.wav) || fail "run exited $? ($(cat "$
 [ "$(json "$OUT/cancelled.json" 'd["scene"], d["phase"]')" = "(2, 8)" ] || fail "Cancel did not return to the start menu"
 [ "$(dump_table "$OUT/cancelled.json")" = "$(dump_table "$E")" ] || fail "Cancel changed the table"
 [ ! -e "$SCORE_FILE" ] || fail "Cancel wrote the score file"
+
+# ---------------------------------------------------------------- Enter and Escape
+
+# Enter stands for OK (an empty box still stays open), Escape for Cancel.
+fresh_scores
+run_drive "$(in_order "$GAME_LINES
+$(click $((F + 2)) "$PANEL_SAVE")
+$(select_all $((F + 10)))
+$(key $((F + 12)) 8)
+$(key $((F + 14)) 13)
+$((F + 17)) dump $OUT/empty-enter.json
+$(key $((F + 18)) 27)
+$((F + 21)) dump $OUT/escaped.json
+$((F + 22)) quit")" || fail "run exited $? ($(cat "$OUT/run.log"))"
+[ "$(json "$OUT/empty-enter.json" 'd["scene"], d["phase"], d["nameBox"]["text"]')" = "(3, 8, '')" ] ||
+    fail "Enter on an empty box left the screen or typed: $(json "$OUT/empty-enter.json" 'd["scene"], d["nameBox"]')"
+[ "$(json "$OUT/escaped.json" 'd["scene"], d["phase"]')" = "(2, 8)" ] || fail "Escape did not cancel"
+[ "$(dump_table "$OUT/escaped.json")" = "$(dump_table "$E")" ] || fail "Escape changed the table"
+[ ! -e "$SCORE_FILE" ] || fail "Enter on an empty box or Escape wrote the score file"
 [ "$(music "$OUT/cancelled.wav")" = startmenu ] || fail "after Cancel the start-menu music is not heard: $(cat "$OUT/music.txt")"
 
 # ---------------------------------------------------------------- OK to Cancel
@@ -141,7 +162,7 @@ $((F + 26)) dump $OUT/slid-then-ok.json
 $((F + 27)) quit")" || fail "run exited $? ($(cat "$OUT/run.log"))"
 [ "$(json "$OUT/slid.json" 'd["scene"], d["phase"]')" = "(3, 8)" ] || fail "a press on OK released over Cancel acted"
 [ "$(dump_table "$OUT/slid.json")" = "$(dump_table "$E")" ] || fail "a press on OK released over Cancel recorded"
-[ "$(json "$OUT/slid-then-ok.json" 'd["scene"]')" = 2 ] || fail "OK no longer works after the slide"
+[ "$(json "$OUT/slid-then-ok.json" 'd["scene"]')" = 6 ] || fail "OK no longer works after the slide"
 score_file_has Zelk小游戏 "$SCORE" || fail "OK without touching the box did not record the default name"
 
 # ---------------------------------------------------------------- Tab
@@ -168,7 +189,7 @@ score_file_has ab____cd "$SCORE" || fail "the score file holds white space"
 # is seeded afresh, so the same moves end it with the same score, which
 # again earns a place.
 fresh_scores
-S=$((F + 30))
+S=$((F + 32))
 SECOND_GAME="$(printf '%s\n' "$GAME_LINES" | awk -v s="$S" '{ $1 = $1 + s; print }')"
 run_drive "$(in_order "$GAME_LINES
 $(click $((F + 2)) "$PANEL_SAVE")
@@ -176,13 +197,16 @@ $(select_all $((F + 10)))
 $((F + 12)) text 王小明
 $(click $((F + 20)) "$OK")
 $((F + 26)) dump $OUT/first-visit.json
+$(click $((F + 27)) "700 560")
+$((F + 31)) dump $OUT/table-closed.json
 $SECOND_GAME
 $((S + F)) dump $OUT/second-over.json
 $(click $((S + F + 2)) "$PANEL_SAVE")
 $((S + F + 8)) dump $OUT/second.json
 $((S + F + 8)) shot $OUT/second.png
 $((S + F + 9)) quit")" || fail "run exited $? ($(cat "$OUT/run.log"))"
-[ "$(json "$OUT/first-visit.json" 'd["scene"]')" = 2 ] || fail "the first visit did not end at the start menu"
+[ "$(json "$OUT/first-visit.json" 'd["scene"]')" = 6 ] || fail "the first visit did not end at the high-score table"
+[ "$(json "$OUT/table-closed.json" 'd["scene"], d["highScoreRow"]')" = "(2, -1)" ] || fail "a click did not close the table"
 [ "$(json "$OUT/second-over.json" 'd["scene"], d["phase"], d["score"]')" = "(3, 3, $SCORE)" ] ||
     fail "the second game did not end as the first: $(json "$OUT/second-over.json" 'd["scene"], d["phase"], d["score"]')"
 [ "$(json "$OUT/second.json" 'd["scene"], d["phase"]')" = "(3, 8)" ] || fail "the second game's save did not open the name entry"

@@ -10,7 +10,7 @@ it possible as planned, and the next run goes on from the last move that
 counted. The moves that led to the end are written as drive lines, ready to
 be replayed and extended by the calling test.
 
-    play.py GAME_DIR OUT_DIR STRATEGY
+    play.py GAME_DIR OUT_DIR STRATEGY [keys [INTERLUDE]]
 
 STRATEGY "fill" avoids completing lines, so the board fills quickly; "score"
 builds lines first and fills once the score passed 50. Writes
@@ -18,6 +18,12 @@ OUT_DIR/game.drive (the drive lines of the whole game, without a quit) and
 OUT_DIR/game.json (the state after the last move, dumped at the last frame),
 and prints "<last frame> <moves> <score> <runs> <frame before the last
 move>".
+
+With "keys" the game is played from the keyboard alone: the start menu's
+new-game button by Down and Enter, each move by the board's cursor (arrow
+keys) and Enter; the drive lines hold no mouse event. INTERLUDE, a file of
+drive lines whose frames count from 1, is played after the first move; it
+must leave the game idle with the cursor showing in the board's middle.
 """
 import json
 import os
@@ -26,6 +32,7 @@ import sys
 from collections import deque
 
 START = (400, 229)  # middle of the start menu's new-game button
+VK_ENTER, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN = 13, 37, 38, 39, 40
 COLS = ROWS = 10
 
 
@@ -126,17 +133,53 @@ class Game:
     # the one it was planned for.
     AHEAD = 4
 
-    def __init__(self, game_dir, out_dir):
+    def __init__(self, game_dir, out_dir, keys=False):
         self.game_dir = os.path.abspath(game_dir)
         self.out = os.path.abspath(out_dir)
-        self.lines = ["2 mouse %d %d" % START, "3 down", "4 up"]
-        self.frame = 5  # the state is dumped here, the next move starts after it
+        self.keys = keys
+        # The board's cursor, (column, row) once it shows (keys only).
+        self.cursor = None
+        if keys:
+            # The first Down shows the ring on the new-game button; Enter
+            # presses it, the game starting on the release.
+            self.lines = ["2 key %d down" % VK_DOWN, "3 key %d up" % VK_DOWN,
+                          "4 key %d down" % VK_ENTER, "5 key %d up" % VK_ENTER]
+            self.frame = 7
+        else:
+            self.lines = ["2 mouse %d %d" % START, "3 down", "4 up"]
+            self.frame = 5  # the state is dumped here, the next move starts after it
         self.before_last = self.frame  # the same for the board before the last move
 
     @staticmethod
-    def move_lines(frame, ball, target, steps):
+    def tap(frame, key):
+        return ["%d key %d down" % (frame, key), "%d key %d up" % (frame + 1, key)]
+
+    @staticmethod
+    def cursor_to(frame, cursor, cell):
+        """Taps from `frame` that bring the cursor (None: hidden) to the cell
+        and press Enter there; the lines and the frame after them."""
+        lines, f = [], frame
+        if cursor is None:
+            # The first arrow only shows the cursor, in the board's middle.
+            lines += Game.tap(f, VK_DOWN)
+            f += 2
+            cursor = (COLS // 2, ROWS // 2)
+        c, r = cursor
+        tc, tr = cell % COLS, cell // COLS
+        for key, n in ((VK_RIGHT, tc - c), (VK_LEFT, c - tc), (VK_DOWN, tr - r), (VK_UP, r - tr)):
+            for _ in range(max(n, 0)):
+                lines += Game.tap(f, key)
+                f += 2
+        lines += Game.tap(f, VK_ENTER)
+        return lines, f + 2
+
+    def move_lines(self, frame, ball, target, steps, cursor=None):
         """Drive lines of a move after `frame`, and the frame its result is
         dumped at."""
+        if self.keys:
+            lines, f = self.cursor_to(frame + 1, cursor, ball)
+            more, f = self.cursor_to(f, (ball % COLS, ball // COLS), target)
+            return lines + more, f + flight_frames(steps)
         f = frame + 1
         bx, by = cell_centre(ball % COLS, ball // COLS)
         tx, ty = cell_centre(target % COLS, target // COLS)
@@ -159,9 +202,10 @@ class Game:
     def try_moves(self, moves):
         """Plays the moves after the ones so far, dumping after each; returns
         the states reached."""
-        extra, frame, dumps = [], self.frame, []
+        extra, frame, dumps, cursor = [], self.frame, [], self.cursor
         for i, move in enumerate(moves):
-            lines, frame = self.move_lines(frame, *move)
+            lines, frame = self.move_lines(frame, *move, cursor=cursor)
+            cursor = (move[1] % COLS, move[1] // COLS)
             dump = os.path.join(self.out, "state%d.json" % i)
             if os.path.exists(dump):
                 os.remove(dump)
@@ -171,23 +215,43 @@ class Game:
             dumps.append(os.path.join(self.out, "state0.json"))
             extra.append("%d dump %s" % (frame, dumps[0]))
         code = self.run(extra + ["%d quit" % (frame + 1)])
-        if code != 0 or not all(os.path.exists(d) for d in dumps):
-            sys.exit("the game exited %d without its dumps (see %s/play.log)" % (code, self.out))
         states = []
         for d in dumps:
+            # Keys planned past the game's end act on the panels after it
+            # (and may well quit from the start menu): what follows the end
+            # does not count.
+            if states and states[-1]["phase"] != 0:
+                break
+            if code != 0 or not os.path.exists(d):
+                sys.exit("the game exited %d without its dumps (see %s/play.log)" % (code, self.out))
             with open(d) as f:
                 states.append(json.load(f))
         return states
 
     def keep(self, move):
         self.before_last = self.frame
-        lines, self.frame = self.move_lines(self.frame, *move)
+        lines, self.frame = self.move_lines(self.frame, *move, cursor=self.cursor)
+        self.cursor = (move[1] % COLS, move[1] // COLS)
         self.lines += lines
+
+    def interlude(self, lines):
+        """Lines played from the next frame on (their frames count from 1)."""
+        last = 0
+        for line in lines:
+            frame, rest = line.split(" ", 1)
+            self.lines.append("%d %s" % (self.frame + int(frame), rest))
+            last = max(last, int(frame))
+        self.frame += last + 1
+        self.cursor = (COLS // 2, ROWS // 2)
 
 
 def main():
     game_dir, out_dir, strategy = sys.argv[1:4]
-    game = Game(game_dir, out_dir)
+    game = Game(game_dir, out_dir, keys=sys.argv[4:5] == ["keys"])
+    interlude = None
+    if len(sys.argv) > 5:
+        with open(sys.argv[5]) as f:
+            interlude = [line.strip() for line in f if line.strip()]
     moves = runs = 0
     state = game.try_moves([])[0]
     while state["phase"] != 3:
@@ -217,6 +281,11 @@ def main():
             moves += 1
             state = after
             if state["phase"] != 0:
+                break
+            if moves == 1 and interlude:
+                game.interlude(interlude)
+                interlude = None
+                state = game.try_moves([])[0]
                 break
     with open(os.path.join(out_dir, "game.drive"), "w") as f:
         f.write("\n".join(game.lines) + "\n")

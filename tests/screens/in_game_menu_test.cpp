@@ -9,6 +9,7 @@
 
 #include "audio/sound_bank.h"
 #include "board/board.h"
+#include "board/board_cursor.h"
 #include "board/clock.h"
 #include "board/game_phase.h"
 #include "engine/modal.h"
@@ -411,6 +412,63 @@ TEST(InGameMenuData, GameFolderMenu)
     for (Button* b : buttons) b->load(nullptr, 0, 0, 0);
     hge->Release();
     hge = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Tab in a game: from the board's cursor to the buttons beside the board,
+// round them, and back to the board; arrows move the ring only once it is
+// there; Enter on the ring is the button's click; a new game starts with the
+// keys on the board.
+TEST_F(InGameMenuTest, TabGoesBetweenTheBoardAndTheButtons)
+{
+    const float dt = 1.0f / 60;
+    auto tap = [&](int key) {
+        Key(key, true);
+        UpdateGameScreen(dt);
+        Key(key, false);
+        UpdateGameScreen(dt);
+    };
+    Mouse(790, 590, false);
+    UpdateGameScreen(dt);
+    tap(HGEK_DOWN);
+    ASSERT_TRUE(boardCursor.visible) << "arrows belong to the board";
+    EXPECT_FALSE(InGameMenuHasKeys());
+
+    tap(HGEK_TAB);
+    EXPECT_TRUE(InGameMenuHasKeys());
+    EXPECT_FALSE(boardCursor.visible) << "one focus at a time";
+    const int column = boardCursor.column, row = boardCursor.row;
+    tap(HGEK_LEFT);
+    EXPECT_EQ(boardCursor.column, column) << "the arrows move the ring, not the cursor";
+    EXPECT_EQ(boardCursor.row, row);
+
+    // The ring on the settings button (save, Left wrapped to pause, so:
+    // save -> pause -> save -> settings).
+    tap(HGEK_DOWN);
+    tap(HGEK_DOWN);
+    buttonStream->events.clear();
+    tap(HGEK_ENTER);
+    EXPECT_EQ(gamePhase, GamePhase::SettingsOpen) << "Enter is the settings button's click";
+    EXPECT_EQ(buttonStream->events, (std::vector<std::string>{"repeat0", "pos0", "play"}));
+    gamePhase = GamePhase::Idle;
+
+    // Settings -> help -> back -> pause -> the board again.
+    for (int i = 0; i < 3; ++i) tap(HGEK_TAB);
+    EXPECT_TRUE(InGameMenuHasKeys());
+    tap(HGEK_TAB);
+    EXPECT_FALSE(InGameMenuHasKeys());
+    EXPECT_TRUE(boardCursor.visible) << "Tab past the last button hands the keys to the board";
+
+    Key(HGEK_SHIFT, true);
+    tap(HGEK_TAB);
+    Key(HGEK_SHIFT, false);
+    EXPECT_TRUE(InGameMenuHasKeys()) << "Shift+Tab comes in at the pause button";
+    HideInGameMenuFocus();
+    EXPECT_FALSE(InGameMenuHasKeys());
+    boardCursor.visible = false;
 }
 
 }  // namespace

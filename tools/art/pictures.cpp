@@ -332,8 +332,8 @@ Image PausedSign()
     DrawCard(page, x0, y0, x1, y1, FloatingCard());
     CardTitle(page, "暂停", "PAUSED", cx, y0 + 40.0f, Icon::Pause);
     DrawDivider(page, x0 + 24, x1 - 24, y0 + 76);
-    DrawLabelPair(page, "点击暂停按钮继续", "Press the pause button to resume", cx, y0 + 102.0f, 13, 10, Ink(kSoft),
-                  Ink(kMuted, 0.3f), 3);
+    DrawLabelPair(page, "点击暂停按钮或按 Esc 继续", "Pause button or Escape to resume", cx, y0 + 102.0f, 13, 10,
+                  Ink(kSoft), Ink(kMuted, 0.3f), 3);
     return CutCard(page, x0, y0, x1, y1).img;
 }
 
@@ -721,7 +721,67 @@ Image HelpPicture()
                   Ink(kMuted, 0.3f), 3);
     for (int c = 1; c <= kBallColors; ++c) MiniBall(img, 300 + (c - 1) * 62.0f, 516, c, 17);
 
-    DrawTextCentred(img, "点击任意处返回  ·  Click anywhere to return", Zh(13), 400, 558, Ink(Rgb(0xFFE39A), 0.4f));
+    DrawTextCentred(img, "点击任意处返回  ·  Click anywhere to return  ·  → 按键说明 Keys", Zh(13), 400, 558,
+                    Ink(Rgb(0xFFE39A), 0.4f));
+    return img;
+}
+
+// A key cap: a light rounded key with its label; returns its width.
+int KeyCap(Image& img, const std::string& label, float x, float cy)
+{
+    const TextStyle st = En(12, true);
+    const int w = std::max(26, MeasureText(label, st) + 16);
+    const float y0 = cy - 12, y1 = cy + 12;
+    img.fillMask(RoundRectMask(img.width(), img.height(), x, y0 + 2, x + w, y1 + 2, 6), Rgb(0x0A1024, 0.7f));
+    img.fillMask(RoundRectMask(img.width(), img.height(), x, y0, x + w, y1, 6),
+                 LinearGradient({0, y0}, {0, y1}, {{0, Rgb(0xF4F1E6)}, {1, Rgb(0xCFC8B4)}}));
+    DrawTextCentred(img, label, st, x + w / 2.0f, cy, Ink(Rgb(0x1D2433), 0));
+    return w;
+}
+
+// The second help page: every key the game knows.
+Image HelpKeysPicture()
+{
+    Image img(kScreenW, kScreenH);
+    DrawBackdrop(img, 23, 0.8f);
+    CardStyle card = FloatingCard();
+    card.radius = 22;
+    DrawCard(img, 28, 22, 772, 578, card);
+    CardTitle(img, "按键说明", "KEYS", 400, 60, Icon::Help);
+    DrawDivider(img, 60, 740, 92);
+
+    struct Row {
+        std::vector<const char*> keys;
+        const char* zh;
+        const char* en;
+    };
+    const Row rows[] = {
+        {{"←", "↑", "→", "↓"},
+         "在棋盘上移动光标；在按钮间移动焦点",
+         "Move the cursor on the board, or the ring between buttons"},
+        {{"Enter", "Space"},
+         "选中或移动光标处的球；按下焦点所在的按钮",
+         "Select or send the ball at the cursor; press the ringed button"},
+        {{"Tab", "Shift+Tab"}, "在棋盘和旁边的按钮之间切换", "Go between the board and the buttons beside it"},
+        {{"Esc"}, "暂停和继续；关闭面板；在开始菜单退出", "Pause and resume; close a panel; quit from the start menu"},
+        {{"←", "→", "Home", "End"},
+         "设置中调节音量（每次 5%）",
+         "Settings: turn the focused volume by 5 %, or to either end"},
+        {{"Enter", "Esc"}, "输入名字时：确定或取消", "Typing a name: OK or Cancel"},
+        {{"F1"}, "帮助", "Help"},
+        {{"F11", "Alt+Enter"}, "全屏或窗口", "Fullscreen or a window"},
+    };
+    float y = 128;
+    for (const Row& row : rows) {
+        float x = 70;
+        for (const char* key : row.keys) x += KeyCap(img, key, x, y + 6) + 6;
+        DrawText(img, row.zh, Zh(14), 300, int(y - 9), Align::Left, Ink(kSoft, 0.4f));
+        DrawText(img, row.en, En(11), 300, int(y + 10), Align::Left, Ink(kMuted, 0.3f));
+        y += 50;
+    }
+
+    DrawTextCentred(img, "点击或按 Esc 返回  ·  Click or Escape to return  ·  ← 游戏帮助 Rules", Zh(13), 400, 558,
+                    Ink(Rgb(0xFFE39A), 0.4f));
     return img;
 }
 
@@ -844,6 +904,7 @@ std::vector<Picture> DrawAllPictures()
     }
 
     add("image/help.png", HelpPicture());
+    add("image/help-keys.png", HelpKeysPicture());
     add("image/icon101.png", AppIcon(64));
     return out;
 }

@@ -10,6 +10,7 @@
 #include "board/game_phase.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "screens/in_game_menu.h"
 #include "screens/navigator.h"
 #include "toolkit/animation.h"
 #include "toolkit/app.h"

@@ -262,6 +262,7 @@ TurnReport SendSelected(Position& position, int32_t index)
     flight.state = BallState::Normal;
     flight.turns = TurnsOf(position, path);
     flight.reached = 0;
+    flight.from = position.selected;
     position.inFlight = true;
     from.color = 0;
     from.state = BallState::Normal;

@@ -127,9 +127,11 @@ struct Flight {
     BallState state = BallState::Normal;
     std::vector<int32_t> turns;
     int32_t reached = 0;
+    // The cell it left, or -1 when not known (a flight read from a file).
+    int32_t from = -1;
     bool operator==(const Flight& o) const
     {
-        return color == o.color && state == o.state && turns == o.turns && reached == o.reached;
+        return color == o.color && state == o.state && turns == o.turns && reached == o.reached && from == o.from;
     }
 };
 

@@ -1,6 +1,8 @@
-// The rules of a turn: selecting, moving, landing, clearing lines, scoring
-// and placing new balls. They change the board and say what happened; the
-// game screen turns that into sounds and the game-over panel.
+// The rules of a turn on the board the player sees: the clicks, the flight
+// in pixels, landing, lines and new balls. Each plays the rule on the game's
+// position (position.h), brings the board's view in line and says what
+// happened; the game screen turns that into sounds, the board's feedback,
+// the phase of the game and the game-over panel.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,8 @@
 // Left-button press on the board in the idle phase: selects a ball, or sends
 // the selected ball to the clicked empty cell when a free path joins them.
 TurnReport BoardClick(float mx, float my);
-// Turns the path just found into the flight of the selected ball.
+// Turns the position's new flight into the ball in flight: its picture, its
+// place and speed, and the turns it makes in pixels.
 void StartMove();
 // Advances the ball in flight; lands it at the end of its path.
 TurnReport MoveStep(float dt);

@@ -146,8 +146,15 @@ Sound& SoundOf(RuleSound sound)
 
 void ApplyTurnReport(const TurnReport& report)
 {
+    NoteTurn(report);
     for (int32_t i = 0; i < report.soundCount; ++i) SoundBank::play(SoundOf(report.sounds[i]), false);
-    if (report.gameOver) EnterGameOver();
+    if (report.flightStarted) gamePhase = GamePhase::Moving;
+    if (report.gameOver) {
+        gamePhase = GamePhase::GameOver;
+        EnterGameOver();
+    } else if (report.turnEnded) {
+        gamePhase = GamePhase::Idle;
+    }
 }
 
 TurnReport UpdateBoard(float dt)

@@ -141,7 +141,7 @@ protected:
         const bool flyingBefore = InFlight();
         const int scoreBefore = board.score;
         const GamePhase phaseBefore = gamePhase;
-        Hear(UpdateGameScreen(kDt));
+        Heard(UpdateGameScreen(kDt));
         ++totals.frames;
         CheckFrame(before, flyingBefore, scoreBefore, phaseBefore);
     }
@@ -351,7 +351,7 @@ protected:
         gamePhase = GamePhase::Idle;
         std::memset(&inputState, 0, sizeof inputState);
         CreateBoard(kColumns, kRows);
-        board.score = 0;
+        SetBoardScore(0);
         ResetGameClock();
         std::mt19937 random(seed);
         for (int turn = 0; turn < 500 && gamePhase != GamePhase::GameOver; ++turn) {

@@ -25,7 +25,7 @@ void OverlayTest::SetUp()
     scoreTable.fillDefaults();
     clockSeconds = clockMinutes = clockHours = 0;
     CreateBoard(10, 10);
-    board.score = 0;
+    SetBoardScore(0);
 }
 
 void OverlayTest::TearDown()
@@ -90,7 +90,7 @@ void OverlayTest::EmptyBoard()
         cell.animation = nullptr;
     }
     board.selectedCell = nullptr;
-    board.score = 0;
+    SetBoardScore(0);
 }
 
 void OverlayTest::PutBall(int column, int row, int color)

@@ -164,7 +164,7 @@ TEST_F(StartMenuTest, NewGame)
     Load(FullScript());
     CreateBoard(9, 7);
     for (BoardCell& cell : board.cells) cell.color = 1;
-    board.score = 345;
+    SetBoardScore(345);
     clockSeconds = 12.5f;
     clockMinutes = 3;
     clockHours = 1;
@@ -243,13 +243,13 @@ TEST_F(StartMenuTest, ContinueLoadsTheChosenGame)
     Load(FullScript());
     for (BoardCell& cell : board.cells) cell.color = 0;
     board.cells[42].color = 6;
-    board.score = 1234;
+    SetBoardScore(1234);
     clockMinutes = 7;
     const std::string path = dir + "/continued.tvr";
     ASSERT_TRUE(SaveGameFile(path.c_str()));
 
     CreateBoard(10, 10);
-    board.score = 0;
+    SetBoardScore(0);
     clockMinutes = 0;
     SoundBank::play(startMenuMusic, true);
     menuMusicStream->events.clear();

@@ -117,7 +117,7 @@ protected:
     // frames: a flight with turns still under way.
     void FlightUnderWay()
     {
-        BoardClick(CellCenterX(8), CellCenterY(1));
+        Hear(BoardClick(CellCenterX(8), CellCenterY(1)));
         ASSERT_EQ(gamePhase, GamePhase::Moving);
         for (int i = 0; i < 3; ++i) MoveStep(1.0f / 60);
         ASSERT_FALSE(board.waypoints.empty());
@@ -304,8 +304,8 @@ TEST_F(SavedGameTest, SavedSelectionIsSelectableAndMovable)
 
     // The balls that follow the move land where this seed puts them, never
     // on the cell the ball left.
-    hge->Random_Seed(7);
-    BoardClick(CellCenterX(3), CellCenterY(2));
+    board.position.random.Seed(7);
+    Hear(BoardClick(CellCenterX(3), CellCenterY(2)));
     ASSERT_EQ(gamePhase, GamePhase::Moving);
     ASSERT_TRUE(FlyToLanding());
     EXPECT_EQ(At(3, 2).color, 5);
@@ -429,6 +429,10 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"InfiniteCoordinate",
                [](std::string& b) { SetFloat(b, CellOffset(2, 3) + 4, std::numeric_limits<float>::infinity()); },
                "not a number"},
+        Damage{"CellBesideItsCentre", [](std::string& b) { SetFloat(b, CellOffset(2, 3), CellCenterX(2) + 0.5f); },
+               "away from that cell's middle"},
+        Damage{"CellAtAnotherCellsCentre", [](std::string& b) { SetFloat(b, CellOffset(2, 3) + 4, CellCenterY(4)); },
+               "away from that cell's middle"},
         Damage{"HundredThousandWaypoints", [](std::string& b) { SetInt(b, kFlightOffset + 28, 100000); },
                "100000 turns"},
         Damage{"NegativeWaypoints", [](std::string& b) { SetInt(b, kFlightOffset + 28, -1); }, "-1 turns"},

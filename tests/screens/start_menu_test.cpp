@@ -241,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(Buttons, StartMenuSceneButtons,
 TEST_F(StartMenuTest, ContinueLoadsTheChosenGame)
 {
     Load(FullScript());
-    for (BoardCell& cell : board.cells) cell.color = 0;
-    board.cells[42].color = 6;
+    for (PositionCell& cell : board.position.cells) cell.color = 0;
+    board.position.cells[42].color = 6;
     SetBoardScore(1234);
     clockMinutes = 7;
     const std::string path = dir + "/continued.tvr";

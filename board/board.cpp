@@ -8,10 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/game_phase.h"
-#include "board/rules.h"
 #include "toolkit/animation.h"
 #include "toolkit/app.h"
+#include "toolkit/layout_script.h"
 #include "toolkit/rect.h"
 #include "toolkit/resource_manager.h"
 
@@ -55,27 +54,23 @@ int BoardSeed()
 
 }  // namespace
 
-bool FlightInProgress() { return board.movingBall.animation != nullptr || !board.waypoints.empty(); }
+bool FlightInProgress() { return board.position.inFlight; }
 
 float CellCenterX(int32_t column) { return kCellOriginX + kCellWidth * column; }
 float CellCenterY(int32_t row) { return kCellOriginY + kCellHeight * row; }
 
-namespace {
-// Truncates toward zero; points far off the board map to a cell far outside.
-int32_t TruncateOffset(float d)
-{
-    if (!(d > -1.0e6f && d < 1.0e6f)) return d > 0 ? 1000000 : -1000000;
-    return static_cast<int32_t>(d);
-}
-}  // namespace
-
 // A loaded game's cells keep the positions stored in the file, which need
 // not be centres: those far off the board stay far outside it.
-int32_t CenterToColumn(float x) { return TruncateOffset(x - kCellOriginX) / 45; }
-int32_t CenterToRow(float y) { return TruncateOffset(y - kCellOriginY) / 44; }
+// Offsets are truncated toward zero, so points far off the board map to a
+// cell far outside it.
+int32_t CenterToColumn(float x) { return WholeScreenNumber(x - kCellOriginX) / int32_t(kCellWidth); }
+int32_t CenterToRow(float y) { return WholeScreenNumber(y - kCellOriginY) / int32_t(kCellHeight); }
 
-int32_t PointToColumn(float mx) { return TruncateOffset(mx - 55.0f) / 45; }
-int32_t PointToRow(float my) { return TruncateOffset(my - 73.0f) / 44; }
+int32_t PointToColumn(float mx)
+{
+    return WholeScreenNumber(mx - (kCellOriginX - kCellWidth / 2)) / int32_t(kCellWidth);
+}
+int32_t PointToRow(float my) { return WholeScreenNumber(my - (kCellOriginY - kCellHeight / 2)) / int32_t(kCellHeight); }
 
 void LoadBallAnimations()
 {
@@ -114,43 +109,56 @@ void SetBallAnimation(int32_t color, BallState state, Animation* animation)
 
 bool showNextBalls = false;
 
-namespace {
-int32_t PlaceBallAt(std::vector<int32_t>& freeCells, int k, int32_t color);
-}  // namespace
-
-int32_t PlaceRandomBall(std::vector<int32_t>& freeCells)
-{
-    const int k = hge->Random_Int(0, static_cast<int>(freeCells.size()) - 1);
-    const int32_t color = hge->Random_Int(1, kBallColors);
-    return PlaceBallAt(freeCells, k, color);
-}
-
-int32_t PlaceBall(std::vector<int32_t>& freeCells, int32_t color)
-{
-    const int k = hge->Random_Int(0, static_cast<int>(freeCells.size()) - 1);
-    return PlaceBallAt(freeCells, k, color);
-}
-
 void DrawNextColors()
 {
-    if (!showNextBalls || board.nextCount > 0) return;
-    for (int32_t& color : board.nextColors) color = hge->Random_Int(1, kBallColors);
-    board.nextCount = 3;
+    DrawNextColors(board.position, showNextBalls);
+    SyncBoardView();
 }
 
-namespace {
-int32_t PlaceBallAt(std::vector<int32_t>& freeCells, int k, int32_t color)
+void ForgetNextColors()
 {
-    const int32_t index = freeCells[k];
-    BoardCell& cell = board.cells[index];
-    cell.color = color;
-    cell.state = BallState::Normal;
-    cell.animation = BallAnimation(color, BallState::Normal);
-    freeCells.erase(freeCells.begin() + k);
-    NoteBallPlaced(index);
-    return index;
+    board.position.nextCount = 0;
+    SyncBoardView();
 }
-}  // namespace
+
+void SetBoardScore(int32_t score)
+{
+    board.position.score = score;
+    SyncBoardView();
+}
+
+void SyncBoardView()
+{
+    const Position& p = board.position;
+    board.score = p.score;
+    for (int i = 0; i < kNewBallsPerTurn; ++i) board.nextColors[i] = p.nextColors[i];
+    board.nextCount = p.nextCount;
+    const std::size_t count = std::min(board.cells.size(), p.cells.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        BoardCell& cell = board.cells[i];
+        cell.color = p.cells[i].color;
+        cell.state = p.cells[i].state;
+        cell.animation = BallAnimation(cell.color, cell.state);
+    }
+    const bool selected = p.selected >= 0 && static_cast<std::size_t>(p.selected) < count;
+    board.selectedCell = selected ? &board.cells[p.selected] : nullptr;
+    if (p.inFlight) {
+        board.movingBall.color = p.flight.color;
+        board.movingBall.state = p.flight.state;
+    }
+}
+
+void SyncBoardView(const TurnReport& report)
+{
+    SyncBoardView();
+    // The pictures are shared: restarting one restarts it for every ball
+    // drawn with it, as restarting it for each of them would.
+    if (report.selected >= 0 && board.selectedCell && board.selectedCell->animation)
+        board.selectedCell->animation->play();
+    for (int32_t i = 0; i < report.lineCount; ++i) {
+        if (Animation* vanishing = BallAnimation(report.lines[i].color, BallState::Remove)) vanishing->play();
+    }
+}
 
 void AllocateBoard(int32_t columns, int32_t rows)
 {
@@ -158,7 +166,12 @@ void AllocateBoard(int32_t columns, int32_t rows)
     if (rows < 0) rows = 0;
     const int32_t count = columns * rows;
 
+    ClearPosition(board.position, columns, rows);
     board.cells = std::vector<BoardCell>(count);
+    for (int32_t i = 0; i < count; ++i) {
+        board.cells[i].x = CellCenterX(i % columns);
+        board.cells[i].y = CellCenterY(i / columns);
+    }
     board.pathFinder.SetCells(board.cells.data());
     board.pathFinder.SetSize(columns, rows);
 
@@ -170,30 +183,16 @@ void AllocateBoard(int32_t columns, int32_t rows)
     board.selectedCell = nullptr;
     refillPending = false;
     board.nextCount = 0;
+    board.score = board.position.score;
     ClearFeedback();
 }
 
 void CreateBoard(int32_t columns, int32_t rows)
 {
     AllocateBoard(columns, rows);
-    columns = board.columns;
-    rows = board.rows;
-    const int32_t count = columns * rows;
-
-    std::vector<int32_t> freeCells;
-    freeCells.reserve(count);
-    for (int32_t r = 0; r < rows; ++r) {
-        for (int32_t c = 0; c < columns; ++c) {
-            BoardCell& cell = board.cells[r * columns + c];
-            cell.x = CellCenterX(c);
-            cell.y = CellCenterY(r);
-            freeCells.push_back(r * columns + c);
-        }
-    }
-
-    hge->Random_Seed(BoardSeed());
-    for (int i = 0; i < 3 && !freeCells.empty(); ++i) PlaceRandomBall(freeCells);
-    DrawNextColors();
+    const TurnReport placed = NewBoard(board.position, board.columns, board.rows, BoardSeed(), showNextBalls);
+    SyncBoardView();
+    NoteTurn(placed);
 }
 
 namespace {
@@ -217,6 +216,7 @@ void UpdateBallAnimations(float dt)
     for (BoardCell& cell : board.cells) {
         if (!cell.animation) continue;
         if (cell.state == BallState::Remove && !cell.animation->isPlaying()) {
+            FinishRemoval(board.position, static_cast<int32_t>(&cell - board.cells.data()));
             cell.color = 0;
             cell.animation = nullptr;
             removalFinished = true;
@@ -225,7 +225,7 @@ void UpdateBallAnimations(float dt)
 
     // A landing whose lines took every ball leaves nothing to move: the
     // board is to be refilled as after a move that cleared nothing.
-    if (removalFinished && IsBoardEmpty()) refillPending = true;
+    if (removalFinished && IsBoardEmpty(board.position)) refillPending = true;
 }
 
 bool TakePendingRefill()
@@ -268,6 +268,7 @@ void UpdateHover(float mx, float my)
         } else {
             continue;
         }
+        board.position.cells[&cell - board.cells.data()].state = cell.state;
         cell.animation = BallAnimation(cell.color, cell.state);
         if (cell.animation) cell.animation->play();
     }

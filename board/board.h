@@ -1,29 +1,24 @@
-// The board: its cells and balls, their shared pictures and the per-frame
-// care of those pictures (animation, finished removals, drawing, hover).
+// The board as the player sees it: the cells and balls of the game's
+// position (position.h) with their screen places and shared pictures, the
+// ball in flight in pixels, and the per-frame care of those pictures
+// (animation, finished removals, drawing, hover). Everything here but the
+// pixels and pictures is derived from board.position.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "board/find_path.h"
+#include "board/position.h"
 
 class Animation;
 class ResourceManager;
-
-// What a ball is doing; picks its animation family.
-enum class BallState : int32_t {
-    Normal = 0,  // resting
-    Hit = 1,     // under the mouse
-    Remove = 2,  // part of a completed line, vanishing
-    Select = 3,  // the player's selected ball
-};
 
 // Cell geometry: centres 45 pixels apart horizontally, 44 vertically.
 constexpr float kCellOriginX = 77.5f;  // centre of column 0
 constexpr float kCellOriginY = 95.0f;  // centre of row 0
 constexpr float kCellWidth = 45.0f;
 constexpr float kCellHeight = 44.0f;
-constexpr int kBallColors = 7;
 
 struct BoardCell {
     float x = 0;  // screen centre
@@ -59,6 +54,8 @@ struct Board {
     // preview on; nextCount is 0 while none are drawn.
     int32_t nextColors[3] = {0, 0, 0};
     int32_t nextCount = 0;
+    // The game itself; the fields above follow it (SyncBoardView).
+    Position position;
 };
 
 // The settings panel's "show next balls" switch; off by default. Off, the
@@ -88,7 +85,7 @@ Animation* BallAnimation(int32_t color, BallState state);
 // own pictures).
 void SetBallAnimation(int32_t color, BallState state, Animation* animation);
 
-// Fresh storage for a board of this size, every cell empty at (0, 0). The
+// Fresh storage for a board of this size, every cell empty at its centre. The
 // path search is bound to the new cells; the selection, the ball in flight
 // and a refill still waiting go with the old ones. Leaves score, clock and
 // phase alone.
@@ -100,14 +97,19 @@ void AllocateBoard(int32_t columns, int32_t rows);
 // game that follows repeats for the same input. Leaves score, clock and
 // phase alone.
 void CreateBoard(int32_t columns, int32_t rows);
-// Gives a random free cell (drawn from freeCells, which must not be empty) a
-// ball of a random colour, index drawn before colour; removes the cell from
-// the list and returns its index.
-int32_t PlaceRandomBall(std::vector<int32_t>& freeCells);
-// The same with the colour already known: only the cell is drawn.
-int32_t PlaceBall(std::vector<int32_t>& freeCells, int32_t color);
 // With the switch on and no colours waiting, draws the next three.
 void DrawNextColors();
+// Drops the colours drawn ahead (the preview switched off).
+void ForgetNextColors();
+// The game's score, as a new game starts it.
+void SetBoardScore(int32_t score);
+
+// Brings the cells, selection, ball in flight, score and next colours in
+// line with board.position, each cell's picture taken anew for its colour
+// and state (none restarted). Then restarts the pictures the report asks
+// for: the newly selected ball's, and the vanishing look of each line.
+void SyncBoardView();
+void SyncBoardView(const TurnReport& report);
 
 // Advances the balls' animations and empties cells whose removal finished.
 // When the last vanishing ball leaves an otherwise empty board, a refill is

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/position.h"
 #include "engine/hge.h"
 #include "toolkit/animation.h"
 #include "toolkit/app.h"
@@ -176,3 +177,15 @@ std::vector<std::pair<int32_t, int32_t>> Crosses()
     return out;
 }
 }  // namespace feedbacktest
+
+void NoteTurn(const TurnReport& report)
+{
+    for (int32_t i = 0; i < report.placedCount; ++i) NoteBallPlaced(report.placed[i]);
+    for (int32_t i = 0; i < report.lineCount; ++i) {
+        const TurnReport::Line& line = report.lines[i];
+        NoteLineCleared(kCellOriginX + kCellWidth * line.middleColumn, kCellOriginY + kCellHeight * line.middleRow,
+                        line.points);
+    }
+    if (report.unreachable >= 0 && board.columns > 0)
+        NoteUnreachable(report.unreachable % board.columns, report.unreachable / board.columns);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 class Animation;
+struct TurnReport;
 
 // The popup's digits: frames 0..9, then "+" as frame 10. Copied; null draws
 // no points.
@@ -19,6 +20,8 @@ void NoteLineCleared(float x, float y, int32_t points);
 void NoteBallPlaced(int32_t index);
 // A click on a free cell that the selected ball cannot reach.
 void NoteUnreachable(int32_t column, int32_t row);
+// All of these that a turn of the rules reported.
+void NoteTurn(const TurnReport& report);
 
 void UpdateFeedback(float dt);
 // The size, 0..1, at which the ball in this cell is drawn: below 1 while it

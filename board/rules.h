@@ -1,36 +1,19 @@
-// The rules of a turn: selecting, moving, landing, clearing lines, scoring
-// and placing new balls. They change the board and say what happened; the
-// game screen turns that into sounds and the game-over panel.
+// The rules of a turn on the board the player sees: the clicks, the flight
+// in pixels, landing, lines and new balls. Each plays the rule on the game's
+// position (position.h), brings the board's view in line and says what
+// happened; the game screen turns that into sounds, the board's feedback,
+// the phase of the game and the game-over panel.
 #pragma once
 
 #include <cstdint>
 
-// A sound the rules ask for.
-enum class RuleSound : uint8_t { Select, Move, CannotMove, Remove };
-
-// What one call of the rules did.
-struct TurnReport {
-    // Enough for the longest call: a landing that makes no line, then three
-    // new balls that each complete one.
-    static constexpr int kMaxSounds = 8;
-    RuleSound sounds[kMaxSounds] = {};
-    int32_t soundCount = 0;
-    bool gameOver = false;     // the last free cells filled without a line
-    int32_t ballsRemoved = 0;  // balls set vanishing, once each per line
-    int32_t points = 0;
-
-    void addSound(RuleSound sound)
-    {
-        if (soundCount < kMaxSounds) sounds[soundCount++] = sound;
-    }
-    // This report followed by another.
-    TurnReport& operator+=(const TurnReport& later);
-};
+#include "board/position.h"
 
 // Left-button press on the board in the idle phase: selects a ball, or sends
 // the selected ball to the clicked empty cell when a free path joins them.
 TurnReport BoardClick(float mx, float my);
-// Turns the path just found into the flight of the selected ball.
+// Turns the position's new flight into the ball in flight: its picture, its
+// place and speed, and the turns it makes in pixels.
 void StartMove();
 // Advances the ball in flight; lands it at the end of its path.
 TurnReport MoveStep(float dt);

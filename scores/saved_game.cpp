@@ -49,33 +49,36 @@ void PutFloat(std::string& out, float value)
     PutInt(out, static_cast<int32_t>(bits));
 }
 
+// The file's layout of the game: cells as their centres in pixels, the ball
+// in flight where the board shows it, its turns still to come as centres.
 std::string GameBytes()
 {
+    const Position& p = board.position;
     std::string out;
     out.reserve(kLargestGame);
-    PutInt(out, board.score);
-    PutInt(out, board.columns);
-    PutInt(out, board.rows);
-    for (const BoardCell& cell : board.cells) {
-        PutFloat(out, cell.x);
-        PutFloat(out, cell.y);
-        PutInt(out, static_cast<int32_t>(cell.state));
-        PutInt(out, cell.color);
+    PutInt(out, p.score);
+    PutInt(out, p.columns);
+    PutInt(out, p.rows);
+    for (int32_t i = 0; i < p.CellCount(); ++i) {
+        PutFloat(out, CellCenterX(i % p.columns));
+        PutFloat(out, CellCenterY(i / p.columns));
+        PutInt(out, static_cast<int32_t>(p.cells[i].state));
+        PutInt(out, p.cells[i].color);
     }
     // A flight whose ball has no picture is still a flight: it is saved too.
-    if (FlightInProgress()) {
-        const BoardCell& ball = board.movingBall;
+    if (p.inFlight) {
+        const Flight& flight = p.flight;
         PutInt(out, 1);
-        PutFloat(out, ball.x);
-        PutFloat(out, ball.y);
-        PutInt(out, ball.color);
-        PutInt(out, static_cast<int32_t>(ball.state));
+        PutFloat(out, board.movingBall.x);
+        PutFloat(out, board.movingBall.y);
+        PutInt(out, flight.color);
+        PutInt(out, static_cast<int32_t>(flight.state));
         PutFloat(out, board.moveVelocityX);
         PutFloat(out, board.moveVelocityY);
-        PutInt(out, static_cast<int32_t>(board.waypoints.size()));
-        for (const Waypoint& w : board.waypoints) {
-            PutFloat(out, w.x);
-            PutFloat(out, w.y);
+        PutInt(out, static_cast<int32_t>(flight.turns.size()) - flight.reached);
+        for (std::size_t k = flight.reached; k < flight.turns.size(); ++k) {
+            PutFloat(out, CellCenterX(flight.turns[k] % p.columns));
+            PutFloat(out, CellCenterY(flight.turns[k] / p.columns));
         }
     } else {
         PutInt(out, 0);
@@ -90,11 +93,13 @@ std::string GameBytes()
 
 struct SavedGame {
     int32_t score = 0;
-    std::vector<BoardCell> cells;
+    std::vector<PositionCell> cells;
     bool inFlight = false;
-    BoardCell ball;
+    float ballX = 0, ballY = 0;
+    int32_t ballColor = 0;
+    BallState ballState = BallState::Normal;
     float velocityX = 0, velocityY = 0;
-    std::vector<Waypoint> waypoints;
+    std::vector<int32_t> turns;  // cell indices
     int32_t seconds = 0, minutes = 0, hours = 0;
 };
 
@@ -130,12 +135,14 @@ private:
 
 std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
 
-bool OnCellCentre(float x, float y)
+// The cell whose centre (x, y) is, or -1.
+int32_t CellAtCentre(float x, float y)
 {
     const int32_t column = CenterToColumn(x);
     const int32_t row = CenterToRow(y);
-    return column >= 0 && column < kColumns && row >= 0 && row < kRows && x == CellCenterX(column) &&
-           y == CellCenterY(row);
+    const bool centre = column >= 0 && column < kColumns && row >= 0 && row < kRows && x == CellCenterX(column) &&
+                        y == CellCenterY(row);
+    return centre ? row * kColumns + column : -1;
 }
 
 bool IsState(int32_t state) { return state >= 0 && state <= static_cast<int32_t>(BallState::Select); }
@@ -194,15 +201,20 @@ bool ReadSavedGame(const std::string& bytes, SavedGame& game, std::string& why)
     in.Int();
     game.cells.resize(kColumns * kRows);
     for (int32_t i = 0; i < kColumns * kRows; ++i) {
-        BoardCell& cell = game.cells[i];
-        cell.x = in.Float();
-        cell.y = in.Float();
+        PositionCell& cell = game.cells[i];
+        const float x = in.Float();
+        const float y = in.Float();
         const int32_t state = in.Int();
         cell.color = in.Int();
         const std::string where =
             "The cell in column " + std::to_string(i % kColumns) + ", row " + std::to_string(i / kColumns);
-        if (!std::isfinite(cell.x) || !std::isfinite(cell.y)) {
+        if (!std::isfinite(x) || !std::isfinite(y)) {
             why = where + " has a position that is not a number.";
+            return false;
+        }
+        // The game keeps each cell at its centre and writes it so.
+        if (CellAtCentre(x, y) != i) {
+            why = where + " is placed away from that cell's middle.";
             return false;
         }
         if (!IsState(state)) {
@@ -219,34 +231,33 @@ bool ReadSavedGame(const std::string& bytes, SavedGame& game, std::string& why)
     // Any value but 1 is no flight.
     game.inFlight = in.Int() == 1;
     if (game.inFlight) {
-        BoardCell& ball = game.ball;
-        ball.x = in.Float();
-        ball.y = in.Float();
-        ball.color = in.Int();
+        game.ballX = in.Float();
+        game.ballY = in.Float();
+        game.ballColor = in.Int();
         const int32_t state = in.Int();
         game.velocityX = in.Float();
         game.velocityY = in.Float();
         const int32_t count = in.Int();
-        if (!std::isfinite(ball.x) || !std::isfinite(ball.y) || !std::isfinite(game.velocityX) ||
+        if (!std::isfinite(game.ballX) || !std::isfinite(game.ballY) || !std::isfinite(game.velocityX) ||
             !std::isfinite(game.velocityY)) {
             why = "Its ball in flight has a position or a speed that is not a number.";
             return false;
         }
-        if (ball.color < 1 || ball.color > kBallColors) {
-            why = "Its ball in flight has colour " + std::to_string(ball.color) + "; balls come in colours 1 to 7.";
+        if (game.ballColor < 1 || game.ballColor > kBallColors) {
+            why = "Its ball in flight has colour " + std::to_string(game.ballColor) + "; balls come in colours 1 to 7.";
             return false;
         }
         if (!IsState(state)) {
             why = "Its ball in flight is in state " + std::to_string(state) + ", which no ball can be in.";
             return false;
         }
-        ball.state = static_cast<BallState>(state);
-        game.waypoints.resize(count);
+        game.ballState = static_cast<BallState>(state);
+        game.turns.resize(count);
         for (int32_t k = 0; k < count; ++k) {
-            Waypoint& w = game.waypoints[k];
-            w.x = in.Float();
-            w.y = in.Float();
-            if (!OnCellCentre(w.x, w.y)) {
+            const float x = in.Float();
+            const float y = in.Float();
+            game.turns[k] = CellAtCentre(x, y);
+            if (game.turns[k] < 0) {
                 why = "Its ball in flight turns at a point (number " + std::to_string(k + 1) +
                       ") that is not the middle of a cell.";
                 return false;
@@ -266,38 +277,42 @@ bool ReadSavedGame(const std::string& bytes, SavedGame& game, std::string& why)
     return true;
 }
 
-// Makes a checked game the game in progress.
+// Makes a checked game the game in progress. The generator goes on as it
+// was: the file keeps none.
 void StartSavedGame(const SavedGame& game)
 {
     // A game picked up again starts with the keys on the board.
     HideInGameMenuFocus();
     AllocateBoard(kColumns, kRows);
-    board.score = game.score;
-    for (size_t i = 0; i < game.cells.size(); ++i) {
-        BoardCell& cell = board.cells[i];
-        const BoardCell& saved = game.cells[i];
-        cell.x = saved.x;
-        cell.y = saved.y;
-        cell.state = saved.state;
-        cell.color = saved.color;
-        cell.animation = BallAnimation(cell.color, cell.state);
-        // A ball caught vanishing vanishes again; its cell then empties.
-        if (cell.animation && cell.state == BallState::Remove) cell.animation->play();
-        // The file has no selection of its own: the selected ball is the
-        // one in state Select.
-        if (!board.selectedCell && cell.state == BallState::Select && cell.color != 0) board.selectedCell = &cell;
+    Position& p = board.position;
+    p.score = game.score;
+    p.cells = game.cells;
+    // The file has no selection of its own: the selected ball is the first
+    // one in state Select.
+    for (int32_t i = 0; i < p.CellCount() && p.selected < 0; ++i)
+        if (p.cells[i].state == BallState::Select && p.cells[i].color != 0) p.selected = i;
+    p.inFlight = game.inFlight;
+    if (game.inFlight) {
+        p.flight.color = game.ballColor;
+        p.flight.state = game.ballState;
+        p.flight.turns = game.turns;
+        p.flight.reached = 0;
+        p.flight.from = -1;
     }
+    SyncBoardView();
+    // A ball caught vanishing vanishes again; its cell then empties.
+    for (BoardCell& cell : board.cells)
+        if (cell.animation && cell.state == BallState::Remove) cell.animation->play();
 
     if (game.inFlight) {
         BoardCell& ball = board.movingBall;
-        ball.x = game.ball.x;
-        ball.y = game.ball.y;
-        ball.color = game.ball.color;
-        ball.state = game.ball.state;
+        ball.x = game.ballX;
+        ball.y = game.ballY;
         ball.animation = BallAnimation(ball.color, ball.state);
         board.moveVelocityX = game.velocityX;
         board.moveVelocityY = game.velocityY;
-        board.waypoints = game.waypoints;
+        for (int32_t turn : game.turns)
+            board.waypoints.push_back({CellCenterX(turn % kColumns), CellCenterY(turn / kColumns)});
     }
     Navigate(game.inFlight ? Outcome::SavedFlightLoaded : Outcome::SavedGameLoaded);
     clockSeconds = static_cast<float>(game.seconds);

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/user_files.h"
+#include "platform/white_space.h"
 #include "toolkit/app.h"
 
 namespace {
@@ -122,12 +123,6 @@ private:
     size_t at_ = 0;
 };
 
-bool IsWideBlank(char16_t c)
-{
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-           c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 // Blanks in a name would split it into two words in the file: each white
 // space character becomes "_".
 void ReplaceBlanksInPlayerName()
@@ -145,7 +140,7 @@ void ReplaceBlanksInPlayerName()
     }
     bool found = false;
     for (char16_t& c : wide)
-        if (IsWideBlank(c)) {
+        if (IsWhiteSpace(c)) {
             c = u'_';
             found = true;
         }

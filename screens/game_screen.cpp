@@ -17,6 +17,7 @@
 #include "screens/help_screen.h"
 #include "screens/in_game_menu.h"
 #include "screens/layout_script.h"
+#include "screens/navigator.h"
 #include "screens/settings_screen.h"
 #include "toolkit/animation.h"
 #include "toolkit/app.h"
@@ -142,8 +143,14 @@ Sound& SoundOf(RuleSound sound)
 
 void ApplyTurnReport(const TurnReport& report)
 {
+    NoteTurn(report);
     for (int32_t i = 0; i < report.soundCount; ++i) SoundBank::play(SoundOf(report.sounds[i]), false);
-    if (report.gameOver) EnterGameOver();
+    if (report.flightStarted) Navigate(Outcome::FlightStarted);
+    if (report.gameOver) {
+        Navigate(Outcome::GameLost);
+    } else if (report.turnEnded) {
+        Navigate(Outcome::FlightLanded);
+    }
 }
 
 TurnReport UpdateBoard(float dt)

@@ -18,8 +18,9 @@ void LoadGameBackground(const char* resourceScriptPath, const char* layoutScript
 
 // The sound bank's sound for what the rules ask to be heard.
 Sound& SoundOf(RuleSound sound);
-// Plays the report's sounds in order and opens the game-over panel when the
-// game ended.
+// Shows what the rules reported on the board (points, new balls, an
+// unreachable cell), plays its sounds in order and moves the game on: a
+// flight begun, a turn ended, or the game over with its panel.
 void ApplyTurnReport(const TurnReport& report);
 
 // The board's part of a frame: the balls' animations, then the refill of an

@@ -49,7 +49,7 @@ void ToggleNextBalls()
     if (showNextBalls)
         DrawNextColors();
     else
-        board.nextCount = 0;
+        ForgetNextColors();
 }
 
 void Init(float min, float max)

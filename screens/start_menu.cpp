@@ -140,7 +140,7 @@ void StartNewGame()
     CreateBoard(board.columns, board.rows);
     // A new game starts from nothing; the last game's points must not carry
     // over into its display or its high-score entry.
-    board.score = 0;
+    SetBoardScore(0);
 }
 
 void UpdateStartMenu()

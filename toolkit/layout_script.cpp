@@ -89,7 +89,6 @@ int32_t LayoutFontSize(lua_State* L, const char* key)
 
 const char* LayoutString(lua_State* L, const char* key) { return ScriptGlobalText(L, key); }
 
-
 int WholeScreenNumber(double value)
 {
     if (std::isnan(value)) return 0;

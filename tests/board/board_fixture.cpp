@@ -31,7 +31,7 @@ void BoardFixture::SetUp()
     // The new board's three random balls grow in: their cells would draw
     // the test's own balls growing too.
     ClearFeedback();
-    board.score = 0;
+    SetBoardScore(0);
 }
 
 void BoardFixture::TearDown()
@@ -54,24 +54,43 @@ Animation* BoardFixture::Anim(int color, BallState state) const { return BallAni
 
 void BoardFixture::ClearBoard()
 {
-    for (BoardCell& cell : board.cells) {
-        cell.color = 0;
-        cell.state = BallState::Normal;
-        cell.animation = nullptr;
-    }
-    board.selectedCell = nullptr;
+    Position& p = board.position;
+    for (PositionCell& cell : p.cells) cell = PositionCell{};
+    p.selected = -1;
+    p.inFlight = false;
+    p.flight = Flight{};
     board.waypoints.clear();
     board.movingBall.animation = nullptr;
+    SyncBoardView();
 }
 
 BoardCell& BoardFixture::Put(int column, int row, int color, BallState state)
 {
-    BoardCell& cell = At(column, row);
-    cell.color = color;
-    cell.state = state;
-    cell.animation = BallAnimation(color, state);
-    if (state == BallState::Select) board.selectedCell = &cell;
-    return cell;
+    Position& p = board.position;
+    p.At(column, row) = PositionCell{color, state};
+    if (state == BallState::Select) p.selected = p.Index(column, row);
+    SyncBoardView();
+    return At(column, row);
+}
+
+void BoardFixture::Take(int column, int row)
+{
+    FinishRemoval(board.position, board.position.Index(column, row));
+    SyncBoardView();
+}
+
+void BoardFixture::Fly(float x, float y, int color, const std::vector<Waypoint>& turns)
+{
+    Position& p = board.position;
+    p.inFlight = true;
+    p.flight = Flight{};
+    p.flight.color = color;
+    for (const Waypoint& w : turns) p.flight.turns.push_back(p.Index(CenterToColumn(w.x), CenterToRow(w.y)));
+    board.waypoints = turns;
+    board.movingBall.x = x;
+    board.movingBall.y = y;
+    board.movingBall.animation = Anim(color, BallState::Normal);
+    SyncBoardView();
 }
 
 void BoardFixture::FillWithoutLines()
@@ -97,9 +116,23 @@ bool BoardFixture::AnyVanishing() const
     return false;
 }
 
-TurnReport BoardFixture::Hear(const TurnReport& report)
+TurnReport BoardFixture::Heard(const TurnReport& report)
 {
     for (int32_t i = 0; i < report.soundCount; ++i) sounds.push_back(&SoundOf(report.sounds[i]));
+    return report;
+}
+
+TurnReport BoardFixture::Hear(const TurnReport& report)
+{
+    Heard(report);
+    // What the game screen does with it, but for the game-over panel.
+    NoteTurn(report);
+    if (report.flightStarted) gamePhase = GamePhase::Moving;
+    if (report.gameOver) {
+        gamePhase = GamePhase::GameOver;
+    } else if (report.turnEnded) {
+        gamePhase = GamePhase::Idle;
+    }
     return report;
 }
 

@@ -26,7 +26,7 @@ std::vector<std::pair<int, int>> Snapshot()
 
 TEST_F(BoardTest, NewBoardHasThreeRestingBallsAndNothingElse)
 {
-    board.score = 120;
+    SetBoardScore(120);
     gamePhase = GamePhase::GameOver;
     Put(2, 2, 4, BallState::Select);
     CreateBoard(10, 10);
@@ -101,10 +101,10 @@ TEST_F(BoardTest, SeedFromEnvironmentRepeatsTheBoard)
     setenv("TAVORINE_SEED", "4711", 1);
     CreateBoard(10, 10);
     const auto first = Snapshot();
-    const int nextDraw = hge->Random_Int(0, 1 << 30);
+    const int nextDraw = board.position.random.Int(0, 1 << 30);
     CreateBoard(10, 10);
     EXPECT_EQ(Snapshot(), first);
-    EXPECT_EQ(hge->Random_Int(0, 1 << 30), nextDraw) << "the game after creation repeats too";
+    EXPECT_EQ(board.position.random.Int(0, 1 << 30), nextDraw) << "the game after creation repeats too";
 
     setenv("TAVORINE_SEED", "4712", 1);
     CreateBoard(10, 10);
@@ -119,16 +119,16 @@ TEST_F(BoardTest, SeededBoardDrawsCellThenColourOverRowOrder)
     setenv("TAVORINE_SEED", "321", 1);
     std::vector<int> freeCells;
     for (int i = 0; i < 100; ++i) freeCells.push_back(i);
-    hge->Random_Seed(321);
+    board.position.random.Seed(321);
     std::vector<std::pair<int, int>> expected;  // index, colour
     for (int i = 0; i < 3; ++i) {
-        const int k = hge->Random_Int(0, static_cast<int>(freeCells.size()) - 1);
-        const int color = hge->Random_Int(1, 7);
+        const int k = board.position.random.Int(0, static_cast<int>(freeCells.size()) - 1);
+        const int color = board.position.random.Int(1, 7);
         expected.emplace_back(freeCells[k], color);
         freeCells.erase(freeCells.begin() + k);
     }
 
-    hge->Random_Seed(1);  // whatever came before does not matter
+    board.position.random.Seed(1);  // whatever came before does not matter
     CreateBoard(10, 10);
     for (const auto& [index, color] : expected) EXPECT_EQ(board.cells[index].color, color) << "cell " << index;
     EXPECT_EQ(BallCount(), 3);

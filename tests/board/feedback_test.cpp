@@ -57,11 +57,14 @@ TEST_F(FeedbackTest, NoLineNoPopup)
 
 TEST_F(FeedbackTest, NewBallsGrowFromNothingToFullSize)
 {
-    std::vector<int32_t> free = {12, 57};
-    const int32_t index = PlaceRandomBall(free);
-    const int32_t other = index == 12 ? 57 : 12;
+    FillWithoutLines();
+    board.position.cells[12].color = 0;
+    SyncBoardView();
+    const TurnReport placed = Hear(SpawnBalls());
+    ASSERT_EQ(placed.placedCount, 1);
+    const int32_t index = placed.placed[0];
     EXPECT_FLOAT_EQ(BallGrowth(index), 0.0f) << "not drawn in its first frame";
-    EXPECT_FLOAT_EQ(BallGrowth(other), 1.0f) << "only the new ball grows";
+    EXPECT_FLOAT_EQ(BallGrowth(57), 1.0f) << "only the new ball grows";
 
     float last = 0.0f;
     bool grew = false;

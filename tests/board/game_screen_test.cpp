@@ -56,7 +56,7 @@ TEST_P(PhaseTest, DrawsInOrder)
     const PhaseCase& tc = GetParam();
     Put(1, 1, 2);
     Put(4, 6, 5);
-    board.score = 37;
+    SetBoardScore(37);
     // A ball in the air.
     board.movingBall.animation = flight;
     board.movingBall.x = 300;
@@ -89,7 +89,7 @@ TEST_P(PhaseTest, UpdatesClockHoverClicksAndAnimations)
 
     // The pointer rests on a ball: it lights up whatever is open on top.
     Mouse(target.x, target.y, false);
-    Hear(UpdateGameScreen(0.02f));
+    Heard(UpdateGameScreen(0.02f));
     EXPECT_EQ(target.state, BallState::Hit);
     if (tc.clockRuns) {
         EXPECT_FLOAT_EQ(clockMinutes, 6);
@@ -101,7 +101,7 @@ TEST_P(PhaseTest, UpdatesClockHoverClicksAndAnimations)
     EXPECT_FLOAT_EQ(clockHours, 1);
 
     // Removals finish in every phase.
-    for (int frame = 0; frame < 40; ++frame) Hear(UpdateGameScreen(0.02f));
+    for (int frame = 0; frame < 40; ++frame) Heard(UpdateGameScreen(0.02f));
     EXPECT_EQ(vanishing.color, 0);
     EXPECT_EQ(vanishing.animation, nullptr);
 
@@ -110,7 +110,7 @@ TEST_P(PhaseTest, UpdatesClockHoverClicksAndAnimations)
     helpReturnScene = currentScene;
     helpReturnPhase = GamePhase::Moving;
     Mouse(target.x, target.y, true);
-    Hear(UpdateGameScreen(0.02f));
+    Heard(UpdateGameScreen(0.02f));
     EXPECT_EQ(target.state, tc.boardClicks ? BallState::Select : BallState::Hit);
     EXPECT_EQ(board.selectedCell, tc.boardClicks ? &target : nullptr);
     EXPECT_EQ(Played(selectSound), tc.boardClicks ? 1 : 0);
@@ -144,14 +144,14 @@ TEST_F(GameScreenTest, ClicksDuringAFlightAreIgnoredAndTheBallLands)
     const float dt = 1.0f / 60.0f;
 
     Mouse(mover.x, mover.y, true);
-    Hear(UpdateGameScreen(dt));
+    Heard(UpdateGameScreen(dt));
     ASSERT_EQ(board.selectedCell, &mover);
     Mouse(mover.x, mover.y, false);
-    Hear(UpdateGameScreen(dt));
+    Heard(UpdateGameScreen(dt));
 
     // Send it along the top row to column 6.
     Mouse(At(6, 0).x, At(6, 0).y, true);
-    Hear(UpdateGameScreen(dt));
+    Heard(UpdateGameScreen(dt));
     ASSERT_EQ(gamePhase, GamePhase::Moving);
     ASSERT_EQ(Played(moveSound), 1);
     const float startSeconds = clockSeconds;
@@ -161,7 +161,7 @@ TEST_F(GameScreenTest, ClicksDuringAFlightAreIgnoredAndTheBallLands)
     for (; gamePhase == GamePhase::Moving && frames < 600; ++frames) {
         const BoardCell& spot = (frames / 2) % 2 ? other : At(8, 8);
         Mouse(spot.x, spot.y, frames % 2 == 1);
-        Hear(UpdateGameScreen(dt));
+        Heard(UpdateGameScreen(dt));
     }
     ASSERT_EQ(gamePhase, GamePhase::Idle) << "the ball never landed";
     EXPECT_GT(frames, 3) << "the flight was too short to try clicks";
@@ -178,9 +178,9 @@ TEST_F(GameScreenTest, ClicksDuringAFlightAreIgnoredAndTheBallLands)
 
     // Back in Idle the same press selects again.
     Mouse(other.x, other.y, false);
-    Hear(UpdateGameScreen(dt));
+    Heard(UpdateGameScreen(dt));
     Mouse(other.x, other.y, true);
-    Hear(UpdateGameScreen(dt));
+    Heard(UpdateGameScreen(dt));
     EXPECT_EQ(board.selectedCell, &other);
 }
 
@@ -200,7 +200,7 @@ TEST_P(ScoreLayout, ScoreDigitsStartAtTheScriptsPosition)
 {
     const LayoutCase& tc = GetParam();
     LoadBackground(BackgroundScript(), tc.script);
-    board.score = 1205;
+    SetBoardScore(1205);
     RenderScore();
 
     const auto digits = QuadsOf("score");
@@ -250,7 +250,7 @@ TEST_F(GameScreenTest, MissingPicturesAreLeftOut)
         {"no resource script", "", {"ball", "clock"}},
     };
     Put(3, 3, 1);
-    board.score = 8;
+    SetBoardScore(8);
     for (const auto& c : cases) {
         if (c.resources.empty()) {
             LoadGameBackground((dir + "/absent.pak").c_str(), (dir + "/absent.lua").c_str());

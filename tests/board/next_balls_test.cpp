@@ -31,19 +31,19 @@ protected:
 TEST_F(NextBallsTest, OffTheDrawsKeepTheirOrder)
 {
     ASSERT_FALSE(showNextBalls) << "off by default";
-    hge->Random_Seed(77);
+    board.position.random.Seed(77);
     Hear(SpawnBalls());
     const std::vector<int> spawned = Colors();
     EXPECT_EQ(board.nextCount, 0) << "nothing drawn ahead while off";
 
     // The same draws made by hand: for each ball its cell, then its colour.
     ClearBoard();
-    hge->Random_Seed(77);
+    board.position.random.Seed(77);
     std::vector<int32_t> free;
     for (int32_t i = 0; i < 100; ++i) free.push_back(i);
     for (int i = 0; i < 3; ++i) {
-        const int k = hge->Random_Int(0, static_cast<int>(free.size()) - 1);
-        At(free[k] % 10, free[k] / 10).color = hge->Random_Int(1, kBallColors);
+        const int k = board.position.random.Int(0, static_cast<int>(free.size()) - 1);
+        At(free[k] % 10, free[k] / 10).color = board.position.random.Int(1, kBallColors);
         free.erase(free.begin() + k);
     }
     EXPECT_EQ(Colors(), spawned);
@@ -52,7 +52,7 @@ TEST_F(NextBallsTest, OffTheDrawsKeepTheirOrder)
 TEST_F(NextBallsTest, OnTheShownColoursAreThoseThatArrive)
 {
     showNextBalls = true;
-    hge->Random_Seed(5);
+    board.position.random.Seed(5);
     DrawNextColors();
     ASSERT_EQ(board.nextCount, 3);
     const std::vector<int> shown(board.nextColors, board.nextColors + 3);

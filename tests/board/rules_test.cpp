@@ -207,7 +207,8 @@ TEST_F(RulesTest, UnreachableTargetKeepsTheSelection)
 
 TEST_F(RulesTest, BallWithoutPictureIsClickedAsEmpty)
 {
-    At(3, 3).color = 2;  // its picture is missing
+    SetBallAnimation(2, BallState::Normal, nullptr);  // its picture is missing
+    Put(3, 3, 2);
     Hear(BoardClick(CellCenterX(3), CellCenterY(3)));
     EXPECT_TRUE(sounds.empty()) << "nothing selected: nothing happens";
 
@@ -332,11 +333,7 @@ TEST_F(RulesTest, ArrivingExactlyOnTheCentreLands)
             SCOPED_TRACE(::testing::Message() << c.name << " extra " << extra);
             ClearBoard();
             const Waypoint w{CellCenterX(5), CellCenterY(5)};
-            board.waypoints = {w};
-            board.movingBall.x = w.x + c.dx * (1 + extra / 15.625f);
-            board.movingBall.y = w.y + c.dy * (1 + extra / 15.625f);
-            board.movingBall.color = 4;
-            board.movingBall.animation = Anim(4, BallState::Normal);
+            Fly(w.x + c.dx * (1 + extra / 15.625f), w.y + c.dy * (1 + extra / 15.625f), 4, {w});
             board.moveVelocityX = c.vx;
             board.moveVelocityY = c.vy;
             gamePhase = GamePhase::Moving;
@@ -443,10 +440,9 @@ TEST_F(RulesTest, NewBallsOnAFullingBoard)
         sounds.clear();
         FillWithoutLines();
         for (int i = 0; i < c.freeCells; ++i) {
-            BoardCell& cell = board.cells[(i * 37) % 100];
-            ASSERT_NE(cell.color, 0) << "pick distinct cells";
-            cell.color = 0;
-            cell.animation = nullptr;
+            const int index = (i * 37) % 100;
+            ASSERT_NE(board.cells[index].color, 0) << "pick distinct cells";
+            Take(index % 10, index / 10);
         }
         gamePhase = GamePhase::Moving;
 
@@ -477,8 +473,7 @@ TEST_F(RulesTest, NewBallThatCompletesALineScoresAndSavesTheGame)
     }
     Put(4, 9, 5);  // past the downward arm of colour 4
     BoardCell& free = At(4, 4);
-    free.color = 0;
-    free.animation = nullptr;
+    Take(4, 4);
     gamePhase = GamePhase::Moving;
 
     Hear(SpawnBalls());
@@ -506,16 +501,16 @@ TEST_F(RulesTest, NewBallsDrawCellThenColourOverTheFreeCellsInRowOrder)
         if (board.cells[i].color == 0) freeCells.push_back(i);
     }
     // What the engine's generator says, drawn as the rules must draw it.
-    hge->Random_Seed(99);
+    board.position.random.Seed(99);
     std::vector<std::pair<int, int>> expected;  // index, colour
     for (int i = 0; i < 3; ++i) {
-        const int k = hge->Random_Int(0, static_cast<int>(freeCells.size()) - 1);
-        const int color = hge->Random_Int(1, 7);
+        const int k = board.position.random.Int(0, static_cast<int>(freeCells.size()) - 1);
+        const int color = board.position.random.Int(1, 7);
         expected.emplace_back(freeCells[k], color);
         freeCells.erase(freeCells.begin() + k);
     }
 
-    hge->Random_Seed(99);
+    board.position.random.Seed(99);
     Hear(SpawnBalls());
     for (const auto& [index, color] : expected) {
         EXPECT_EQ(board.cells[index].color, color) << "cell " << index;
@@ -528,7 +523,7 @@ TEST_F(RulesTest, IsBoardEmpty)
     EXPECT_TRUE(IsBoardEmpty());
     Put(9, 9, 7, BallState::Remove);
     EXPECT_FALSE(IsBoardEmpty()) << "a vanishing ball is still there";
-    At(9, 9).color = 0;
+    Take(9, 9);
     EXPECT_TRUE(IsBoardEmpty());
 }
 

@@ -30,7 +30,9 @@
 #include "board/board_fixture.h"
 #include "board/clock.h"
 #include "board/game_phase.h"
+#include "board/position.h"
 #include "screens/game_screen.h"
+#include "toolkit/app.h"
 #include "toolkit/input_state.h"
 
 namespace {
@@ -113,6 +115,21 @@ int CellUnder(float x, float y)
     return row * kColumns + column;
 }
 
+// The same game, but for the highlight the mouse leaves on the screen's
+// balls.
+bool SameGame(const Position& alone, const Position& screen)
+{
+    if (alone.score != screen.score || alone.random != screen.random || alone.nextCount != screen.nextCount ||
+        alone.inFlight != screen.inFlight || alone.cells.size() != screen.cells.size())
+        return false;
+    auto rest = [](BallState s) { return s == BallState::Hit ? BallState::Normal : s; };
+    for (std::size_t i = 0; i < alone.cells.size(); ++i) {
+        if (alone.cells[i].color != screen.cells[i].color) return false;
+        if (rest(alone.cells[i].state) != rest(screen.cells[i].state)) return false;
+    }
+    return true;
+}
+
 struct Totals {
     long games = 0, turns = 0, frames = 0, lines = 0, gameOvers = 0;
     long long points = 0;
@@ -141,7 +158,7 @@ protected:
         const bool flyingBefore = InFlight();
         const int scoreBefore = board.score;
         const GamePhase phaseBefore = gamePhase;
-        Hear(UpdateGameScreen(kDt));
+        Heard(UpdateGameScreen(kDt));
         ++totals.frames;
         CheckFrame(before, flyingBefore, scoreBefore, phaseBefore);
     }
@@ -351,8 +368,10 @@ protected:
         gamePhase = GamePhase::Idle;
         std::memset(&inputState, 0, sizeof inputState);
         CreateBoard(kColumns, kRows);
-        board.score = 0;
+        SetBoardScore(0);
         ResetGameClock();
+        // The same game on a position alone, move for move.
+        Position shadow = board.position;
         std::mt19937 random(seed);
         for (int turn = 0; turn < 500 && gamePhase != GamePhase::GameOver; ++turn) {
             std::vector<int> balls;
@@ -390,6 +409,12 @@ protected:
             }
             Settle();
             if (HasFatalFailure()) return;
+            ::Click(shadow, ball % kColumns, ball / kColumns);
+            ::Click(shadow, target % kColumns, target / kColumns);
+            for (int step = 0; shadow.inFlight && step < kCells; ++step) AdvanceFlight(shadow, showNextBalls);
+            SettleRemovals(shadow, showNextBalls);
+            ASSERT_TRUE(SameGame(shadow, board.position))
+                << Where() << "the position alone played turn " << turn << " differently";
         }
         ASSERT_EQ(gamePhase, GamePhase::GameOver) << Where() << "the game did not end in 500 turns";
         ++totals.games;
@@ -419,6 +444,70 @@ TEST_F(RulesSoak, ThousandsOfSeededGamesKeepTheRules)
                 totals.turns, totals.frames, totals.lines, totals.points, seconds);
     RecordProperty("games", int(totals.games));
     RecordProperty("turns", int(totals.turns));
+}
+
+// The rules on positions alone, no engine and no screen: thousands of
+// seeded games of whole moves, each checked against what a move may do.
+TEST(PositionSoak, ThousandsOfGamesOnPositionsAlone)
+{
+    ASSERT_EQ(hge, nullptr) << "no engine for this one";
+    long games = 0, moves = 0, lines = 0;
+    for (int seed = 1; seed <= 2000; ++seed) {
+        const bool showNext = seed % 3 == 0;
+        Position p;
+        NewBoard(p, kColumns, kRows, seed, showNext);
+        std::mt19937 choose(static_cast<uint32_t>(seed));
+        bool over = false;
+        for (int turn = 0; turn < 1000 && !over; ++turn) {
+            std::vector<std::pair<int32_t, int32_t>> legal;
+            for (int32_t from = 0; from < p.CellCount(); ++from)
+                for (int32_t to : ReachableTargets(p, from)) legal.emplace_back(from, to);
+            ASSERT_FALSE(legal.empty()) << "seed " << seed << ": no move, yet the game is not over";
+            // Random moves alone seldom clear a line: tried on copies, a few
+            // are looked at for one that does.
+            auto [from, to] = legal[choose() % legal.size()];
+            for (int tries = 0; tries < 5; ++tries) {
+                const auto& m = legal[choose() % legal.size()];
+                Position trial = p;
+                if (PlayMove(trial, m.first, m.second, showNext).ballsRemoved > 0) {
+                    std::tie(from, to) = m;
+                    break;
+                }
+            }
+            const Position before = p;
+            int ballsBefore = 0, freeBefore = 0;
+            for (const PositionCell& c : p.cells) (c.color ? ballsBefore : freeBefore) += 1;
+            bool ok = false;
+            const TurnReport r = PlayMove(p, from, to, showNext, &ok);
+            ASSERT_TRUE(ok) << "seed " << seed;
+            ++moves;
+            ASSERT_EQ(p.score - before.score, r.points) << "seed " << seed;
+            int points = 0;
+            for (int32_t i = 0; i < r.lineCount; ++i) points += r.lines[i].points;
+            ASSERT_EQ(points, r.points) << "seed " << seed;
+            const bool landingLine = r.ballsRemoved > 0 && r.placedCount == 0;
+            // A landing that clears places nothing; otherwise min(3, free)
+            // new balls, and the game ends when they filled the board.
+            if (!landingLine) {
+                ASSERT_EQ(r.placedCount, std::min(3, freeBefore)) << "seed " << seed;
+            }
+            int ballsAfter = 0;
+            for (const PositionCell& c : p.cells) ballsAfter += c.color != 0;
+            ASSERT_EQ(ballsAfter, ballsBefore + r.placedCount) << "seed " << seed << ": balls stay until they vanish";
+            over = r.gameOver;
+            if (over) {
+                ASSERT_LE(freeBefore, 3) << "seed " << seed;
+                ASSERT_EQ(r.ballsRemoved, 0) << "seed " << seed;
+            }
+            lines += r.lineCount;
+            SettleRemovals(p, showNext);
+        }
+        ASSERT_TRUE(over) << "seed " << seed << " did not end";
+        ++games;
+    }
+    EXPECT_EQ(games, 2000);
+    EXPECT_GT(lines, games / 8) << "a soak that never cleared a line would not test the scoring";
+    std::printf("position soak: %ld games, %ld moves, %ld lines\n", games, moves, lines);
 }
 
 }  // namespace

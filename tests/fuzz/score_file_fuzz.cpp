@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!Valid(scoreTable)) std::abort();
     // A game's result recorded as the name-entry screen does it.
     std::strcpy(playerName, "fuzz");
-    board.score = 60;
+    SetBoardScore(60);
     std::string why;
     if (!WriteScoreFile(path, why)) std::abort();
     const ScoreTable written = scoreTable;

@@ -106,7 +106,7 @@ protected:
         Put(4, 4, 2);
         Put(9, 9, 7);
         Put(3, 7, 5, BallState::Select);
-        board.score = 321;
+        SetBoardScore(321);
         clockSeconds = 17.25f;
         clockMinutes = 42;
         clockHours = 1;
@@ -117,7 +117,7 @@ protected:
     // frames: a flight with turns still under way.
     void FlightUnderWay()
     {
-        BoardClick(CellCenterX(8), CellCenterY(1));
+        Hear(BoardClick(CellCenterX(8), CellCenterY(1)));
         ASSERT_EQ(gamePhase, GamePhase::Moving);
         for (int i = 0; i < 3; ++i) MoveStep(1.0f / 60);
         ASSERT_FALSE(board.waypoints.empty());
@@ -146,7 +146,7 @@ TEST_F(SavedGameTest, NewGameIsSavedInTheFileLayout)
     setenv("TAVORINE_SEED", "4242", 1);
     CreateBoard(10, 10);
     Put(0, 0, 1);
-    board.score = 0;
+    SetBoardScore(0);
     const std::string path = Path("new.tvr");
     ASSERT_TRUE(Save(path));
 
@@ -304,8 +304,8 @@ TEST_F(SavedGameTest, SavedSelectionIsSelectableAndMovable)
 
     // The balls that follow the move land where this seed puts them, never
     // on the cell the ball left.
-    hge->Random_Seed(7);
-    BoardClick(CellCenterX(3), CellCenterY(2));
+    board.position.random.Seed(7);
+    Hear(BoardClick(CellCenterX(3), CellCenterY(2)));
     ASSERT_EQ(gamePhase, GamePhase::Moving);
     ASSERT_TRUE(FlyToLanding());
     EXPECT_EQ(At(3, 2).color, 5);
@@ -326,7 +326,7 @@ TEST_F(SavedGameTest, LoadSwitchesToTheGameAndEndsThePause)
     ASSERT_TRUE(Save(path));
 
     ClearBoard();
-    board.score = 5;
+    SetBoardScore(5);
     menuOpen = true;
     menuReturnPhase = GamePhase::Moving;
     gamePhase = GamePhase::MenuOpen;
@@ -360,7 +360,7 @@ TEST_F(SavedGameTest, SaveLoadSaveGivesTheSameBytes)
     SomeGame();
     Put(1, 1, 6, BallState::Remove);
     Put(2, 1, 3, BallState::Hit);
-    board.score = -7;
+    SetBoardScore(-7);
     FlightUnderWay();
     const std::string first = Path("first.tvr");
     const std::string second = Path("second.tvr");
@@ -429,6 +429,10 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"InfiniteCoordinate",
                [](std::string& b) { SetFloat(b, CellOffset(2, 3) + 4, std::numeric_limits<float>::infinity()); },
                "not a number"},
+        Damage{"CellBesideItsCentre", [](std::string& b) { SetFloat(b, CellOffset(2, 3), CellCenterX(2) + 0.5f); },
+               "away from that cell's middle"},
+        Damage{"CellAtAnotherCellsCentre", [](std::string& b) { SetFloat(b, CellOffset(2, 3) + 4, CellCenterY(4)); },
+               "away from that cell's middle"},
         Damage{"HundredThousandWaypoints", [](std::string& b) { SetInt(b, kFlightOffset + 28, 100000); },
                "100000 turns"},
         Damage{"NegativeWaypoints", [](std::string& b) { SetInt(b, kFlightOffset + 28, -1); }, "-1 turns"},
@@ -500,7 +504,7 @@ TEST_F(SavedGameTest, CancelChangesNothingAfterAnEarlierSave)
     ASSERT_EQ(saved.size(), kPlainSize);
 
     Put(8, 8, 2);
-    board.score = 999;
+    SetBoardScore(999);
     engine::QueueFileAnswer({engine::FileAnswer::Kind::Cancel, ""});
     ChooseAndSaveGame();
     EXPECT_EQ(ReadFileBytes(Path("kept.tvr")), saved);
@@ -544,7 +548,7 @@ TEST_F(SavedGameTest, SaveIntoReadOnlyFolderKeepsTheOldFile)
     ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
 
     Put(8, 8, 2);
-    board.score = 999;
+    SetBoardScore(999);
     const std::string messages = Path("told.txt");
     const int out = open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     ASSERT_GE(out, 0);

@@ -87,7 +87,7 @@ protected:
         std::filesystem::remove_all(dir, ignored);
         scoreTable = savedTable;
         std::memcpy(playerName, savedName, sizeof savedName);
-        board.score = savedScore;
+        SetBoardScore(savedScore);
     }
 
     void Load(const std::string& text)
@@ -99,7 +99,7 @@ protected:
     {
         std::memset(playerName, 0, sizeof playerName);
         std::strncpy(playerName, name.c_str(), sizeof playerName - 1);
-        board.score = score;
+        SetBoardScore(score);
     }
     // Files in the folder other than the score file.
     std::vector<std::string> Leftovers() const

@@ -105,7 +105,7 @@ TEST_P(PlaceTest, EnterGameOverDecidesAndThePanelFollows)
 {
     const PlaceCase& c = GetParam();
     Table(c.entries, c.last);
-    board.score = c.score;
+    SetBoardScore(c.score);
     scoreQualifies = !c.qualifies;
 
     EnterGameOver();
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(GameOver, PlaceTest,
 TEST_F(GameOverTest, DefaultTablePlaceTest)
 {
     for (const auto& [score, qualifies] : {std::pair{0, false}, {50, false}, {51, true}, {5001, true}}) {
-        board.score = score;
+        SetBoardScore(score);
         EnterGameOver();
         EXPECT_EQ(scoreQualifies, qualifies) << score;
     }
@@ -148,7 +148,7 @@ TEST_F(GameOverTest, DefaultTablePlaceTest)
 TEST_F(GameOverTest, DrawingOrderAndTheFinalScore)
 {
     Table(3, 10);
-    board.score = 4071;
+    SetBoardScore(4071);
     EnterGameOver();
     RenderGameOverPanel();
 
@@ -169,7 +169,7 @@ TEST_F(GameOverTest, DrawingOrderAndTheFinalScore)
 
 TEST_F(GameOverTest, BackReturnsToTheStartMenuWithItsMusic)
 {
-    board.score = 10;
+    SetBoardScore(10);
     EnterGameOver();
     SoundBank::play(backMusic, true);
     gameMusicStream->events.clear();
@@ -187,7 +187,7 @@ TEST_F(GameOverTest, BackReturnsToTheStartMenuWithItsMusic)
 // Escape leaves the panel for the start menu as the back button does.
 TEST_F(GameOverTest, EscapeIsTheWayBack)
 {
-    board.score = 10;
+    SetBoardScore(10);
     currentScene = SceneId::Game;
     EnterGameOver();
     SoundBank::play(backMusic, true);
@@ -207,7 +207,7 @@ TEST_F(GameOverTest, SaveOpensTheNameEntryOnlyForAPlace)
         SCOPED_TRACE(score);
         gamePhase = GamePhase::GameOver;
         currentScene = SceneId::Game;
-        board.score = score;
+        SetBoardScore(score);
         EnterGameOver();
 
         Click(kSaveX + 5, kSaveY + 5);
@@ -221,7 +221,7 @@ TEST_F(GameOverTest, SaveOpensTheNameEntryOnlyForAPlace)
 // button is not drawn hovered or pressed either.
 TEST_F(GameOverTest, HiddenSaveButtonNeitherDrawsNorOpensTheNameEntry)
 {
-    board.score = 0;
+    SetBoardScore(0);
     EnterGameOver();
     ASSERT_FALSE(scoreQualifies);
     const float x = kSaveX + 1, y = kSaveY + 1;
@@ -241,7 +241,7 @@ TEST_F(GameOverTest, HiddenSaveButtonNeitherDrawsNorOpensTheNameEntry)
 // A press on a button and its release elsewhere does nothing.
 TEST_F(GameOverTest, ReleaseAwayFromTheButtonDoesNothing)
 {
-    board.score = 900;
+    SetBoardScore(900);
     EnterGameOver();
     for (const auto& [px, py] : {std::pair{kBackX + 5, kBackY + 5}, {kSaveX + 5, kSaveY + 5}}) {
         Mouse(px, py, true);
@@ -260,7 +260,7 @@ TEST_F(GameOverTest, ReleaseAwayFromTheButtonDoesNothing)
 TEST_F(GameOverTest, TheGameScreenRunsThePanelOnlyWhileItIsActive)
 {
     EmptyBoard();
-    board.score = 0;
+    SetBoardScore(0);
     gameOverActive = false;
     Mouse(kBackX + 5, kBackY + 5, true);
     UpdateGameScreen(0.01f);
@@ -308,7 +308,7 @@ TEST_F(GameOverTest, EnterGameOverLoadsThePanelOnce)
 TEST_F(GameOverTest, WithoutItsScriptNothingIsDrawnButTheScoreAndNothingReacts)
 {
     Load("error('broken')\n");
-    board.score = 70;
+    SetBoardScore(70);
     EnterGameOver();
     RenderGameOverPanel();
     EXPECT_EQ(Drawn(), (std::vector<std::string>{"number", "number"}));

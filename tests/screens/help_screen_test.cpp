@@ -91,7 +91,7 @@ TEST_P(HelpReturnTest, APressReturnsWhereItWasOpened)
     const SceneId openScene = currentScene;
     const GamePhase openPhase = gamePhase;
     gameOverLoaded = true;
-    board.score = 0;  // no place in the default table
+    SetBoardScore(0);  // no place in the default table
 
     Mouse(610, 470, true);
     Mouse(610, 470, false);  // the release that opened the picture

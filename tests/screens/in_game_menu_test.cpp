@@ -174,7 +174,7 @@ TEST_P(ActionTest, ClickRunsTheButtonsAction)
     helpReturnPhase = settingsReturnPhase = GamePhase::NameEntry;
     EmptyBoard();
     PutBall(3, 3, 5);
-    board.score = 77;
+    SetBoardScore(77);
     clockSeconds = 12;
 
     Click(c.button);
@@ -226,7 +226,7 @@ TEST_F(InGameMenuTest, SaveWritesTheChosenFile)
 {
     EmptyBoard();
     PutBall(3, 3, 5);
-    board.score = 77;
+    SetBoardScore(77);
     SoundBank::play(backMusic, true);
     gameMusicStream->events.clear();
     const std::string path = dir + "/saved";
@@ -306,7 +306,7 @@ TEST_F(InGameMenuTest, ResumingToGameOverEntersItAgain)
     menuOpen = true;
     gamePhase = GamePhase::MenuOpen;
     menuReturnPhase = GamePhase::GameOver;
-    board.score = 999;
+    SetBoardScore(999);
     Click(&menuMainButton);
     EXPECT_EQ(gamePhase, GamePhase::GameOver);
     EXPECT_TRUE(gameOverActive);

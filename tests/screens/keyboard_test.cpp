@@ -13,6 +13,7 @@
 #include "board/game_phase.h"
 #include "overlays_fixture.h"
 #include "scores/name_entry.h"
+#include "screens/game_screen.h"
 #include "screens/in_game_menu.h"
 #include "screens/scene.h"
 #include "shell/keyboard.h"
@@ -48,7 +49,8 @@ protected:
         std::memcpy(inputState.prevKeys, inputState.keys, sizeof inputState.keys);
         std::memset(inputState.keys, 0, sizeof inputState.keys);
         for (int k : held) inputState.keys[k] = true;
-        UpdateBoardCursor(dt, TextBoxHasKeyboard());
+        // What the keys did is acted on as the game screen acts on it.
+        ApplyTurnReport(UpdateBoardCursor(dt, TextBoxHasKeyboard()));
     }
     void Tap(int key)
     {

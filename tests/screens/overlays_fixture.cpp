@@ -25,7 +25,7 @@ void OverlayTest::SetUp()
     scoreTable.fillDefaults();
     clockSeconds = clockMinutes = clockHours = 0;
     CreateBoard(10, 10);
-    board.score = 0;
+    SetBoardScore(0);
 }
 
 void OverlayTest::TearDown()
@@ -84,19 +84,13 @@ void OverlayTest::EmptyBoard()
         for (BallState s : {BallState::Normal, BallState::Hit, BallState::Remove, BallState::Select})
             SetBallAnimation(color, s, ball);
     CreateBoard(10, 10);
-    for (BoardCell& cell : board.cells) {
-        cell.color = 0;
-        cell.state = BallState::Normal;
-        cell.animation = nullptr;
-    }
-    board.selectedCell = nullptr;
-    board.score = 0;
+    for (PositionCell& cell : board.position.cells) cell = PositionCell{};
+    board.position.selected = -1;
+    SetBoardScore(0);
 }
 
 void OverlayTest::PutBall(int column, int row, int color)
 {
-    BoardCell& cell = board.cells[row * board.columns + column];
-    cell.color = color;
-    cell.state = BallState::Normal;
-    cell.animation = BallAnimation(color, BallState::Normal);
+    board.position.At(column, row) = PositionCell{color, BallState::Normal};
+    SyncBoardView();
 }

@@ -331,7 +331,7 @@ TEST_P(CloseTest, ReturnsWhereItWasOpenedKeepingTheVolume)
     currentScene = c.scene == SceneId::Game ? SceneId::Game : SceneId::Settings;
     gamePhase = c.scene == SceneId::Game ? GamePhase::SettingsOpen : c.phase;
     gameOverLoaded = true;  // no panel to load from this folder
-    board.score = 60;       // earns a place in the default table
+    SetBoardScore(60);      // earns a place in the default table
 
     Drag(kMax + 5, kEffectsY + 5, -100, 4);
     ASSERT_FLOAT_EQ(SoundBank::effectsVolume(), 0.5f);

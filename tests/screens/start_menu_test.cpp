@@ -164,7 +164,7 @@ TEST_F(StartMenuTest, NewGame)
     Load(FullScript());
     CreateBoard(9, 7);
     for (BoardCell& cell : board.cells) cell.color = 1;
-    board.score = 345;
+    SetBoardScore(345);
     clockSeconds = 12.5f;
     clockMinutes = 3;
     clockHours = 1;
@@ -241,15 +241,15 @@ INSTANTIATE_TEST_SUITE_P(Buttons, StartMenuSceneButtons,
 TEST_F(StartMenuTest, ContinueLoadsTheChosenGame)
 {
     Load(FullScript());
-    for (BoardCell& cell : board.cells) cell.color = 0;
-    board.cells[42].color = 6;
-    board.score = 1234;
+    for (PositionCell& cell : board.position.cells) cell.color = 0;
+    board.position.cells[42].color = 6;
+    SetBoardScore(1234);
     clockMinutes = 7;
     const std::string path = dir + "/continued.tvr";
     ASSERT_TRUE(SaveGameFile(path.c_str()));
 
     CreateBoard(10, 10);
-    board.score = 0;
+    SetBoardScore(0);
     clockMinutes = 0;
     SoundBank::play(startMenuMusic, true);
     menuMusicStream->events.clear();

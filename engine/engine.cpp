@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/codepage.h"
 #include "platform/user_files.h"
 
 namespace engine {
@@ -269,10 +270,19 @@ void Engine::System_SetState(hgeStringState state, const char* value)
         logFile_ = value ? value : "";
         OpenLog();
         break;
-    case HGE_CODEPAGE:
-        codepage_ = value && *value ? value : "GBK";
+    case HGE_CODEPAGE: {
+        // One the system cannot convert would fail every text that is typed,
+        // drawn or recorded: use the fallback everywhere instead, and say so
+        // once.
+        const std::string wanted = value && *value ? value : "GBK";
+        codepage_ = UsableCodePage(wanted);
+        if (codepage_ != wanted && wanted != refusedCodepage_) {
+            refusedCodepage_ = wanted;
+            Log("Unknown code page " + wanted + ": text uses " + codepage_ + " instead");
+        }
         text_.reset();
         break;
+    }
     }
 }
 

@@ -253,6 +253,7 @@ private:
     std::string logFile_;
     bool hasLogFile_ = false;
     std::string codepage_ = "GBK";
+    std::string refusedCodepage_;  // the last unknown one set, logged
 
     // System.
     bool initiated_ = false;

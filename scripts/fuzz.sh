@@ -7,14 +7,16 @@
 #   bash scripts/fuzz.sh [SECONDS] [NAME...]
 #
 # SECONDS per harness, 600 when not given; every harness when no NAME is
-# given. A harness that crashes, leaks, runs out of memory or spends more
+# given. TAVORINE_FUZZ_BUILD names another build folder than build-fuzz/ (two
+# fuzzing runs at once need one each). A harness that crashes, leaks, runs out of memory or spends more
 # than 30 s on one input (long enough for a loaded machine) fails the run;
 # the input that did it is kept in build-fuzz/findings/.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-600}"
 shift || true
-build="$here/build-fuzz"
+build="${TAVORINE_FUZZ_BUILD:-$here/build-fuzz}"
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 
 launcher=()
 if command -v ccache >/dev/null; then
@@ -51,7 +53,7 @@ for name in "${names[@]}"; do
         echo "fuzz: $name: ${runs:-?} executions in $seconds s, corpus $(ls "$corpus" | wc -l) + $(ls "$seeds" | wc -l) seeds, nothing found"
     else
         failed=1
-        echo "fuzz: $name FAILED, see $log and build-fuzz/findings/:" >&2
+        echo "fuzz: $name FAILED, see $log and $build/findings/:" >&2
         grep -E "ERROR|SUMMARY|Test unit written" "$log" | head -n 20 >&2 || true
     fi
 done

@@ -25,6 +25,13 @@ HGE* Engine()
             std::fprintf(stderr, "no engine: %s\n", h->System_GetErrorMessage());
             std::abort();
         }
+        // Shut down at exit, so that the leak check sees only the runs.
+        std::atexit([] {
+            HGE* e = hgeCreate(HGE_VERSION);
+            e->System_Shutdown();
+            e->Release();
+            e->Release();
+        });
         return h;
     }();
     return hge;
@@ -62,6 +69,15 @@ class Run {
 public:
     Run() : hge_(Engine())
     {
+        // The engine lives on from input to input: its own window procedure
+        // goes back in, so that the new box stands in front of it and not in
+        // front of the last box's procedure, that is, of itself.
+        static const WNDPROC engineProc = [this] {
+            WNDPROC p = hge_->System_SetWindowProc(nullptr);
+            hge_->System_SetWindowProc(p);
+            return p;
+        }();
+        hge_->System_SetWindowProc(engineProc);
         texttest::ResetTextBoxes();
         box_ = std::make_unique<TextInputBox>(16);
         frame();

@@ -8,7 +8,8 @@
 # (the keys the input method takes must never also be typed), and OK
 # records it. Skipped where IBus or its pinyin engine is not installed.
 #
-# TAVORINE_IME_TRIES sets how many names are typed in one run (6).
+# TAVORINE_IME_TRIES sets how many names are typed in one run (6);
+# TAVORINE_SDL_IME=1 (see below) makes the game use SDL's own IBus support.
 
 # IBus wants a session bus; a private one keeps it away from the desktop's.
 if [ -z "${TAVORINE_IME_SESSION:-}" ] && command -v dbus-run-session >/dev/null; then
@@ -122,7 +123,11 @@ start_game TAVORINE_DRIVE="$OUT/entry.drive" TAVORINE_DUMP="$LIVE"
 game_log() { grep -q "$1" "$GAME/tavorine.log" 2>/dev/null; }
 wait_for "the end of the drive script" 120 game_log "the desktop's input from here on"
 [ "$(json "$OUT/entry.json" 'd["phase"]')" = 8 ] || fail "the name entry did not open: $(cat "$OUT/entry.json")"
-game_log "Input method: IBus" || fail "the game does not ask IBus itself: $(grep -i "input method" "$GAME/tavorine.log")"
+# TAVORINE_SDL_IME=1 runs the same test on SDL's own IBus support instead,
+# to see the stray letters this test is about.
+if [ "${TAVORINE_SDL_IME:-}" != 1 ]; then
+    game_log "Input method: IBus" || fail "the game does not ask IBus itself: $(grep -i "input method" "$GAME/tavorine.log")"
+fi
 xdotool windowactivate --sync "$GAME_WID" >/dev/null 2>&1 || true
 wait_live 'd["nameBox"]["focused"]' True "the name box to have the keyboard"
 

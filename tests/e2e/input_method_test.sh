@@ -62,15 +62,16 @@ PY
 start_x 800x600
 LOAD_PIDS=()
 IBUS_PID=
+# Whatever has already ended, everything else is stopped and the test keeps
+# its own verdict.
 stop_all() {
     local pid
-    for pid in "${LOAD_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-    [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null
+    for pid in "${LOAD_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     if [ -n "$IBUS_PID" ]; then
         ibus exit >/dev/null 2>&1 || true
-        kill "$IBUS_PID" 2>/dev/null
+        kill "$IBUS_PID" 2>/dev/null || true
     fi
-    stop_x
+    stop_x || true
 }
 trap stop_all EXIT
 trap "exit 1" TERM INT
@@ -97,8 +98,9 @@ pinyin_on() {
     return 1
 }
 wait_for "the pinyin engine" 120 pinyin_on
-IBUS_ADDRESS="$(ibus address)"
-export IBUS_ADDRESS
+# The game finds IBus as every client does; SDL's own support would take
+# IBUS_ADDRESS for a file name.
+[ "${TAVORINE_SDL_IME:-}" = 1 ] || export IBUS_ADDRESS="$(ibus address)"
 
 # Both cores busy from here on, as when the stray letters came.
 for _ in 1 2; do

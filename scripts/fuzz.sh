@@ -38,6 +38,9 @@ fi
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The sanitizer run's suppressions: fontconfig keeps its configuration for
+# the process (a harness that draws text loads it in its first input).
+export LSAN_OPTIONS=suppressions=$here/tests/lsan.supp:print_suppressions=0
 mkdir -p "$build/findings" "$build/logs"
 failed=0
 for name in "${names[@]}"; do

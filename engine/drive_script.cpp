@@ -65,7 +65,7 @@ bool IsAfterFrameCommand(const DriveCommand& command)
 {
     return command.kind == DriveCommand::Kind::Shot || command.kind == DriveCommand::Kind::Dump ||
            command.kind == DriveCommand::Kind::Close || command.kind == DriveCommand::Kind::Quit ||
-           command.kind == DriveCommand::Kind::Wait;
+           command.kind == DriveCommand::Kind::Wait || command.kind == DriveCommand::Kind::Desktop;
 }
 
 DriveScript ParseDriveScript(const std::string& text)
@@ -146,11 +146,12 @@ DriveScript ParseDriveScript(const std::string& text)
             problem = expect(2, "mouse X Y");
             if (problem.empty() && (!ParseNumber(args[0], command.x) || !ParseNumber(args[1], command.y)))
                 problem = "mouse position must be two numbers";
-        } else if (name == "down" || name == "up" || name == "quit" || name == "close") {
-            command.kind = name == "down"    ? DriveCommand::Kind::Down
-                           : name == "up"    ? DriveCommand::Kind::Up
-                           : name == "close" ? DriveCommand::Kind::Close
-                                             : DriveCommand::Kind::Quit;
+        } else if (name == "down" || name == "up" || name == "quit" || name == "close" || name == "desktop") {
+            command.kind = name == "down"      ? DriveCommand::Kind::Down
+                           : name == "up"      ? DriveCommand::Kind::Up
+                           : name == "close"   ? DriveCommand::Kind::Close
+                           : name == "desktop" ? DriveCommand::Kind::Desktop
+                                               : DriveCommand::Kind::Quit;
             problem = expect(0, name.c_str());
         } else if (name == "key") {
             command.kind = DriveCommand::Kind::Key;

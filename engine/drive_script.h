@@ -23,6 +23,10 @@
 //                    nothing, so a run's length in frames says little about
 //                    how long its sound played)
 //   close            the window's close button, after this frame
+//   desktop          after this frame the script ends and the desktop's own
+//                    mouse and keyboard (and input method) drive the game,
+//                    in real time: the way to a screen for a test that then
+//                    types as a player does
 //   quit             end the loop after this frame
 //
 // Input commands and answers take effect before that frame's frame function;
@@ -40,7 +44,7 @@ constexpr size_t kDriveLineLimit = 4096;
 constexpr size_t kDriveScriptLimit = 64u << 20;
 
 struct DriveCommand {
-    enum class Kind { Mouse, Down, Up, Key, Text, Compose, Clip, Choose, Shot, Dump, Wait, Close, Quit };
+    enum class Kind { Mouse, Down, Up, Key, Text, Compose, Clip, Choose, Shot, Dump, Wait, Close, Quit, Desktop };
 
     int line = 0;  // 1-based line in the script
     long frame = 0;

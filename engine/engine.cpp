@@ -17,6 +17,8 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/x11_keys.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/user_files.h"
 
@@ -276,10 +278,19 @@ void Engine::System_SetState(hgeStringState state, const char* value)
         logFile_ = value ? value : "";
         OpenLog();
         break;
-    case HGE_CODEPAGE:
-        codepage_ = value && *value ? value : "GBK";
+    case HGE_CODEPAGE: {
+        // One the system cannot convert would fail every text that is typed,
+        // drawn or recorded: use the fallback everywhere instead, and say so
+        // once.
+        const std::string wanted = value && *value ? value : "GBK";
+        codepage_ = UsableCodePage(wanted);
+        if (codepage_ != wanted && wanted != refusedCodepage_) {
+            refusedCodepage_ = wanted;
+            Log("Unknown code page " + wanted + ": text uses " + codepage_ + " instead");
+        }
         text_.reset();
         break;
+    }
     }
 }
 
@@ -446,11 +457,12 @@ bool Engine::System_Initiate()
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_ShowWindow(window_);
     // Video start-up turns desktop text input on; a text field asks for it.
+    SDL_StopTextInput();
+    StartInputMethod();
     if (textInput_) {
-        SDL_SetTextInputRect(&textInputRect_);
-        SDL_StartTextInput();
-    } else {
-        SDL_StopTextInput();
+        textInput_ = false;
+        const SDL_Rect r = textInputRect_;
+        Input_SetTextInput(true, r.x, r.y, r.w, r.h);
     }
 
     int mx = 0, my = 0;
@@ -468,6 +480,7 @@ void Engine::System_Shutdown()
     // Gone from the screen at once; the rest of the teardown is unseen.
     SDL_HideWindow(window_);
     SDL_StopTextInput();
+    StopInputMethod();
     input_.clear();
     DropGpuTextures();
     SDL_DestroyRenderer(renderer_);
@@ -523,6 +536,10 @@ void Engine::KeyEvent(int vk, bool down, bool repeat)
 void Engine::Input_SetTextInput(bool on, int x, int y, int w, int h)
 {
     if (!on) {
+        if (textInput_ && ime_) {
+            ime_->reset();
+            ime_->focusOut();
+        }
         textInput_ = false;
         composition_.clear();
         compositionCursor_ = 0;
@@ -533,9 +550,156 @@ void Engine::Input_SetTextInput(bool on, int x, int y, int w, int h)
     bool moved = rect.x != textInputRect_.x || rect.y != textInputRect_.y || rect.w != textInputRect_.w ||
                  rect.h != textInputRect_.h;
     textInputRect_ = rect;
+    if (ime_) {
+        if (!textInput_) ime_->focusIn();
+        if (moved || !textInput_) PlaceInputMethod();
+        textInput_ = true;
+        return;
+    }
     if (initiated_ && (moved || !textInput_)) SDL_SetTextInputRect(&textInputRect_);
     if (initiated_ && !textInput_) SDL_StartTextInput();
     textInput_ = true;
+}
+
+// ------------------------------------------------------------ input method
+
+// On X11 with IBus running, keys go to IBus from here and wait for its
+// answer; SDL's own text input stays off, so SDL hands it no key (it would
+// give up on a late answer and type the key's letter too).
+void Engine::StartInputMethod()
+{
+    ime_.reset();
+    held_.clear();
+    heldKeyOpen_ = false;
+    if (!IsX11Window(window_)) return;
+    // TAVORINE_SDL_IME=1 leaves the input method to SDL, as before.
+    if (const char* sdl = std::getenv("TAVORINE_SDL_IME"); sdl && std::strcmp(sdl, "1") == 0) {
+        Log("Input method: SDL's own (TAVORINE_SDL_IME)");
+        return;
+    }
+    std::string problem;
+    ime_ = IBusClient::Connect(problem);
+    if (!ime_) return;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    Log("Input method: IBus");
+}
+
+void Engine::StopInputMethod()
+{
+    if (!ime_) return;
+    ime_.reset();
+    held_.clear();
+    heldKeyOpen_ = false;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+}
+
+// The candidate window goes below the text field, in screen pixels.
+void Engine::PlaceInputMethod()
+{
+    if (!ime_ || !renderer_ || !window_) return;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, wx = 0, wy = 0;
+    const SDL_Rect& r = textInputRect_;
+    SDL_RenderLogicalToWindow(renderer_, float(r.x), float(r.y), &x1, &y1);
+    SDL_RenderLogicalToWindow(renderer_, float(r.x + r.w), float(r.y + r.h), &x2, &y2);
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    ime_->setCursorLocation(wx + x1, wy + y1, x2 - x1, y2 - y1);
+}
+
+// Input while the input method is asked about keys: a key goes to it and
+// waits; SDL's event for that key joins it; everything else queues behind.
+void Engine::HoldForInputMethod(const SDL_Event& e)
+{
+    X11Key key;
+    if (X11KeyFromEvent(e, key)) {
+        heldKeyOpen_ = false;
+        if (!textInput_ && held_.empty()) return;
+        HeldInput h;
+        h.key = true;
+        if (textInput_) {
+            h.number = ime_->processKey(key.keysym, key.keycode, key.state, !key.press);
+        } else {
+            h.answered = true;  // not for the input method, only in line
+        }
+        h.text = key.text;
+        held_.push_back(std::move(h));
+        heldKeyOpen_ = true;
+        return;
+    }
+    InputEvent in;
+    const bool input = SdlToInput(e, in);
+    const bool keyEvent = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP;
+    if (keyEvent && heldKeyOpen_ && !held_.empty()) {
+        // SDL's event for the X key just held.
+        heldKeyOpen_ = false;
+        if (input) {
+            held_.back().event = std::move(in);
+            held_.back().hasEvent = true;
+        }
+        return;
+    }
+    if (e.type != SDL_SYSWMEVENT) heldKeyOpen_ = false;
+    if (!input) return;
+    if (held_.empty()) {
+        QueueInput(std::move(in));
+        return;
+    }
+    HeldInput h;
+    h.hasEvent = true;
+    h.event = std::move(in);
+    held_.push_back(std::move(h));
+}
+
+void Engine::PumpInputMethod()
+{
+    if (!ime_) return;
+    std::vector<IBusEvent> events;
+    ime_->poll(events);
+    for (IBusEvent& ev : events) {
+        if (ev.kind == IBusEvent::Kind::Answer) {
+            for (HeldInput& h : held_)
+                if (h.key && !h.answered && h.number == ev.key) {
+                    h.answered = true;
+                    h.taken = ev.handled;
+                    break;
+                }
+            continue;
+        }
+        // Text and composition come from the key the input method is busy
+        // with, the oldest unanswered one: they go before it.
+        HeldInput h;
+        h.hasEvent = true;
+        h.event.kind = ev.kind == IBusEvent::Kind::Commit ? InputEvent::Kind::Text : InputEvent::Kind::Composition;
+        h.event.text = std::move(ev.text);
+        h.event.code = ev.cursor;
+        auto at = held_.begin();
+        while (at != held_.end() && !(at->key && !at->answered)) ++at;
+        held_.insert(at, std::move(h));
+    }
+    while (!held_.empty() && (!held_.front().key || held_.front().answered)) {
+        HeldInput h = std::move(held_.front());
+        held_.pop_front();
+        if (h.key && h.taken) {
+            // The input method's: the game never sees it, but a release
+            // whose press went through still comes, so that no key sticks.
+            const bool release = h.hasEvent && !h.event.down;
+            if (!release) continue;
+        }
+        if (h.hasEvent) QueueInput(std::move(h.event));
+        if (h.key && !h.taken && !h.text.empty()) {
+            InputEvent text;
+            text.kind = InputEvent::Kind::Text;
+            text.text = std::move(h.text);
+            QueueInput(std::move(text));
+        }
+    }
+    if (!ime_->connected()) {
+        Log("Input method: IBus went away; SDL's text input from now on");
+        StopInputMethod();
+        if (textInput_) {
+            SDL_SetTextInputRect(&textInputRect_);
+            SDL_StartTextInput();
+        }
+    }
 }
 
 bool Engine::Input_IsTextInput() { return textInput_; }
@@ -589,7 +753,16 @@ void Engine::QueueInput(InputEvent e)
 
 void Engine::QueueSdlInput(const SDL_Event& e)
 {
+    if (ime_) {
+        HoldForInputMethod(e);
+        return;
+    }
     InputEvent in;
+    if (SdlToInput(e, in)) QueueInput(std::move(in));
+}
+
+bool Engine::SdlToInput(const SDL_Event& e, InputEvent& in)
+{
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -602,7 +775,7 @@ void Engine::QueueSdlInput(const SDL_Event& e)
         } else {
             in.kind = InputEvent::Kind::Key;
             in.code = VirtualKeyFromSdl(e.key.keysym.sym, e.key.keysym.scancode);
-            if (in.code == 0) return;
+            if (in.code == 0) return false;
         }
         break;
     }
@@ -637,15 +810,15 @@ void Engine::QueueSdlInput(const SDL_Event& e)
         case SDL_BUTTON_MIDDLE: in.code = HGEK_MBUTTON; break;
         case SDL_BUTTON_X1: in.code = 0x05; break;
         case SDL_BUTTON_X2: in.code = 0x06; break;
-        default: return;
+        default: return false;
         }
         in.down = e.type == SDL_MOUSEBUTTONDOWN;
         in.x = float(e.button.x);
         in.y = float(e.button.y);
         break;
-    default: return;
+    default: return false;
     }
-    QueueInput(std::move(in));
+    return true;
 }
 
 // Whether applying the event now would change a key or button that already
@@ -756,6 +929,9 @@ void Engine::HandleWindowEvent(const SDL_WindowEvent& e)
         if (focusLostFunc_) focusLostFunc_();
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        // SDL's own IBus context takes the focus with the window: ours
+        // takes it back while a field has the keyboard.
+        if (ime_ && textInput_) ime_->focusIn();
         if (hasFocus_) break;
         hasFocus_ = true;
         if (focusGainFunc_) focusGainFunc_();
@@ -803,6 +979,7 @@ bool Engine::PumpEvents()
             break;
         }
     }
+    PumpInputMethod();
     return keepRunning;
 }
 
@@ -969,8 +1146,18 @@ void Engine::EndModal()
     // What the player did to the game window while the step held the loop
     // was not meant for the game. Releases stay, so nothing is left down.
     SDL_PumpEvents();
-    for (Uint32 type : {SDL_KEYDOWN, SDL_TEXTEDITING, SDL_TEXTINPUT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL})
+    for (Uint32 type :
+         {SDL_KEYDOWN, SDL_TEXTEDITING, SDL_TEXTINPUT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL, SDL_SYSWMEVENT})
         SDL_FlushEvent(type);
+    // Nor is what the input method was still asked about, but for releases.
+    for (const HeldInput& h : held_) {
+        const InputEvent& e = h.event;
+        const bool release = e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::SideKey ||
+                             e.kind == InputEvent::Kind::Button;
+        if (h.hasEvent && release && !e.down) QueueInput(e);
+    }
+    held_.clear();
+    heldKeyOpen_ = false;
 }
 
 void Engine::RedrawWhileHeld()
@@ -1146,6 +1333,23 @@ bool Engine::RunAfterFrameCommands(long frame)
         case DriveCommand::Kind::Shot: WriteShot(c.text); break;
         case DriveCommand::Kind::Dump: WriteDump(c.text); break;
         case DriveCommand::Kind::Quit: keepRunning = false; break;
+        case DriveCommand::Kind::Desktop:
+            // What the script held goes up, as the player's hands are not on
+            // those keys; from the next frame on the desktop's input counts.
+            driving_ = false;
+            driveNext_ = drive_.commands.size();
+            input_.clear();
+            for (int vk = 1; vk < 256; ++vk)
+                if (keys_[vk]) SetKey(vk, false);
+            std::memset(sideKeys_, 0, sizeof sideKeys_);
+            if (textInput_) {
+                // Keys the desktop sends go to the input method now.
+                const SDL_Rect r = textInputRect_;
+                textInput_ = false;
+                Input_SetTextInput(true, r.x, r.y, r.w, r.h);
+            }
+            Log("Drive script: the desktop's input from here on");
+            return keepRunning;
         case DriveCommand::Kind::Wait:
             std::this_thread::sleep_for(std::chrono::duration<float, std::milli>(c.x));
             break;

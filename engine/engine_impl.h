@@ -17,6 +17,7 @@
 #include "engine/hge.h"
 #include "engine/modal.h"
 #include "engine/window_messages.h"
+#include "platform/ibus_client.h"
 
 struct zip;
 
@@ -188,6 +189,12 @@ private:
     bool IsFullscreen() const;
     bool PumpEvents();
     void QueueSdlInput(const SDL_Event& e);
+    static bool SdlToInput(const SDL_Event& e, InputEvent& in);
+    void StartInputMethod();
+    void StopInputMethod();
+    void HoldForInputMethod(const SDL_Event& e);
+    void PumpInputMethod();
+    void PlaceInputMethod();
     void QueueInput(InputEvent e);
     void BeginFrameInput();
     bool ChangesAKeyAgain(const InputEvent& e) const;
@@ -254,6 +261,7 @@ private:
     std::string logFile_;
     bool hasLogFile_ = false;
     std::string codepage_ = "GBK";
+    std::string refusedCodepage_;  // the last unknown one set, logged
 
     // System.
     bool initiated_ = false;
@@ -274,6 +282,21 @@ private:
     SDL_Rect textInputRect_ = {0, 0, 0, 0};
     std::string composition_;  // UTF-8, not yet committed
     int compositionCursor_ = 0;
+    // The input method asked directly, on X11 with IBus: null when SDL's own
+    // text input serves. While it is asked about a key, that key and all
+    // input after it wait here, in order, for its answer.
+    std::unique_ptr<IBusClient> ime_;
+    struct HeldInput {
+        bool key = false;     // a key handed to the input method
+        uint64_t number = 0;  // its number there
+        bool answered = false;
+        bool taken = false;     // the input method took it
+        bool hasEvent = false;  // SDL's event for it has come (key: its key event)
+        InputEvent event;
+        std::string text;  // key: what it types when the input method leaves it
+    };
+    std::deque<HeldInput> held_;
+    bool heldKeyOpen_ = false;  // the last held key still waits for SDL's key event
 
     // Time.
     Clock::time_point created_;

@@ -4,7 +4,37 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
+
+const char* const kFallbackCodePage = "GBK";
+
+namespace {
+
+// The code page to convert with instead of one iconv does not know; empty
+// when there is none left to try.
+std::string Instead(const std::string& codepage)
+{
+    std::string usable = UsableCodePage(codepage);
+    return usable == codepage ? std::string() : usable;
+}
+
+bool Converts(const std::string& codepage)
+{
+    for (int way = 0; way < 2; ++way) {
+        iconv_t cd =
+            way == 0 ? iconv_open(NativeUtf16(), codepage.c_str()) : iconv_open(codepage.c_str(), NativeUtf16());
+        if (cd == iconv_t(-1)) return false;
+        iconv_close(cd);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string UsableCodePage(const std::string& codepage)
+{
+    if (!codepage.empty() && Converts(codepage)) return codepage;
+    return Converts(kFallbackCodePage) ? kFallbackCodePage : "ASCII";
+}
 
 CodeConverter::CodeConverter(const char* to, const char* from, size_t sourceUnit) : unit_(sourceUnit ? sourceUnit : 1)
 {
@@ -64,7 +94,10 @@ const char* NativeUtf16()
 std::string CodePageToUtf8(const std::string& text, const std::string& codepage)
 {
     CodeConverter converter("UTF-8", codepage.c_str());
-    if (!converter.valid()) return text;
+    if (!converter.valid()) {
+        const std::string instead = Instead(codepage);
+        return instead.empty() ? std::string() : CodePageToUtf8(text, instead);
+    }
     std::string out;
     converter.convert(text.data(), text.size(), out, "\xEF\xBF\xBD");
     return out;
@@ -73,7 +106,10 @@ std::string CodePageToUtf8(const std::string& text, const std::string& codepage)
 std::u16string CodePageToUtf16(const std::string& text, const std::string& codepage)
 {
     CodeConverter converter(NativeUtf16(), codepage.c_str());
-    if (!converter.valid()) throw std::system_error(EINVAL, std::generic_category(), "code page " + codepage);
+    if (!converter.valid()) {
+        const std::string instead = Instead(codepage);
+        return instead.empty() ? std::u16string() : CodePageToUtf16(text, instead);
+    }
     const char16_t mark = u'\uFFFD';
     std::string bytes;
     converter.convert(text.data(), text.size(), bytes, std::string(reinterpret_cast<const char*>(&mark), 2));
@@ -83,7 +119,10 @@ std::u16string CodePageToUtf16(const std::string& text, const std::string& codep
 std::string Utf16ToCodePage(const std::u16string& text, const std::string& codepage)
 {
     CodeConverter converter(codepage.c_str(), NativeUtf16(), 2);
-    if (!converter.valid()) throw std::system_error(EINVAL, std::generic_category(), "code page " + codepage);
+    if (!converter.valid()) {
+        const std::string instead = Instead(codepage);
+        return instead.empty() ? std::string() : Utf16ToCodePage(text, instead);
+    }
     std::string out;
     converter.convert(reinterpret_cast<const char*>(text.data()), text.size() * 2, out, "?");
     return out;
@@ -94,13 +133,8 @@ size_t CodePagePrefix(const std::string& text, size_t maxBytes, const std::strin
     if (text.size() <= maxBytes) return text.size();
     iconv_t cd = iconv_open(NativeUtf16(), codepage.c_str());
     if (cd == iconv_t(-1)) {
-        size_t n = 0;
-        while (n < text.size()) {
-            const size_t width = static_cast<unsigned char>(text[n]) >= 0x81 && n + 1 < text.size() ? 2 : 1;
-            if (n + width > maxBytes) break;
-            n += width;
-        }
-        return n;
+        const std::string instead = Instead(codepage);
+        return instead.empty() ? 0 : CodePagePrefix(text, maxBytes, instead);
     }
     char* in = const_cast<char*>(text.data());
     size_t inLeft = maxBytes;

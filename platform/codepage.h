@@ -31,19 +31,28 @@ private:
     size_t unit_;
 };
 
+// The code page used where the setting names one that iconv cannot convert
+// both ways: the default setting, in which the game's own texts are written,
+// so that names already in the score file and the default name still read
+// right. Where iconv lacks even that, ASCII, which it always has.
+extern const char* const kFallbackCodePage;
+
+// codepage when iconv converts it to and from UTF-16, else the fallback.
+std::string UsableCodePage(const std::string& codepage);
+
+// The conversions below never fail: a code page iconv does not know is
+// converted as UsableCodePage gives it.
+
 // Text of the code page as UTF-8; bytes that do not convert become U+FFFD.
 std::string CodePageToUtf8(const std::string& text, const std::string& codepage);
 
 // Text of the code page as UTF-16 code units and back. Bytes that do not
-// convert become U+FFFD; characters the code page lacks become '?'. Both
-// throw std::system_error (EINVAL) when iconv does not know the code page.
+// convert become U+FFFD; characters the code page lacks become '?'.
 std::u16string CodePageToUtf16(const std::string& text, const std::string& codepage);
 std::string Utf16ToCodePage(const std::u16string& text, const std::string& codepage);
 
 // The length of the longest start of text that is at most maxBytes long and
-// does not end inside a character of the code page. Where iconv does not know
-// the code page, a byte from 0x81 up is taken as the lead byte of a two-byte
-// character, as in the double-byte code pages.
+// does not end inside a character of the code page.
 size_t CodePagePrefix(const std::string& text, size_t maxBytes, const std::string& codepage);
 
 // The iconv name of UTF-16 in this machine's byte order.

@@ -7,14 +7,16 @@
 #   bash scripts/fuzz.sh [SECONDS] [NAME...]
 #
 # SECONDS per harness, 600 when not given; every harness when no NAME is
-# given. A harness that crashes, leaks, runs out of memory or spends more
+# given. TAVORINE_FUZZ_BUILD names another build folder than build-fuzz/ (two
+# fuzzing runs at once need one each). A harness that crashes, leaks, runs out of memory or spends more
 # than 30 s on one input (long enough for a loaded machine) fails the run;
 # the input that did it is kept in build-fuzz/findings/.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-600}"
 shift || true
-build="$here/build-fuzz"
+build="${TAVORINE_FUZZ_BUILD:-$here/build-fuzz}"
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 
 launcher=()
 if command -v ccache >/dev/null; then
@@ -36,6 +38,9 @@ fi
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The sanitizer run's suppressions: fontconfig keeps its configuration for
+# the process (a harness that draws text loads it in its first input).
+export LSAN_OPTIONS=suppressions=$here/tests/lsan.supp:print_suppressions=0
 mkdir -p "$build/findings" "$build/logs"
 failed=0
 for name in "${names[@]}"; do
@@ -51,7 +56,7 @@ for name in "${names[@]}"; do
         echo "fuzz: $name: ${runs:-?} executions in $seconds s, corpus $(ls "$corpus" | wc -l) + $(ls "$seeds" | wc -l) seeds, nothing found"
     else
         failed=1
-        echo "fuzz: $name FAILED, see $log and build-fuzz/findings/:" >&2
+        echo "fuzz: $name FAILED, see $log and $build/findings/:" >&2
         grep -E "ERROR|SUMMARY|Test unit written" "$log" | head -n 20 >&2 || true
     fi
 done

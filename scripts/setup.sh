@@ -13,7 +13,9 @@ packages=(
   liblua5.1-0-dev libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-core
+  libdbus-1-dev libx11-dev
   xvfb xdotool x11-utils openbox imagemagick python3 unzip clang-format
+  ibus ibus-libpinyin dbus-daemon
   appstream desktop-file-utils man-db xdg-utils shared-mime-info libglib2.0-bin
   clang libclang-rt-14-dev
 )

@@ -1,12 +1,10 @@
 #include "text/gfx_font.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <system_error>
 #include <type_traits>
 
 #include "platform/codepage.h"
@@ -110,10 +108,11 @@ void GfxFont::printFormatted(float x, float y, const char* format, ...)
     if (!codepage || !*codepage) codepage = "GBK";
     if (!converter_ || converterCodepage_ != codepage) {
         converter_ = std::make_unique<CodeConverter>(NativeUtf16(), codepage);
+        // A code page the system does not know is drawn as the fallback.
+        if (!converter_->valid())
+            converter_ = std::make_unique<CodeConverter>(NativeUtf16(), UsableCodePage(codepage).c_str());
         converterCodepage_ = codepage;
     }
-    if (!converter_->valid())
-        throw std::system_error(EINVAL, std::generic_category(), std::string("code page ") + codepage);
     utf16Bytes_.clear();
     const char16_t mark = u'\uFFFD';
     converter_->convert(text, size_t(n), utf16Bytes_, std::string(reinterpret_cast<const char*>(&mark), 2));

@@ -33,8 +33,8 @@ public:
 
     // printf-style formatting, then the result (text of the engine's code
     // page, HGE_CODEPAGE) as UTF-16 through drawText. Text of any length is
-    // drawn; bytes that are not valid in the code page show as U+FFFD.
-    // Throws std::system_error when the code page is unknown.
+    // drawn; bytes that are not valid in the code page show as U+FFFD. A
+    // code page the system does not know is read as UsableCodePage gives it.
     virtual void printFormatted(float x, float y, const char* format, ...) __attribute__((format(printf, 4, 5)));
     // Draws UTF-16 text with its first line's top-left at (x, y). A line
     // feed and a carriage return each start a new line.

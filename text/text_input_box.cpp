@@ -163,7 +163,8 @@ LRESULT TextInputBox::textBoxWindowProc(HWND window, unsigned message, WPARAM wP
 
 void TextInputBox::onChar(unsigned code)
 {
-    if (!handleKey()) {
+    const KeyAction action = handleKey();
+    if (action == KeyAction::None) {
         bool complete = true;
         if (code & 0x80) {
             // One byte of a double-byte character: wait for the second.
@@ -183,8 +184,13 @@ void TextInputBox::onChar(unsigned code)
         }
     }
     blinkTimer_ = kBlinkShow;
-    // Ctrl+A keeps its selection; everything else leaves just the caret.
-    if (!(engine_->Input_GetKeyState(HGEK_CTRL) && engine_->Input_GetKeyState('A'))) collapseSelection();
+    // While Ctrl and A are held, the selection they made stays through the
+    // keys that leave caret and text alone. Any other key moved the caret or
+    // changed the text, and leaves just the caret: a selection kept then
+    // would no longer end at the caret, nor even lie within the text.
+    const bool selectAllHeld = engine_->Input_GetKeyState(HGEK_CTRL) && engine_->Input_GetKeyState('A');
+    const bool untouched = action == KeyAction::SelectAll || action == KeyAction::Copy || action == KeyAction::Nothing;
+    if (!(selectAllHeld && untouched)) collapseSelection();
 }
 
 void TextInputBox::onImeChar(unsigned code)
@@ -205,9 +211,9 @@ void TextInputBox::onImeChar(unsigned code)
     collapseSelection();
 }
 
-// The editing keys, by the keys held now; false when none of them is held
+// The editing keys, by the keys held now; None when none of them is held
 // and the code is a character to insert.
-bool TextInputBox::handleKey()
+TextInputBox::KeyAction TextInputBox::handleKey()
 {
     auto held = [this](int key) { return engine_->Input_GetKeyState(key); };
     const bool ctrl = held(HGEK_CTRL);
@@ -216,7 +222,7 @@ bool TextInputBox::handleKey()
         for (int i = 0; i < 4; ++i) {
             if (hasSelection()) deleteSelection();
             int n = length();
-            if (n < kMaxLength) {
+            if (n < kMaxLength && caret_ >= 0 && caret_ <= n) {
                 std::memmove(text_ + caret_ + 1, text_ + caret_, size_t(n - caret_) * sizeof(char16_t));
                 text_[caret_++] = u' ';
             }
@@ -239,8 +245,10 @@ bool TextInputBox::handleKey()
         if (caret_ < length()) ++caret_;
     } else if (held(HGEK_ESCAPE) || (ctrl && held('Z'))) {
         // Nothing to cancel or undo.
+        return KeyAction::Nothing;
     } else if (ctrl && held('C')) {
         copySelection();
+        return KeyAction::Copy;
     } else if (ctrl && held('V')) {
         paste();
     } else if (ctrl && held('X')) {
@@ -251,10 +259,11 @@ bool TextInputBox::handleKey()
         }
     } else if (ctrl && held('A')) {
         selectAll();
+        return KeyAction::SelectAll;
     } else {
-        return false;
+        return KeyAction::None;
     }
-    return true;
+    return KeyAction::Edited;
 }
 
 void TextInputBox::insertChar(char16_t c)
@@ -262,9 +271,11 @@ void TextInputBox::insertChar(char16_t c)
     if (IsControl(c)) return;
     if (hasSelection()) deleteSelection();
     int n = length();
-    if (n >= kMaxLength) return;
+    // A caret outside the text would write outside it.
+    if (n >= kMaxLength || caret_ < 0 || caret_ > n) return;
     std::memmove(text_ + caret_ + 1, text_ + caret_, size_t(n - caret_) * sizeof(char16_t));
     text_[caret_++] = c;
+    anchor_ = selEnd_ = caret_;
 }
 
 void TextInputBox::removeAt(int index)
@@ -302,8 +313,10 @@ void TextInputBox::copySelection()
 
 void TextInputBox::paste()
 {
+    // An empty clipboard pastes nothing, but still replaces the selection
+    // with it. (SDL cannot tell an empty clipboard from one it cannot read.)
     std::u16string clip;
-    if (!GetClipboardUnicode(clip)) return;
+    GetClipboardUnicode(clip);
     // However long the clipboard's text, only what the buffer holds is read.
     if (clip.size() > size_t(kBufferSize - 1)) clip.resize(kBufferSize - 1);
     if (hasSelection()) deleteSelection();
@@ -410,23 +423,20 @@ void TextInputBox::placeCaret(float mx)
 void TextInputBox::extendSelection(float mx)
 {
     const int n = length();
+    anchor_ = std::clamp(anchor_, 0, n);
     selLeft_ = frameX_ + std::min(widthOfPrefix(anchor_), width_) - 1;
     if (selRight_ == 0) selRight_ = selLeft_;
-    if (selEnd_ > n) selEnd_ = n;
+    selEnd_ = std::clamp(selEnd_, 0, n);
 
+    // The caret moves with the end, always to the end.
     if (mx > selRight_) {
         float w = font_.charWidth(text_[selEnd_]);
-        if (mx > selRight_ + w / 2 && selEnd_ < n) {
-            ++selEnd_;
-            ++caret_;
-        }
+        if (mx > selRight_ + w / 2 && selEnd_ < n) ++selEnd_;
     } else if (mx < selRight_) {
         float w = font_.charWidth(selEnd_ > 0 ? text_[selEnd_ - 1] : text_[0]);
-        if (mx < selRight_ - w / 2 && selEnd_ > 0) {
-            --selEnd_;
-            --caret_;
-        }
+        if (mx < selRight_ - w / 2 && selEnd_ > 0) --selEnd_;
     }
+    caret_ = selEnd_;
     selRight_ = frameX_ + std::min(widthOfPrefix(selEnd_), width_) - 1;
     selTop_ = frameY_;
     selBottom_ = frameY_ + frameH_;

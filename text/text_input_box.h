@@ -43,7 +43,6 @@ public:
     void render(float x, float y);
     // The text in the system code page (the engine's HGE_CODEPAGE); valid
     // until the next call. Characters the code page lacks come as '?'.
-    // Throws std::system_error when the code page is unknown.
     const char* getText();
 
     // Gives this box the keyboard with the caret shown at once.
@@ -91,7 +90,10 @@ public:
     static LRESULT textBoxWindowProc(HWND window, unsigned message, WPARAM wParam, LPARAM lParam);
 
 private:
-    bool handleKey();
+    // What the key handler did: nothing held (the code is a character), an
+    // edit or a move, Escape or Ctrl+Z, a copy, select all.
+    enum class KeyAction { None, Edited, Nothing, Copy, SelectAll };
+    KeyAction handleKey();
     void deleteSelection();
     void removeAt(int index);
     void copySelection();

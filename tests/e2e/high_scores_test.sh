@@ -2,7 +2,8 @@
 # The high-score table in the real binary: a hand-written GBK score file with
 # Chinese and Latin names read at start-up, shown as UTF-8 in the state dump
 # and printed in white on the card over the start menu; a press anywhere
-# returns to the menu. Without a score file the ten default entries show.
+# returns to the menu. Without a score file the ten default entries show. A
+# code page the system does not know falls back to GBK.
 source "$(dirname "$0")/lib.sh"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 pixels() { python3 "$HERE/pixels.py" "$@"; }
@@ -70,4 +71,17 @@ score_px=$(white "$SCORE_POINTS" "$OUT/table.png")
     fail "the file's first name looks like the default one"
 [ "$(json "$OUT/menu.json" 'd["scene"]')" = 2 ] || fail "a press does not return to the start menu"
 grep -q "Text face: " "$GAME/tavorine.log" || fail "the log does not name the text face"
+
+# ------------------------------------------- a code page the system lacks
+
+# The table still opens, its GBK names read as GBK (the fallback), and the
+# log says once what happened.
+cp --remove-destination "$SOURCE_GAME/tavorine.conf" "$GAME/tavorine.conf"
+printf '\ncodepage = GBKX\n' >> "$GAME/tavorine.conf"
+rm -f "$GAME/tavorine.log"
+run_drive "$DRIVE" || fail "with codepage GBKX the run exited $? ($(cat "$OUT/run.log"))"
+[ "$(json "$OUT/table.json" 'd["scores"]')" = "$expected" ] || fail "GBKX scores: $(json "$OUT/table.json" 'd["scores"]')"
+[ "$(white "$NAME_POINTS" "$OUT/table.png")" = "$name_px" ] || fail "GBKX draws the first name differently"
+[ "$(grep -c "Unknown code page GBKX: text uses GBK instead" "$GAME/tavorine.log")" = 1 ] ||
+    fail "the log does not say once that GBKX is replaced: $(grep -i "code page" "$GAME/tavorine.log")"
 echo "PASS"

@@ -56,6 +56,18 @@ TEST(DriveScript, ReadsEveryCommandWithItsFrameAndLine)
     EXPECT_EQ(s.commands[9].line, 12);
 }
 
+// "desktop" hands the game to the desktop's own input after its frame.
+TEST(DriveScript, DesktopIsAnAfterFrameCommandWithoutArguments)
+{
+    const DriveScript s = ParseDriveScript("3 desktop\n");
+    ASSERT_TRUE(s.error.empty()) << s.error;
+    ASSERT_EQ(s.commands.size(), 1u);
+    EXPECT_EQ(s.commands[0].kind, DriveCommand::Kind::Desktop);
+    EXPECT_EQ(s.commands[0].frame, 3);
+    EXPECT_TRUE(IsAfterFrameCommand(s.commands[0]));
+    EXPECT_FALSE(ParseDriveScript("3 desktop now\n").error.empty()) << "no arguments";
+}
+
 TEST(DriveScript, ComposeAndClipTakeTheRestOfTheLineEvenWhenEmpty)
 {
     DriveScript s = ParseDriveScript(

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/engine_fixture.h"
 
 namespace {
@@ -237,6 +241,34 @@ TEST_F(WindowProcTest, CodePageStateChoosesTheConversion)
     EXPECT_EQ(g_seen[0].msg, WM_CHAR);
     EXPECT_EQ(g_seen[0].wParam, 0xE9u);
     hge->System_SetWindowProc(g_previous);
+}
+
+// A code page the system cannot convert is replaced by the default one for
+// everything that asks the engine (typing, the font, the name box), and the
+// log says so once.
+TEST_F(WindowProcTest, AnUnknownCodePageFallsBackOnceLogged)
+{
+    g_engine = hge;
+    g_seen.clear();
+    std::vector<std::string> lines;
+    hgetest::SetLogObserver([&](const std::string& l) { lines.push_back(l); });
+    hge->System_SetState(HGE_CODEPAGE, "GBKX");
+    hge->System_SetState(HGE_CODEPAGE, "GBKX");
+    hgetest::SetLogObserver(nullptr);
+    EXPECT_STREQ(hge->System_GetState(HGE_CODEPAGE), "GBK");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Unknown code page GBKX: text uses GBK instead");
+
+    g_previous = hge->System_SetWindowProc(RecordingProc);
+    PushText("a中");
+    hge->System_SetState(HGE_FRAMEFUNC, StopAfterOneFrame);
+    ASSERT_TRUE(hge->System_Start());
+    std::vector<std::pair<unsigned, WPARAM>> messages;
+    for (const Seen& s : g_seen) messages.push_back({s.msg, s.wParam});
+    const std::vector<std::pair<unsigned, WPARAM>> expected = {{WM_CHAR, 'a'}, {WM_IME_CHAR, 0xD6D0}};
+    EXPECT_EQ(messages, expected) << "Chinese is still typed, as GBK";
+    hge->System_SetWindowProc(g_previous);
+    hge->System_SetState(HGE_CODEPAGE, "GBK");
 }
 
 TEST_F(WindowProcTest, DesktopTextInputIsOnOnlyWhileAFieldAsksForIt)

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <system_error>
 
 #include "platform/codepage.h"
 
@@ -40,10 +39,23 @@ TEST(CodePageUtf16, BrokenTextIsMarkedNotRefused)
     EXPECT_EQ(Utf16ToCodePage(lone, "GBK"), "x?y");
 }
 
-TEST(CodePageUtf16, AnUnknownCodePageThrows)
+// A code page the system does not know (a typing slip in the settings) is
+// converted as the default one, GBK, in which the game's own texts are: no
+// conversion fails, and names recorded before still read right.
+TEST(CodePageUtf16, AnUnknownCodePageConvertsAsTheFallback)
 {
-    EXPECT_THROW(CodePageToUtf16("abc", "NO-SUCH-CODEPAGE"), std::system_error);
-    EXPECT_THROW(Utf16ToCodePage(u"abc", "NO-SUCH-CODEPAGE"), std::system_error);
+    const std::string zelk = "Zelk\xD0\xA1\xD3\xCE\xCF\xB7";  // Zelk小游戏 in GBK
+    for (const char* unknown : {"GBKX", "NO-SUCH-CODEPAGE"}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_EQ(UsableCodePage(unknown), "GBK");
+        EXPECT_EQ(CodePageToUtf16(zelk, unknown), u"Zelk小游戏");
+        EXPECT_EQ(Utf16ToCodePage(u"Zelk小游戏", unknown), zelk);
+        EXPECT_EQ(CodePageToUtf8(zelk, unknown), "Zelk小游戏");
+        EXPECT_EQ(CodePagePrefix(zelk + zelk, 7, unknown), 6u) << "cut before the split 小";
+    }
+    EXPECT_EQ(UsableCodePage(""), "GBK");
+    EXPECT_EQ(UsableCodePage("CP1252"), "CP1252");
+    EXPECT_EQ(UsableCodePage("UTF-8"), "UTF-8");
     EXPECT_EQ(CodePageToUtf16("caf\xE9", "CP1252"), u"café");
 }
 

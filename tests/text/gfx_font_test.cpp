@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "engine/hge.h"
@@ -280,11 +279,22 @@ TEST_F(FontTest, PrintFormattedDrawsTextLongerThanItsBuffer)
     EXPECT_EQ(Left(zhang), Left(quads[0]));
 }
 
-TEST_F(FontTest, AnUnknownCodePageIsAnError)
+// However the engine is told of a code page it cannot use, the font draws
+// the game's GBK text rather than failing in the middle of a frame.
+TEST_F(FontTest, AnUnknownCodePageDrawsAsTheFallback)
 {
     GfxFont font(12);
-    engine->System_SetState(HGE_CODEPAGE, "NO-SUCH-CODEPAGE");
-    EXPECT_THROW(font.printFormatted(0, 0, "%s", "abc"), std::system_error);
+    quads.clear();
+    font.drawText(0, 0, u"Zelk小");
+    const std::vector<hgeQuad> reference = quads;
+    ASSERT_EQ(reference.size(), 5u);
+    for (const char* unknown : {"GBKX", "NO-SUCH-CODEPAGE"}) {
+        engine->System_SetState(HGE_CODEPAGE, unknown);
+        quads.clear();
+        EXPECT_NO_THROW(font.printFormatted(0, 0, "%s", "Zelk\xD0\xA1")) << unknown;
+        ASSERT_EQ(quads.size(), reference.size()) << unknown;
+        for (size_t i = 0; i < quads.size(); ++i) EXPECT_EQ(Left(quads[i]), Left(reference[i])) << unknown << " " << i;
+    }
     engine->System_SetState(HGE_CODEPAGE, "CP1252");
     quads.clear();
     font.printFormatted(0, 0, "%s", "caf\xE9");

@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "text/text_box_fixture.h"
 
@@ -237,6 +239,40 @@ TEST_F(TypingTest, AHugeClipboardIsCutNotOverrun)
     EXPECT_EQ(Text(), "qqqqqqqqqq");
 }
 
+// Ctrl+V replaces the selection with the clipboard's text, whatever that is:
+// an empty clipboard deletes the selection and inserts nothing.
+TEST_F(TypingTest, PasteOfAnEmptyClipboardStillDeletesTheSelection)
+{
+    Type("王小明");
+    Press('A', true);
+    SetClipboard("");
+    Press('V', true);
+    EXPECT_EQ(Text(), "");
+    EXPECT_FALSE(box->hasSelection());
+
+    // The same once a cut has been pasted and has emptied the clipboard.
+    Type("abcd");
+    Press('A', true);
+    Press('X', true);
+    Press('V', true);
+    ASSERT_EQ(Text(), "abcd");
+    ASSERT_EQ(Clipboard(), "");
+    // "bc" selected by the mouse.
+    Feed("mouse " + std::to_string(kX + 8 + 2) + " 38");
+    Feed("down");
+    Frame();
+    Feed("mouse " + std::to_string(kX + 24 + 2) + " 38");
+    Frame();
+    Frame();
+    Feed("up");
+    Frame();
+    ASSERT_EQ(box->selectionAnchor(), 1);
+    ASSERT_EQ(box->selectionEnd(), 3);
+    Press('V', true);
+    EXPECT_EQ(Text(), "ad");
+    EXPECT_EQ(box->caret(), 1);
+}
+
 TEST_F(TypingTest, PastedControlCharactersAreLeftOut)
 {
     SetClipboard("ab\r\ncd\tef");
@@ -456,6 +492,88 @@ TEST_F(MouseTest, DragLeftSelectsBackwardsAndDeleteTakesItAsDeleteWould)
     EXPECT_EQ(Text(), "戏");
     EXPECT_EQ(box->caret(), 0);
 }
+
+// Caret and selection lie within the text after every event, whatever keys
+// are held while others go down, the mouse drags and text is typed: a
+// selection kept by a held Ctrl+A while other keys moved the caret once let
+// a drag take the caret below 0 and typing write before the text.
+struct HeldKeysCase {
+    const char* label;
+    std::vector<std::string> lines;  // drive lines; "frame" runs a frame
+    std::string text;                // the text afterwards
+};
+
+void PrintTo(const HeldKeysCase& c, std::ostream* os) { *os << c.label; }
+
+class HeldKeysTest : public MouseTest, public ::testing::WithParamInterface<HeldKeysCase> {};
+
+TEST_P(HeldKeysTest, CaretAndSelectionStayWithinTheText)
+{
+    const HeldKeysCase& c = GetParam();
+    for (const std::string& line : c.lines) {
+        if (line == "frame")
+            Frame();
+        else
+            Feed(line);
+        const int n = box->length();
+        ASSERT_LE(n, TextInputBox::kMaxLength) << line;
+        ASSERT_GE(box->caret(), 0) << line;
+        ASSERT_LE(box->caret(), n) << line;
+        ASSERT_GE(box->selectionAnchor(), 0) << line;
+        ASSERT_LE(box->selectionAnchor(), n) << line;
+        ASSERT_GE(box->selectionEnd(), 0) << line;
+        ASSERT_LE(box->selectionEnd(), n) << line;
+        if (box->hasSelection()) {
+            ASSERT_EQ(box->caret(), box->selectionEnd()) << line;
+        }
+    }
+    EXPECT_EQ(Text(), c.text);
+}
+
+// Press in the box (at the end of "Zelk小游戏") and hold; the same released.
+const std::vector<std::string> kHoldInTheBox = {"mouse 150 38", "down", "frame"};
+const std::vector<std::string> kClickInTheBox = {"mouse 150 38", "down", "frame", "up", "frame"};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, HeldKeysTest,
+    ::testing::Values(
+        // Ctrl+A held, then Home: the caret goes to 0 and the selection goes
+        // with it; the drag left then has nowhere to go, and typing inserts
+        // at the start.
+        HeldKeysCase{"HomeUnderCtrlAThenDragLeftAndType",
+                     Join(kHoldInTheBox, {"key 17 down", "key 65 down", "key 36 down", "key 36 up", "mouse 0 38",
+                                          "frame", "frame", "frame", "frame", "frame", "frame", "frame", "frame",
+                                          "key 65 up", "key 17 up", "text ab", "frame"}),
+                     "abZelk小游戏"},
+        // Escape and Ctrl+A held: Backspace takes a code unit; no selection
+        // is left behind the end of the shorter text. A drag then selects
+        // "k小", which typing replaces.
+        HeldKeysCase{
+            "BackspaceUnderEscapeAndCtrlA",
+            Join(kClickInTheBox, {"key 27 down", "key 17 down", "key 65 down", "key 8 down", "key 8 up", "key 8 down",
+                                  "key 8 up", "key 65 up", "key 17 up", "key 27 up", "mouse 150 38", "down", "frame",
+                                  "mouse 0 38", "frame", "frame", "up", "frame", "text x"}),
+            "Zelx"},
+        // Ctrl+A held through End, Left and Delete, then a paste.
+        HeldKeysCase{"EditingKeysUnderCtrlA",
+                     Join(kClickInTheBox,
+                          {"key 17 down", "key 65 down", "key 37 down", "key 37 up", "key 46 down", "key 46 up",
+                           "key 35 down", "key 35 up", "key 86 down", "key 86 up", "key 65 up", "key 17 up", "text z"}),
+                     "Zelk小游z"},
+        // Select all, then the selection grows and shrinks by a drag while
+        // the keys are still held.
+        HeldKeysCase{"SelectAllDuringADrag",
+                     Join(kHoldInTheBox, {"key 17 down", "key 65 down", "frame", "mouse 0 38", "frame", "frame",
+                                          "frame", "key 36 down", "key 36 up", "frame", "up", "frame", "key 65 up",
+                                          "key 17 up", "key 8 down", "key 8 up", "text q"}),
+                     "qZelk小游戏"}),
+    [](const ::testing::TestParamInfo<HeldKeysCase>& info) { return std::string(info.param.label); });
 
 class ScrollTest : public TextBoxTest {};
 

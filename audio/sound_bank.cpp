@@ -10,9 +10,20 @@ namespace {
 
 // The device and the seven sounds live in this one file, in this order, so
 // that static destruction releases the sounds first (the last one first) and
-// the device after them.
+// the device after them. The device opens when the bank first needs it, not
+// before main: a program that never plays a sound never starts a mixer.
 struct DeviceHolder {
-    audio::AudioDevicePtr device = audio::OpenDevice();
+    bool opened = false;
+    audio::AudioDevicePtr device;
+
+    const audio::AudioDevicePtr& get()
+    {
+        if (!opened) {
+            opened = true;
+            device = audio::OpenDevice();
+        }
+        return device;
+    }
 };
 DeviceHolder deviceHolder;
 
@@ -76,16 +87,17 @@ void SetVolume(bool music, float v)
 
 void SoundBank::load()
 {
-    if (!deviceHolder.device && hge) hge->System_Log("No audio device: the game is silent");
+    const audio::AudioDevicePtr& device = deviceHolder.get();
+    if (!device && hge) hge->System_Log("No audio device: the game is silent");
     for (const Entry& e : kSounds) {
         std::string path = GamePath(e.file);
         e.sound->playing = false;
         e.sound->stream = audio::OutputStreamPtr();
-        if (!deviceHolder.device) continue;
+        if (!device) continue;
         // A sound that will not open is absent; the log says which and why.
         std::string problem;
         audio::SampleSourcePtr source = audio::OpenSampleSource(path.c_str(), &problem);
-        if (source) e.sound->stream = audio::OpenSound(deviceHolder.device, source, e.music, &problem);
+        if (source) e.sound->stream = audio::OpenSound(device, source, e.music, &problem);
         if (!hge || problem.empty()) continue;
         if (e.sound->stream)
             hge->System_Log("Sound %s: %s", e.file, problem.c_str());
@@ -138,11 +150,12 @@ float SoundBank::effectsVolume() { return VolumeOf(false); }
 
 float SoundBank::musicVolume() { return VolumeOf(true); }
 
-audio::AudioDevicePtr SoundBank::device() { return deviceHolder.device; }
+audio::AudioDevicePtr SoundBank::device() { return deviceHolder.get(); }
 
 void SoundBank::useDevice(audio::AudioDevicePtr device)
 {
     ReleaseSounds();
     paused = false;
+    deviceHolder.opened = true;
     deviceHolder.device = std::move(device);
 }

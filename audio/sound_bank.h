@@ -33,8 +33,8 @@ public:
     static float effectsVolume();
     static float musicVolume();
 
-    // The output device, opened before the entry point; null when there is
-    // none.
+    // The output device, opened on first use (here or in load()); null when
+    // there is none.
     static audio::AudioDevicePtr device();
     // Puts the bank on another device (null for none): releases the seven
     // streams, the last one first, then the old device unless someone else

@@ -6,6 +6,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,14 @@ void CountHook(lua_State* L, lua_Debug*)
     if (ThreadSeconds() < limits->deadline) return;
     lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
     luaL_error(L, "the script ran too long and was stopped");
+}
+
+std::atomic<double> testRunBudget{0};
+
+double RunBudget()
+{
+    const double seconds = testRunBudget.load();
+    return seconds > 0 ? seconds : kScriptRunBudget;
 }
 
 void ArmBudget(lua_State* L, double seconds)
@@ -306,9 +315,11 @@ lua_State* OpenScriptState()
         CloseScriptState(L);
         return nullptr;
     }
-    ArmBudget(L, kScriptRunBudget);
+    ArmBudget(L, RunBudget());
     return L;
 }
+
+void SetScriptRunBudgetForTests(double seconds) { testRunBudget.store(seconds); }
 
 void CloseScriptState(lua_State* L)
 {
@@ -366,7 +377,7 @@ bool RunScriptFile(lua_State* L, const char* path)
     const char* name = path ? path : "";
     int status = LoadScriptFile(L, name);
     if (status == 0) {
-        ArmBudget(L, kScriptRunBudget);
+        ArmBudget(L, RunBudget());
         status = lua_pcall(L, 0, 0, 0);
     }
     if (status != 0) {

@@ -39,6 +39,9 @@ constexpr size_t kScriptMemoryLimit = TAVORINE_SCRIPT_MEMORY_LIMIT;
 #endif
 constexpr double kScriptRunBudget = TAVORINE_SCRIPT_RUN_BUDGET;
 constexpr double kScriptCallBudget = 0.1;
+// Tests of endless scripts set a shorter run budget, so that they need not
+// spend the game's; 0 brings kScriptRunBudget back.
+void SetScriptRunBudgetForTests(double seconds);
 // Longest script file read, in bytes.
 constexpr size_t kScriptFileLimit = 1u << 20;
 

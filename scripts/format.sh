@@ -12,14 +12,21 @@ mapfile -t files < <(find . \( -name .git -o -name .cache -o -name 'build*' -o -
                           -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort)
 
 if [ "${1:-}" = --check ]; then
+    # One clang-format per file, as many at a time as there are processors;
+    # each prints "FILE: N lines" for a file it would change.
+    export LC_ALL=C
+    report=$(printf '%s\0' "${files[@]}" | xargs -0 -n 8 -P "$(nproc)" bash -c '
+        for f; do
+            n=$({ clang-format --style=file "$f" | diff -U0 "$f" - || true; } | awk "/^-/ && !/^--- /" | wc -l)
+            [ "$n" -gt 0 ] && echo "$f: $n lines"
+        done
+        true' format) || { echo "format: clang-format failed" >&2; exit 1; }
     changed=0 lines=0
-    for f in "${files[@]}"; do
-        n=$({ clang-format --style=file "$f" | diff -U0 "$f" - || true; } | awk '/^-/ && !/^--- /' | wc -l)
-        if [ "$n" -gt 0 ]; then
-            echo "$f: $n lines"
-            changed=$((changed + 1)) lines=$((lines + n))
-        fi
-    done
+    while read -r f n _; do
+        [ -n "$f" ] || continue
+        echo "$f $n lines"
+        changed=$((changed + 1)) lines=$((lines + n))
+    done < <(printf '%s\n' "$report" | sort)
     echo "format: $lines lines in $changed of ${#files[@]} files would change"
     [ "$changed" = 0 ]
 else

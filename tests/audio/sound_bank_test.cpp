@@ -437,13 +437,29 @@ protected:
     }
 };
 
-// Whatever device static initialisation opened (none at all, OpenAL's null
+int ThreadCount()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)task;
+        ++count;
+    }
+    return count;
+}
+
+// Whatever device the bank opens on first use (none at all, OpenAL's null
 // output, or the wave file), the whole bank loads and plays on it.
 TEST_F(StartupDevice, WholeBankLoadsAndPlays)
 {
+    const int threadsBefore = ThreadCount();
     bool haveDevice = static_cast<bool>(SoundBank::device());
     if (const char* expected = std::getenv("TAVORINE_EXPECT_DEVICE")) {
         EXPECT_EQ(haveDevice, std::string(expected) == "1");
+        // A fresh process: the device opened just now, its threads with it,
+        // not before main.
+        if (haveDevice) {
+            EXPECT_GT(ThreadCount(), threadsBefore) << "the device was open before its first use";
+        }
     }
     writeAll(0.1, 0.5);
     SoundBank::load();

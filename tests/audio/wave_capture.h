@@ -1,10 +1,10 @@
 // Hearing what the audio code plays: OpenAL Soft's wave back end mixes into a
 // file in real time, and these helpers write test tones and read the mix back.
 //
-// Before any static initialisation of the game code (which opens the audio
-// device), this test program points OpenAL at the wave back end and at a
-// scratch folder of its own, unless TAVORINE_AUDIO_KEEP_DRIVERS is set (the
-// child runs that try other back ends).
+// Before any static initialisation of the game code, this test program
+// points OpenAL at the wave back end and at a scratch folder of its own,
+// unless TAVORINE_AUDIO_KEEP_DRIVERS is set (the child runs that try other
+// back ends).
 #pragma once
 
 #include <cstdint>

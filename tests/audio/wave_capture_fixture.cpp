@@ -21,8 +21,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // Runs before every other static initialiser of this program (GCC's
-// init_priority), so the device that the sound bank opens before main
-// already mixes into our file; torn down after them.
+// init_priority), so every device this program opens, the sound bank's
+// included, mixes into our file; torn down after them.
 struct WaveSetup {
     std::string dir;
     std::string output;

@@ -81,54 +81,77 @@ clean() {
     ! grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|Segmentation|Aborted" "$1/$2.out"
 }
 
-files=$(cd "$SOURCE_GAME" && find . -type f ! -name tavorine ! -name '*.log' ! -name score -printf '%P\n' | sort)
-[ "$(printf '%s\n' "$files" | wc -l)" -ge 20 ] || fail "the game folder holds only: $files"
-count=0
-for file in $files; do
-    for variant in removed garbage truncated; do
-        what="$file $variant"
-        dir="$OUT/$(printf '%s' "$file" | tr '/.' '__')-$variant"
-        make_game "$dir"
-        damage "$dir" "$file" "$variant"
+# check FILE VARIANT: one damaged folder, started and quit three ways.
+check() {
+    local file="$1" variant="$2" what dir status
+    what="$file $variant"
+    dir="$OUT/$(printf '%s' "$file" | tr '/.' '__')-$variant"
+    make_game "$dir"
+    damage "$dir" "$file" "$variant"
 
-        # Escape from the start menu.
-        status=0
-        run "$dir" escape "2 dump $dir/menu.json
+    # Escape from the start menu.
+    status=0
+    run "$dir" escape "2 dump $dir/menu.json
 3 key 27 down
 4 key 27 up
 300 dump $dir/escape-late.json
 301 quit" || status=$?
-        clean "$dir" escape || fail "$what: $(grep -m1 -E "ERROR|runtime error" "$dir/escape.out")"
-        if [ "$status" = 1 ] && essential "$file" && grep -q "can't start" "$dir/escape.out"; then
-            [ -s "$dir/tavorine.log" ] || fail "$what: no log"
-            grep -q "can't start" "$dir/tavorine.log" || fail "$what: the log does not say why it stopped"
-            count=$((count + 1))
-            rm -rf "$dir"
-            continue
-        fi
-        [ "$status" = 0 ] || fail "$what: the game exited $status ($(tail -n 5 "$dir/escape.out"))"
-        [ "$(json "$dir/menu.json" 'd["scene"]')" = 2 ] || fail "$what: the start menu was not reached"
-        [ ! -e "$dir/escape-late.json" ] || fail "$what: Escape did not quit from the start menu"
+    clean "$dir" escape || fail "$what: $(grep -m1 -E "ERROR|runtime error" "$dir/escape.out")"
+    if [ "$status" = 1 ] && essential "$file" && grep -q "can't start" "$dir/escape.out"; then
         [ -s "$dir/tavorine.log" ] || fail "$what: no log"
-        if [ "$variant" = removed ] && ! lazy "$file"; then
-            grep -qF "$file" "$dir/tavorine.log" || fail "$what: the log does not name it: $(cat "$dir/tavorine.log")"
-        fi
+        grep -q "can't start" "$dir/tavorine.log" || fail "$what: the log does not say why it stopped"
+        rm -rf "$dir"
+        return 0
+    fi
+    [ "$status" = 0 ] || fail "$what: the game exited $status ($(tail -n 5 "$dir/escape.out"))"
+    [ "$(json "$dir/menu.json" 'd["scene"]')" = 2 ] || fail "$what: the start menu was not reached"
+    [ ! -e "$dir/escape-late.json" ] || fail "$what: Escape did not quit from the start menu"
+    [ -s "$dir/tavorine.log" ] || fail "$what: no log"
+    if [ "$variant" = removed ] && ! lazy "$file"; then
+        grep -qF "$file" "$dir/tavorine.log" || fail "$what: the log does not name it: $(cat "$dir/tavorine.log")"
+    fi
 
-        # The quit button, then the window's close button.
-        run "$dir" buttons "2 mouse $EXIT_BUTTON
+    # The quit button, then the window's close button.
+    run "$dir" buttons "2 mouse $EXIT_BUTTON
 3 down
 4 up
 10 dump $dir/after-button.json
 12 close
 300 dump $dir/close-late.json
 301 quit" || fail "$what: the game exited $? ($(tail -n 5 "$dir/buttons.out"))"
-        clean "$dir" buttons || fail "$what: $(grep -m1 -E "ERROR|runtime error" "$dir/buttons.out")"
-        if [ -e "$dir/after-button.json" ]; then
-            holds_quit_button "$file" || fail "$what: the quit button did not quit"
-        fi
-        [ ! -e "$dir/close-late.json" ] || fail "$what: the close button did not quit"
-        count=$((count + 1))
-        rm -rf "$dir"
+    clean "$dir" buttons || fail "$what: $(grep -m1 -E "ERROR|runtime error" "$dir/buttons.out")"
+    if [ -e "$dir/after-button.json" ]; then
+        holds_quit_button "$file" || fail "$what: the quit button did not quit"
+    fi
+    [ ! -e "$dir/close-late.json" ] || fail "$what: the close button did not quit"
+    rm -rf "$dir"
+}
+
+files=$(cd "$SOURCE_GAME" && find . -type f ! -name tavorine ! -name '*.log' ! -name score -printf '%P\n' | sort)
+[ "$(printf '%s\n' "$files" | wc -l)" -ge 20 ] || fail "the game folder holds only: $files"
+# The folders are independent: as many at a time as there are processors.
+# Each case leaves its exit status in a file of its own, so that none is
+# lost and every failure is reported.
+parallel=$(nproc)
+mkdir -p "$OUT/status"
+cases=0
+for file in $files; do
+    for variant in removed garbage truncated; do
+        while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+        cases=$((cases + 1))
+        {
+            set +e
+            (set -e; check "$file" "$variant")
+            echo $? >"$OUT/status/$cases"
+        } &
     done
 done
+wait
+count=0 failed=0
+for ((i = 1; i <= cases; i++)); do
+    [ -s "$OUT/status/$i" ] || fail "case $i left no status"
+    if [ "$(cat "$OUT/status/$i")" = 0 ]; then count=$((count + 1)); else failed=$((failed + 1)); fi
+done
+[ "$failed" = 0 ] || fail "$failed of $cases damaged folders failed (above)"
+[ "$count" = "$cases" ] || fail "only $count of $cases cases passed"
 echo "damaged data e2e: passed ($count damaged folders, each quit by Escape, by the quit button and by closing)"

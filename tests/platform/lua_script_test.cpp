@@ -35,6 +35,7 @@ protected:
     void TearDown() override
     {
         hgetest::SetLogObserver({});
+        SetScriptRunBudgetForTests(0);
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
         engine_->Release();
@@ -158,7 +159,12 @@ TEST_F(LuaScriptTest, EndlessScriptsAreStopped)
         "xpcall(function() error('x') end, function() while true do end end) while true do end",
         "while true do pcall(pcall, pcall, error) end",
     };
+    // The first runs within the game's own budget; the rest within a short
+    // one, since each spends all of it.
+    bool first = true;
     for (const char* script : endless) {
+        SetScriptRunBudgetForTests(first ? 0 : 0.05);
+        first = false;
         log.clear();
         const auto start = std::chrono::steady_clock::now();
         double before = 0;

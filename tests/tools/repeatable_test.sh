@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The build-time generators make the same files every time: the pictures,
 # the icons, the contact sheet, the settings file and every sound are drawn
-# and synthesised twice into scratch folders and compared byte for byte.
-# The pack cannot be: its traditional zip encryption starts every entry with
-# random bytes and its entries carry the time they were packed. Two packs
-# made with one password must hold the same entries, in the same order, with
-# the same contents once decrypted, and those contents are the pictures drawn.
+# and synthesised once more into a scratch folder and compared byte for byte
+# with what the build made (in a run of its own, of the same programs). The
+# pack cannot be: its traditional zip encryption starts every entry with
+# random bytes and its entries carry the time they were packed. A pack made
+# with the build's password must hold the same entries as the build's, in the
+# same order, with the same contents once decrypted, and those contents are
+# the pictures drawn.
 #
-# repeatable_test.sh ARTGEN PACK SYNTH DATA_DIR OUT_DIR, with the pictures the
-# build packs beyond those the scripts name in PACK_EXTRA and those it shows
-# beside them on the contact sheet in SHEET_EXTRA (space-separated).
+# repeatable_test.sh ARTGEN PACK SYNTH DATA_DIR OUT_DIR ART_DIR GAME_DIR SHEET,
+# with the build's pictures (and pack password) in ART_DIR, its game folder
+# in GAME_DIR and its contact sheet SHEET; the pictures the build packs
+# beyond those the scripts name in PACK_EXTRA and all those it shows on the
+# contact sheet beyond them in SHEET_EXTRA (space-separated).
 set -euo pipefail
-artgen="$1" pack="$2" synth="$3" data="$4" out="$5"
+artgen="$1" pack="$2" synth="$3" data="$4" out="$5" built_art="$6" built_game="$7" built_sheet="$8"
 rm -rf "$out"
 mkdir -p "$out"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -20,43 +24,58 @@ paks=("$data"/res/*.pak)
 read -r -a extra <<<"${PACK_EXTRA:-}"
 read -r -a disk <<<"${SHEET_EXTRA:-}"
 
-"$pack" password "$out/password" || fail "no pack password"
-password="$(cat "$out/password")"
-
-for run in first second; do
-    dir="$out/$run"
-    "$artgen" "$dir/art" >"$out/$run.log" 2>&1 || fail "drawing the pictures ($run): $(cat "$out/$run.log")"
-    "$pack" sheet "$dir/art/contact-sheet.png" "$dir/art" "${paks[@]}" -- "${extra[@]}" "${disk[@]}" \
-        >>"$out/$run.log" 2>&1 || fail "drawing the contact sheet ($run)"
-    "$pack" conf "$data/tavorine.conf" "$out/password" "$dir/art/tavorine.conf" >>"$out/$run.log" 2>&1 ||
-        fail "writing tavorine.conf ($run)"
-    "$synth" --all "$dir/game" >>"$out/$run.log" 2>&1 || fail "synthesising the sounds ($run)"
-    "$pack" pack "$out/$run.dat" "$out/password" "$dir/art" "${paks[@]}" -- "${extra[@]}" \
-        >>"$out/$run.log" 2>&1 || fail "packing ($run)"
+password_file="$built_art/pack_password"
+[ -s "$password_file" ] || fail "the build has no pack password"
+password="$(cat "$password_file")"
+for f in pictures.txt icons/256x256/tavorine.png image/help.png; do
+    [ -s "$built_art/$f" ] || fail "the build drew no $f"
 done
+for f in image.dat tavorine.conf sound/startmenu.ogg sound/back.ogg sound/button.wav; do
+    [ -s "$built_game/$f" ] || fail "the build made no $f"
+done
+[ -s "$built_sheet" ] || fail "the build drew no contact sheet"
 
-# Both runs made something, and made the same files.
-for f in pictures.txt contact-sheet.png tavorine.conf icons/256x256/tavorine.png image/help.png; do
-    [ -s "$out/first/art/$f" ] || fail "the pictures' run made no $f"
+# The sounds beside the pictures: they do not depend on each other.
+fresh="$out/fresh"
+mkdir -p "$fresh"
+"$synth" --all "$fresh/game" >"$out/sounds.log" 2>&1 &
+synth_pid=$!
+"$artgen" "$fresh/art" >"$out/art.log" 2>&1 || fail "drawing the pictures: $(cat "$out/art.log")"
+"$pack" sheet "$fresh/contact-sheet.png" "$fresh/art" "${paks[@]}" -- "${disk[@]}" \
+    >>"$out/art.log" 2>&1 || fail "drawing the contact sheet: $(cat "$out/art.log")"
+"$pack" conf "$data/tavorine.conf" "$password_file" "$fresh/tavorine.conf" >>"$out/art.log" 2>&1 ||
+    fail "writing tavorine.conf: $(cat "$out/art.log")"
+"$pack" pack "$out/fresh.dat" "$password_file" "$fresh/art" "${paks[@]}" -- "${extra[@]}" \
+    >>"$out/art.log" 2>&1 || fail "packing: $(cat "$out/art.log")"
+wait "$synth_pid" || fail "synthesising the sounds: $(cat "$out/sounds.log")"
+
+# The fresh run made something, and made the same files as the build.
+for f in pictures.txt icons/256x256/tavorine.png image/help.png; do
+    [ -s "$fresh/art/$f" ] || fail "the pictures' run made no $f"
 done
 for f in startmenu.ogg back.ogg button.wav; do
-    [ -s "$out/first/game/sound/$f" ] || fail "the sounds' run made no sound/$f"
+    [ -s "$fresh/game/sound/$f" ] || fail "the sounds' run made no sound/$f"
 done
-diff -r "$out/first" "$out/second" >"$out/differences.txt" ||
-    fail "the two runs differ: $(cat "$out/differences.txt")"
+diff -r -x pack_password "$built_art" "$fresh/art" >"$out/differences.txt" ||
+    fail "the pictures differ from the build's: $(cat "$out/differences.txt")"
+diff -r "$built_game/sound" "$fresh/game/sound" >"$out/differences.txt" ||
+    fail "the sounds differ from the build's: $(cat "$out/differences.txt")"
+cmp "$built_sheet" "$fresh/contact-sheet.png" || fail "the contact sheet differs from the build's"
+cmp "$built_game/tavorine.conf" "$fresh/tavorine.conf" || fail "tavorine.conf differs from the build's"
 
 # The packs: the same entries in the same order, the same contents.
-for run in first second; do
+cp "$built_game/image.dat" "$out/built.dat"
+for run in built fresh; do
     unzip -Z1 "$out/$run.dat" >"$out/$run.entries" || fail "$run.dat is not a zip archive"
     unzip -q -P "$password" "$out/$run.dat" -d "$out/$run-unpacked" || fail "$run.dat does not open with its password"
 done
-[ -s "$out/first.entries" ] || fail "the pack holds no entries"
-cmp -s "$out/first.entries" "$out/second.entries" ||
-    fail "the packs list different entries: $(diff "$out/first.entries" "$out/second.entries")"
-diff -r "$out/first-unpacked" "$out/second-unpacked" >"$out/pack-differences.txt" ||
+[ -s "$out/fresh.entries" ] || fail "the pack holds no entries"
+cmp -s "$out/built.entries" "$out/fresh.entries" ||
+    fail "the packs list different entries: $(diff "$out/built.entries" "$out/fresh.entries")"
+diff -r "$out/built-unpacked" "$out/fresh-unpacked" >"$out/pack-differences.txt" ||
     fail "the packs' entries differ: $(cat "$out/pack-differences.txt")"
 while read -r entry; do
-    cmp -s "$out/first-unpacked/$entry" "$out/first/art/$entry" || fail "the pack's $entry is not the picture drawn"
-done <"$out/first.entries"
+    cmp -s "$out/fresh-unpacked/$entry" "$fresh/art/$entry" || fail "the pack's $entry is not the picture drawn"
+done <"$out/fresh.entries"
 
-echo "repeatable: $(find "$out/first" -type f | wc -l) files and $(wc -l <"$out/first.entries") pack entries the same in both runs"
+echo "repeatable: $(find "$fresh" -type f | wc -l) files and $(wc -l <"$out/fresh.entries") pack entries the same as the build's"

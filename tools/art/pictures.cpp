@@ -177,6 +177,14 @@ ButtonSpec SideButton(const char* zh, const char* en, ButtonStyle style, Icon ic
     return b;
 }
 
+// Half a side button: two share the bottom row of the side column.
+ButtonSpec HalfSideButton(const char* zh, const char* en, ButtonStyle style, Icon icon)
+{
+    ButtonSpec b = SideButton(zh, en, style, icon);
+    b.w = (kSideButtonW - kHalfButtonGap) / 2;
+    return b;
+}
+
 ButtonSpec DialogButton(const char* zh, const char* en, ButtonStyle style, Icon icon, int w = 140)
 {
     ButtonSpec b;
@@ -858,6 +866,7 @@ std::vector<Picture> DrawAllPictures()
     add("image/menu-set.png", ButtonStrip(SideButton("设置", "Settings", ButtonStyle::Secondary, Icon::Gear)));
     add("image/menu-help.png", ButtonStrip(SideButton("帮助", "Help", ButtonStyle::Secondary, Icon::Help)));
     add("image/menu-back.png", ButtonStrip(SideButton("返回", "Back", ButtonStyle::Glass, Icon::Home)));
+    add("image/menu-hint.png", ButtonStrip(HalfSideButton("提示", "Hint", ButtonStyle::Secondary, Icon::Bulb)));
     add("image/menu-paused.png", PausedSign());
 
     add("image/start-back.png", StartBack());

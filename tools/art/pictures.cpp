@@ -776,6 +776,8 @@ Image HelpKeysPicture()
          "设置中调节音量（每次 5%）",
          "Settings: turn the focused volume by 5 %, or to either end"},
         {{"Enter", "Esc"}, "输入名字时：确定或取消", "Typing a name: OK or Cancel"},
+        {{"H"}, "提示：标出一步好棋（再按一次收起）", "Hint: mark a good move (again to put it away)"},
+        {{"Ctrl+Z"}, "撤销上一步", "Undo the last move"},
         {{"F1"}, "帮助", "Help"},
         {{"F11", "Alt+Enter"}, "全屏或窗口", "Fullscreen or a window"},
     };
@@ -785,7 +787,7 @@ Image HelpKeysPicture()
         for (const char* key : row.keys) x += KeyCap(img, key, x, y + 6) + 6;
         DrawText(img, row.zh, Zh(14), 300, int(y - 9), Align::Left, Ink(kSoft, 0.4f));
         DrawText(img, row.en, En(11), 300, int(y + 10), Align::Left, Ink(kMuted, 0.3f));
-        y += 50;
+        y += 41;
     }
 
     DrawTextCentred(img, "点击或按 Esc 返回  ·  Click or Escape to return  ·  ← 游戏帮助 Rules", Zh(13), 400, 558,

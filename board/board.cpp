@@ -1,5 +1,6 @@
 #include "board/board.h"
 #include "board/feedback.h"
+#include "board/hint_mark.h"
 
 #include <algorithm>
 
@@ -185,6 +186,7 @@ void AllocateBoard(int32_t columns, int32_t rows)
     board.nextCount = 0;
     board.score = board.position.score;
     ClearFeedback();
+    ClearHint();
 }
 
 void CreateBoard(int32_t columns, int32_t rows)

@@ -9,6 +9,7 @@
 #include "board/clock.h"
 #include "board/feedback.h"
 #include "board/game_phase.h"
+#include "board/hint_mark.h"
 #include "board/rules.h"
 #include "engine/hge.h"
 #include "platform/lua_script.h"
@@ -153,6 +154,13 @@ void ApplyTurnReport(const TurnReport& report)
     }
 }
 
+void AskForGameHint()
+{
+    if (currentScene != SceneId::Game || gamePhase != GamePhase::Idle) return;
+    SoundBank::play(buttonSound, false);
+    AskForHint(board.position);
+}
+
 TurnReport UpdateBoard(float dt)
 {
     UpdateBallAnimations(dt);
@@ -173,8 +181,10 @@ TurnReport UpdateGameScreen(float dt)
     };
     act(UpdateBoard(dt));
     // The board's answers play out unless the game is paused under a panel.
-    if (gamePhase == GamePhase::Idle || gamePhase == GamePhase::Moving || gamePhase == GamePhase::GameOver)
+    if (gamePhase == GamePhase::Idle || gamePhase == GamePhase::Moving || gamePhase == GamePhase::GameOver) {
         UpdateFeedback(dt);
+        UpdateHint(dt, board.position);
+    }
 
     switch (gamePhase) {
     case GamePhase::Idle:
@@ -216,6 +226,7 @@ void RenderGameScreen()
     case GamePhase::Idle:
     case GamePhase::Moving:
         RenderBoardView();
+        RenderHint();
         RenderBoardCursor();
         RenderGameClock();
         break;

@@ -38,3 +38,7 @@ void RenderGameScreen();
 void RenderGameBackground();
 // The board's score with the score digits at the layout's position.
 void RenderScore();
+
+// The H key and the hint button: asks for the engine's move (or puts a
+// showing hint away) while the board takes moves.
+void AskForGameHint();

@@ -9,6 +9,7 @@
 #include "board/board_cursor.h"
 #include "engine/hge.h"
 #include "scores/saved_game.h"
+#include "screens/game_screen.h"
 #include "screens/key_focus.h"
 #include "screens/navigator.h"
 #include "screens/notice.h"
@@ -23,6 +24,7 @@ Button menuBackButton;
 Button menuHelpButton;
 Button menuSettingsButton;
 Button menuSaveButton;
+Button menuHintButton;
 
 namespace {
 
@@ -38,12 +40,14 @@ constexpr DWORD kPausedShade = 0xB0060B1C;
 constexpr float kShadeMargin = 3;
 
 // Update order: pause first, then back, help, settings, save.
-Button* const kButtons[] = {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton};
+Button* const kButtons[] = {&menuMainButton,     &menuBackButton, &menuHelpButton,
+                            &menuSettingsButton, &menuSaveButton, &menuHintButton};
 
 // The keyboard's order: the column beside the board top to bottom, then the
 // pause button. During play Tab brings the ring here from the board and
 // takes it back past either end; arrows stay the board's.
-Button* const kFocusOrder[] = {&menuSaveButton, &menuSettingsButton, &menuHelpButton, &menuBackButton, &menuMainButton};
+Button* const kFocusOrder[] = {&menuSaveButton, &menuSettingsButton, &menuHelpButton,
+                               &menuBackButton, &menuHintButton,     &menuMainButton};
 KeyFocus menuFocus;
 
 // The save button's answer on the board: the file's name, for a while.
@@ -70,6 +74,8 @@ void OnClick(Button* button)
         Navigate(Outcome::GameSettingsOpened);
     } else if (button == &menuSaveButton) {
         SaveWithNotice();
+    } else if (button == &menuHintButton) {
+        AskForGameHint();
     }
 }
 
@@ -107,7 +113,8 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
 {
     menuFocus.hide();
     inGameMenuResources.loadResources(
-        resourceScriptPath, {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton},
+        resourceScriptPath,
+        {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton, &menuHintButton},
         {&pausedSign});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
         // clang-format off
@@ -116,7 +123,8 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
             luabind::def("loadBack", &LoadScreenButton<&inGameMenuResources, &menuBackButton>),
             luabind::def("loadHelp", &LoadScreenButton<&inGameMenuResources, &menuHelpButton>),
             luabind::def("loadSet", &LoadScreenButton<&inGameMenuResources, &menuSettingsButton>),
-            luabind::def("loadSave", &LoadScreenButton<&inGameMenuResources, &menuSaveButton>)
+            luabind::def("loadSave", &LoadScreenButton<&inGameMenuResources, &menuSaveButton>),
+            luabind::def("loadHint", &LoadScreenButton<&inGameMenuResources, &menuHintButton>)
         ];
         // clang-format on
     });

@@ -14,9 +14,12 @@ extern Button menuBackButton;
 extern Button menuHelpButton;
 extern Button menuSettingsButton;
 extern Button menuSaveButton;
+// Optional (loadHint): asks for the engine's move.
+extern Button menuHintButton;
 
 // Reads "res/menu.pak", then runs "script/menu.luac" with the loaders
-// loadMain, loadBack, loadHelp, loadSet and loadSave (name, x, y, frames).
+// loadMain, loadBack, loadHelp, loadSet, loadSave and loadHint (name, x, y,
+// frames).
 void LoadInGameMenu();
 // The same with both paths given (already absolute).
 void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath);

@@ -5,9 +5,11 @@
 #include <sstream>
 
 #include "audio/sound_bank.h"
+#include "board/board.h"
 #include "board/board_cursor.h"
 #include "board/game_dump.h"
 #include "board/game_phase.h"
+#include "board/hint_mark.h"
 #include "engine/log_text.h"
 #include "platform/clipboard.h"
 #include "platform/codepage.h"
@@ -115,6 +117,14 @@ std::string DumpGameState()
     json << "  \"cursor\": ";
     if (boardCursor.visible)
         json << "[" << boardCursor.column << ", " << boardCursor.row << "]";
+    else
+        json << "null";
+    json << ",\n";
+    int32_t hintFrom, hintTo;
+    json << "  \"hint\": ";
+    if (ShownHint(hintFrom, hintTo) && board.columns > 0)
+        json << "[[" << hintFrom % board.columns << ", " << hintFrom / board.columns << "], [" << hintTo % board.columns
+             << ", " << hintTo / board.columns << "]]";
     else
         json << "null";
     json << ",\n";

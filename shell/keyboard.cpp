@@ -5,6 +5,7 @@
 #include "platform/system.h"
 #include "scores/name_entry.h"
 #include "screens/game_over.h"
+#include "screens/game_screen.h"
 #include "screens/navigator.h"
 #include "screens/settings_screen.h"
 #include "toolkit/input_state.h"
@@ -63,4 +64,6 @@ void UpdateShortcutKeys()
         OnEscape();
     else if (inputState.pressed(HGEK_F1))
         OnHelpKey();
+    else if (inputState.pressed(HGEK_A + ('H' - 'A')) && !inputState.keys[HGEK_CTRL] && !inputState.keys[HGEK_ALT])
+        AskForGameHint();
 }

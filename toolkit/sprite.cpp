@@ -185,8 +185,13 @@ void Sprite::setZ(float z, int vertex)
 
 void RenderFilledRect(float left, float top, float right, float bottom, DWORD color)
 {
-    hgeQuad q = {};
     const float corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    RenderFilledQuad(corners, color);
+}
+
+void RenderFilledQuad(const float (&corners)[4][2], DWORD color)
+{
+    hgeQuad q = {};
     for (int i = 0; i < 4; ++i) {
         q.v[i].x = corners[i][0];
         q.v[i].y = corners[i][1];

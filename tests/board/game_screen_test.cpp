@@ -2,6 +2,11 @@
 // score layout, and clicks during a flight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +17,8 @@
 #include "board/feedback.h"
 #include "board/game_phase.h"
 #include "board/game_screen_fixture.h"
+#include "board/hint_mark.h"
+#include "board/position.h"
 #include "board/rules.h"
 #include "screens/game_screen.h"
 #include "screens/navigator.h"
@@ -182,6 +189,65 @@ TEST_F(GameScreenTest, ClicksDuringAFlightAreIgnoredAndTheBallLands)
     Mouse(other.x, other.y, true);
     Heard(UpdateGameScreen(dt));
     EXPECT_EQ(board.selectedCell, &other);
+}
+
+// Asking for a hint never draws from the game's random numbers: a seeded
+// game with a hint asked for, and shown, before every move ends exactly as
+// the same game played without.
+TEST_F(GameScreenTest, HintsLeaveASeededGameAsItWas)
+{
+    const float dt = 1.0f / 60.0f;
+    const auto frame = [&](float x, float y, bool down) {
+        Mouse(x, y, down);
+        Heard(UpdateGameScreen(dt));
+    };
+    const auto play = [&](bool withHints) {
+        currentScene = SceneId::Game;
+        gamePhase = GamePhase::Idle;
+        ClearHint();
+        board.position.score = 0;
+        NewBoard(board.position, 10, 10, 2024, false);
+        SyncBoardView();
+        std::mt19937 choose(5);
+        int hintsShown = 0, moves = 0;
+        for (; moves < 40 && gamePhase == GamePhase::Idle; ++moves) {
+            // Vanishing balls finish first, in both games alike.
+            for (int f = 0; f < 600 && std::any_of(board.position.cells.begin(), board.position.cells.end(),
+                                                   [](const PositionCell& c) { return c.state == BallState::Remove; });
+                 ++f)
+                frame(0, 0, false);
+            if (withHints) {
+                AskForGameHint();
+                int32_t from, to;
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!ShownHint(from, to) && std::chrono::steady_clock::now() < giveUp) {
+                    frame(0, 0, false);
+                    std::this_thread::yield();
+                }
+                if (ShownHint(from, to)) ++hintsShown;
+            }
+            std::vector<std::pair<int32_t, int32_t>> choices;
+            for (int32_t i = 0; i < board.position.CellCount(); ++i)
+                for (int32_t t : ReachableTargets(board.position, i)) choices.emplace_back(i, t);
+            if (choices.empty()) break;
+            const auto [from, to] = choices[choose() % choices.size()];
+            frame(CellCenterX(from % 10), CellCenterY(from / 10), true);
+            frame(CellCenterX(from % 10), CellCenterY(from / 10), false);
+            frame(CellCenterX(to % 10), CellCenterY(to / 10), true);
+            for (int f = 0; f < 600 && gamePhase == GamePhase::Moving; ++f) frame(0, 0, false);
+        }
+        EXPECT_GE(moves, 20) << "the game ended too soon to tell";
+        if (withHints) {
+            EXPECT_GT(hintsShown, 10);
+        }
+        return board.position;
+    };
+    const Position without = play(false);
+    const Position with = play(true);
+    EXPECT_EQ(with.score, without.score);
+    EXPECT_TRUE(with.cells == without.cells);
+    EXPECT_TRUE(with.random == without.random) << "a hint drew from the game's random numbers";
+    EXPECT_TRUE(with == without);
 }
 
 // ---------------------------------------------------------------- layout

@@ -177,6 +177,14 @@ ButtonSpec SideButton(const char* zh, const char* en, ButtonStyle style, Icon ic
     return b;
 }
 
+// Half a side button: two share the bottom row of the side column.
+ButtonSpec HalfSideButton(const char* zh, const char* en, ButtonStyle style, Icon icon)
+{
+    ButtonSpec b = SideButton(zh, en, style, icon);
+    b.w = (kSideButtonW - kHalfButtonGap) / 2;
+    return b;
+}
+
 ButtonSpec DialogButton(const char* zh, const char* en, ButtonStyle style, Icon icon, int w = 140)
 {
     ButtonSpec b;
@@ -768,6 +776,8 @@ Image HelpKeysPicture()
          "设置中调节音量（每次 5%）",
          "Settings: turn the focused volume by 5 %, or to either end"},
         {{"Enter", "Esc"}, "输入名字时：确定或取消", "Typing a name: OK or Cancel"},
+        {{"H"}, "提示：标出一步好棋（再按一次收起）", "Hint: mark a good move (again to put it away)"},
+        {{"Ctrl+Z"}, "撤销上一步", "Undo the last move"},
         {{"F1"}, "帮助", "Help"},
         {{"F11", "Alt+Enter"}, "全屏或窗口", "Fullscreen or a window"},
     };
@@ -777,7 +787,7 @@ Image HelpKeysPicture()
         for (const char* key : row.keys) x += KeyCap(img, key, x, y + 6) + 6;
         DrawText(img, row.zh, Zh(14), 300, int(y - 9), Align::Left, Ink(kSoft, 0.4f));
         DrawText(img, row.en, En(11), 300, int(y + 10), Align::Left, Ink(kMuted, 0.3f));
-        y += 50;
+        y += 41;
     }
 
     DrawTextCentred(img, "点击或按 Esc 返回  ·  Click or Escape to return  ·  ← 游戏帮助 Rules", Zh(13), 400, 558,
@@ -858,6 +868,7 @@ std::vector<Picture> DrawAllPictures()
     add("image/menu-set.png", ButtonStrip(SideButton("设置", "Settings", ButtonStyle::Secondary, Icon::Gear)));
     add("image/menu-help.png", ButtonStrip(SideButton("帮助", "Help", ButtonStyle::Secondary, Icon::Help)));
     add("image/menu-back.png", ButtonStrip(SideButton("返回", "Back", ButtonStyle::Glass, Icon::Home)));
+    add("image/menu-hint.png", ButtonStrip(HalfSideButton("提示", "Hint", ButtonStyle::Secondary, Icon::Bulb)));
     add("image/menu-paused.png", PausedSign());
 
     add("image/start-back.png", StartBack());

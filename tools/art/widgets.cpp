@@ -116,6 +116,15 @@ float IconDistance(Icon icon, float u, float v)
         float flag = Seg(u, v, 0.02f, -0.8f, 0.52f, -0.42f, 0.1f);
         return std::min(head, std::min(stem, flag));
     }
+    case Icon::Bulb: {
+        float glass = SdCircle(u, v, 0, -0.24f, 0.56f);
+        float neck = SdRoundRect(u, v, -0.28f, 0.1f, 0.28f, 0.5f, 0.06f);
+        float base = std::min(SdRoundRect(u, v, -0.3f, 0.58f, 0.3f, 0.7f, 0.05f),
+                              SdRoundRect(u, v, -0.2f, 0.78f, 0.2f, 0.9f, 0.05f));
+        // A filament's gap so it reads as a bulb, not a ball.
+        float spark = Seg(u, v, -0.16f, -0.2f, 0.16f, -0.2f, 0.07f);
+        return std::min(std::max(std::min(glass, neck), -spark), base);
+    }
     default: return 1;
     }
 }

@@ -26,6 +26,7 @@ enum class Icon {
     Close,
     Speaker,
     Note,
+    Bulb,
 };
 
 // Draws an icon in a size x size box with its top-left at (x, y).

@@ -196,10 +196,11 @@ TEST_P(NameEntryButtonsTest, OnlyOkRecordsAndOnlyAClickActs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NameEntryButtonsTest,
-                         ::testing::Values(ButtonCase{"Ok", 130, 130, true, SceneId::StartMenu},
-                                           ButtonCase{"Cancel", 330, 330, false, SceneId::StartMenu},
-                                           ButtonCase{"OkReleasedOverCancel", 130, 330, false, SceneId::Game},
-                                           ButtonCase{"CancelReleasedOverOk", 330, 130, false, SceneId::Game}),
+                         ::testing::Values(  // A recorded name opens the table over the start menu, its row lit.
+                             ButtonCase{"Ok", 130, 130, true, SceneId::HighScores},
+                             ButtonCase{"Cancel", 330, 330, false, SceneId::StartMenu},
+                             ButtonCase{"OkReleasedOverCancel", 130, 330, false, SceneId::Game},
+                             ButtonCase{"CancelReleasedOverOk", 330, 130, false, SceneId::Game}),
                          [](const ::testing::TestParamInfo<ButtonCase>& info) {
                              return std::string(info.param.label);
                          });

@@ -158,7 +158,8 @@ done
 
 # OK records it.
 xdotool mousemove --window "$GAME_WID" ${OK% *} ${OK#* } click 1
-wait_live 'd["scene"]' 2 "the start menu after OK"
+# The table shows over the start menu with the new row lit.
+wait_live 'd["scene"]' 6 "the high-score table after OK"
 [ "$(json "$LIVE" 'd["scores"][0]')" = "['王小明', 6000]" ] || fail "recorded: $(json "$LIVE" 'd["scores"][0]')"
 python3 - "$GAME/script/score" <<'PY' || fail "the score file does not begin with 王小明 6000"
 import sys

@@ -111,7 +111,8 @@ together Bob & bob=$!
 wait $ann || fail "the first game exited $?: $(cat "$OUT/Ann.out")"
 wait $bob || fail "the second game exited $?: $(cat "$OUT/Bob.out")"
 for name in Ann Bob; do
-    [ "$(json "$OUT/$name.json" 'd["scene"]')" = 2 ] || fail "$name was not recorded: $(cat "$OUT/$name.out")"
+    # Recorded: the high-score table shows over the start menu.
+    [ "$(json "$OUT/$name.json" 'd["scene"]')" = 6 ] || fail "$name was not recorded: $(cat "$OUT/$name.out")"
     grep -qx "name $name" "$GAME_DIR/script/score" || fail "$name's entry is lost: $(cat "$GAME_DIR/script/score")"
 done
 echo "score recording e2e: passed (full disk and read-only folders told and kept the old file; two games kept both entries)"

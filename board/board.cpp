@@ -10,6 +10,7 @@
 
 #include "board/game_phase.h"
 #include "board/rules.h"
+#include "board/undo.h"
 #include "toolkit/animation.h"
 #include "toolkit/app.h"
 #include "toolkit/rect.h"
@@ -171,6 +172,7 @@ void AllocateBoard(int32_t columns, int32_t rows)
     refillPending = false;
     board.nextCount = 0;
     ClearFeedback();
+    ForgetUndo();
 }
 
 void CreateBoard(int32_t columns, int32_t rows)

@@ -1,10 +1,12 @@
 #include "board/rules.h"
 
+#include <limits>
 #include <vector>
 
 #include "board/board.h"
 #include "board/feedback.h"
 #include "board/game_phase.h"
+#include "board/undo.h"
 #include "toolkit/animation.h"
 
 namespace {
@@ -132,6 +134,8 @@ void StartMove()
         }
     }
 
+    // The game as it stood before this move is the one undo goes back to.
+    KeepUndoPoint();
     BoardCell& from = *board.selectedCell;
     board.movingBall.x = from.x;
     board.movingBall.y = from.y;
@@ -223,7 +227,7 @@ TurnReport ClearLines(int32_t column, int32_t row)
         SetBall(CellAt(column, row), BallState::Remove, true);
         MarkRun(column, row, dc, dr, first);
         MarkRun(column, row, -dc, -dr, second);
-        board.score += 2 * n * n;
+        board.score = AddPoints(board.score, 2 * n * n);
         report.points += 2 * n * n;
         report.ballsRemoved += n;
         // The points rise from the middle of the line.
@@ -272,4 +276,20 @@ bool IsBoardEmpty()
         if (cell.color != 0) return false;
     }
     return true;
+}
+
+int32_t AddPoints(int32_t score, int32_t points)
+{
+    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+    if (points > 0 && score > kLargest - points) return kLargest;
+    return score + points;
+}
+
+bool IsBoardStuck()
+{
+    if (FlightInProgress()) return false;
+    for (const BoardCell& cell : board.cells) {
+        if (cell.color == 0 || cell.state == BallState::Remove) return false;
+    }
+    return !board.cells.empty();
 }

@@ -141,3 +141,10 @@ ReadStatus ReadSmallFile(const std::string& path, size_t maxBytes, std::string& 
     close(fd);
     return status;
 }
+
+bool RemoveFile(const std::string& path, std::string& why)
+{
+    if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    why = Reason(errno);
+    return false;
+}

@@ -10,6 +10,7 @@
 #include "board/game_phase.h"
 #include "engine/hge.h"
 #include "scores/name_entry.h"
+#include "scores/saved_game.h"
 #include "scores/score_table.h"
 #include "screens/scene.h"
 #include "screens/usability_check.h"
@@ -84,6 +85,8 @@ void EnterGameOver()
         ReportUsabilityProblems(CheckGameOverScreen());
     }
     gameOverActive = true;
+    // A game that is over is nothing to resume.
+    ForgetUnfinishedGame();
     scoreQualifies = scoreTable.qualifies(board.score);
     if (hge)
         hge->System_Log("Game over: final score %d, %s", static_cast<int>(board.score),

@@ -7,6 +7,7 @@
 
 #include "audio/sound_bank.h"
 #include "board/board.h"
+#include "board/undo.h"
 #include "engine/hge.h"
 #include "scores/saved_game.h"
 #include "screens/help_screen.h"
@@ -23,6 +24,7 @@ Button menuBackButton;
 Button menuHelpButton;
 Button menuSettingsButton;
 Button menuSaveButton;
+Button menuUndoButton;
 
 bool menuOpen = false;
 GamePhase menuReturnPhase = GamePhase::Idle;
@@ -34,6 +36,8 @@ LayoutPicture pausedSign;
 // The pause button's look while paused (a play sign); the button's own
 // state picks the frame.
 LayoutPicture resumeLook;
+// The undo button's look while there is no move to take back.
+LayoutPicture undoOffLook;
 
 // How dark the paused board gets: a translucent night blue.
 constexpr DWORD kPausedShade = 0xB0060B1C;
@@ -48,7 +52,9 @@ void OnClick(Button* button)
     if (button == &menuMainButton) {
         TogglePause();
     } else if (button == &menuBackButton) {
-        // The game stays as it is; the start menu leads back into it.
+        // The game stays as it is; the start menu leads back into it, in this
+        // run or, through Continue, in the next.
+        KeepUnfinishedGame();
         currentScene = SceneId::StartMenu;
         SoundBank::play(startMenuMusic, true);
         SoundBank::stop(backMusic);
@@ -59,6 +65,8 @@ void OnClick(Button* button)
         gamePhase = GamePhase::SettingsOpen;
     } else if (button == &menuSaveButton) {
         ChooseAndSaveGame();
+    } else if (button == &menuUndoButton) {
+        UndoMove();
     }
 }
 
@@ -95,8 +103,9 @@ void RenderPausedBoard()
 void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath)
 {
     inGameMenuResources.loadResources(
-        resourceScriptPath, {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton},
-        {&pausedSign});
+        resourceScriptPath,
+        {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton, &menuUndoButton},
+        {&pausedSign, &undoOffLook});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
         // clang-format off
         luabind::module(L)[
@@ -104,12 +113,14 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
             luabind::def("loadBack", &LoadScreenButton<&inGameMenuResources, &menuBackButton>),
             luabind::def("loadHelp", &LoadScreenButton<&inGameMenuResources, &menuHelpButton>),
             luabind::def("loadSet", &LoadScreenButton<&inGameMenuResources, &menuSettingsButton>),
-            luabind::def("loadSave", &LoadScreenButton<&inGameMenuResources, &menuSaveButton>)
+            luabind::def("loadSave", &LoadScreenButton<&inGameMenuResources, &menuSaveButton>),
+            luabind::def("loadUndo", &LoadScreenButton<&inGameMenuResources, &menuUndoButton>)
         ];
         // clang-format on
     });
     pausedSign.load(inGameMenuResources.animation("paused"), 0, 0);
     resumeLook.load(inGameMenuResources.animation("btn_resume"), 0, 0);
+    undoOffLook.load(inGameMenuResources.animation("btn_undo_off"), 0, 0);
 }
 
 void LoadInGameMenu() { LoadInGameMenu(GamePath("res/menu.pak").c_str(), GamePath("script/menu.luac").c_str()); }
@@ -129,7 +140,23 @@ void TogglePause()
 bool UpdateInGameMenu()
 {
     UpdateButtons(kButtons, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), OnClick);
+    // Undo takes part only while there is a move to take back: faded, it
+    // neither lights up nor sounds.
+    static Button* const undo[] = {&menuUndoButton};
+    if (CanUndo()) {
+        UpdateButtons(undo, inputState.mouseX, inputState.mouseY, LeftButtonEdge(), OnClick);
+    } else {
+        menuUndoButton.state = ButtonState::Normal;
+        menuUndoButton.armed = false;
+    }
     return false;
+}
+
+void UndoKey()
+{
+    if (!CanUndo()) return;
+    SoundBank::play(buttonSound, false);
+    UndoMove();
 }
 
 bool RenderInGameMenu()
@@ -137,5 +164,6 @@ bool RenderInGameMenu()
     const bool paused = gamePhase == GamePhase::MenuOpen;
     if (paused) RenderPausedBoard();
     for (Button* b : kButtons) b->render(b == &menuMainButton && paused ? resumeLook.animation.get() : nullptr);
+    menuUndoButton.render(CanUndo() ? nullptr : undoOffLook.animation.get());
     return false;
 }

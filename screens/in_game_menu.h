@@ -14,6 +14,9 @@ extern Button menuBackButton;
 extern Button menuHelpButton;
 extern Button menuSettingsButton;
 extern Button menuSaveButton;
+// Takes the last move back; only where the layout script places it
+// (loadUndo), and drawn faded while there is nothing to take back.
+extern Button menuUndoButton;
 
 // Whether the game is paused (phase MenuOpen); a new game starts with it
 // off.
@@ -22,14 +25,15 @@ extern bool menuOpen;
 extern GamePhase menuReturnPhase;
 
 // Reads "res/menu.pak", then runs "script/menu.luac" with the loaders
-// loadMain, loadBack, loadHelp, loadSet and loadSave (name, x, y, frames).
+// loadMain, loadBack, loadHelp, loadSet, loadSave and loadUndo (name, x, y,
+// frames); the undo button's faded look is "btn_undo_off".
 void LoadInGameMenu();
 // The same with both paths given (already absolute).
 void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath);
 
-// Drives the five buttons from the left mouse button and carries out the
-// clicked ones' actions. The game screen calls it in Idle, Moving and
-// MenuOpen.
+// Drives the five buttons, and the undo button while a move can be taken
+// back, from the left mouse button and carries out the clicked ones'
+// actions. The game screen calls it in Idle, Moving and MenuOpen.
 bool UpdateInGameMenu();
 // Draws the pause button and the other four; while paused, first dims the
 // board and shows the "paused" sign over it.
@@ -37,3 +41,6 @@ bool RenderInGameMenu();
 
 // The pause button's action: pauses (remembering the phase) or resumes.
 void TogglePause();
+// Ctrl+Z: the undo button's action with its sound, when a move can be taken
+// back; nothing otherwise.
+void UndoKey();

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kKeyZ = HGEK_A + ('Z' - 'A');
+
 // In these phases the in-game buttons are live, so their keys are too.
 bool InGameMenuLive()
 {
@@ -65,4 +67,6 @@ void UpdateShortcutKeys()
         OnEscape();
     else if (inputState.pressed(HGEK_F1))
         OnHelpKey();
+    else if (inputState.pressed(kKeyZ) && inputState.keys[HGEK_CTRL] && currentScene == SceneId::Game)
+        UndoKey();
 }

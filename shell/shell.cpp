@@ -8,6 +8,7 @@
 #include "platform/system.h"
 #include "scores/high_score_screen.h"
 #include "scores/name_entry.h"
+#include "scores/saved_game.h"
 #include "screens/game_screen.h"
 #include "screens/help_screen.h"
 #include "screens/in_game_menu.h"
@@ -148,6 +149,9 @@ int RunGame()
         hge->System_Start();
         // Quiet at once, while the window goes.
         SoundBank::pauseAll();
+        // However the game was left (the window closed, the session ending),
+        // the game in progress is there to resume.
+        KeepUnfinishedGame();
     } else {
         ShowErrorMessage("Error", hge->System_GetErrorMessage());
     }

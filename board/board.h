@@ -6,24 +6,16 @@
 #include <vector>
 
 #include "board/find_path.h"
+#include "board/position.h"
 
 class Animation;
 class ResourceManager;
-
-// What a ball is doing; picks its animation family.
-enum class BallState : int32_t {
-    Normal = 0,  // resting
-    Hit = 1,     // under the mouse
-    Remove = 2,  // part of a completed line, vanishing
-    Select = 3,  // the player's selected ball
-};
 
 // Cell geometry: centres 45 pixels apart horizontally, 44 vertically.
 constexpr float kCellOriginX = 77.5f;  // centre of column 0
 constexpr float kCellOriginY = 95.0f;  // centre of row 0
 constexpr float kCellWidth = 45.0f;
 constexpr float kCellHeight = 44.0f;
-constexpr int kBallColors = 7;
 
 struct BoardCell {
     float x = 0;  // screen centre

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kShortestLine = 5;
-constexpr int kNewBallsPerTurn = 3;
 // Leftward and upward runs fly at this fixed speed, whatever moveSpeed says.
 constexpr float kReverseSpeed = -1000.0f;
 
@@ -48,15 +47,6 @@ void MarkRun(int32_t column, int32_t row, int dc, int dr, int count)
 }
 
 }  // namespace
-
-TurnReport& TurnReport::operator+=(const TurnReport& later)
-{
-    for (int32_t i = 0; i < later.soundCount; ++i) addSound(later.sounds[i]);
-    gameOver = gameOver || later.gameOver;
-    ballsRemoved += later.ballsRemoved;
-    points += later.points;
-    return *this;
-}
 
 TurnReport BoardClick(float mx, float my)
 {

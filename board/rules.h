@@ -5,27 +5,7 @@
 
 #include <cstdint>
 
-// A sound the rules ask for.
-enum class RuleSound : uint8_t { Select, Move, CannotMove, Remove };
-
-// What one call of the rules did.
-struct TurnReport {
-    // Enough for the longest call: a landing that makes no line, then three
-    // new balls that each complete one.
-    static constexpr int kMaxSounds = 8;
-    RuleSound sounds[kMaxSounds] = {};
-    int32_t soundCount = 0;
-    bool gameOver = false;     // the last free cells filled without a line
-    int32_t ballsRemoved = 0;  // balls set vanishing, once each per line
-    int32_t points = 0;
-
-    void addSound(RuleSound sound)
-    {
-        if (soundCount < kMaxSounds) sounds[soundCount++] = sound;
-    }
-    // This report followed by another.
-    TurnReport& operator+=(const TurnReport& later);
-};
+#include "board/position.h"
 
 // Left-button press on the board in the idle phase: selects a ball, or sends
 // the selected ball to the clicked empty cell when a free path joins them.

@@ -1,6 +1,5 @@
 #include "board/rules.h"
 
-#include <limits>
 #include <vector>
 
 #include "board/board.h"
@@ -266,13 +265,6 @@ bool IsBoardEmpty()
         if (cell.color != 0) return false;
     }
     return true;
-}
-
-int32_t AddPoints(int32_t score, int32_t points)
-{
-    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
-    if (points > 0 && score > kLargest - points) return kLargest;
-    return score + points;
 }
 
 bool IsBoardStuck()

@@ -21,8 +21,6 @@ TurnReport ClearLines(int32_t column, int32_t row);
 // free cells without completing a line.
 TurnReport SpawnBalls();
 bool IsBoardEmpty();
-// A score with points added, held at the largest score rather than wrapping.
-int32_t AddPoints(int32_t score, int32_t points);
 // No move is left and none is coming: every cell holds a ball, none of them
 // vanishing, and no ball is in flight.
 bool IsBoardStuck();

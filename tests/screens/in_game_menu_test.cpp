@@ -379,7 +379,7 @@ TEST_F(InGameMenuTest, TheButtonsDoNotReactOverOtherPanels)
     }
 }
 
-// The game's own menu: five buttons beside the board, apart, and the sign
+// The game's own menu: six buttons beside the board, apart, and the sign
 // fits the board.
 TEST(InGameMenuData, GameFolderMenu)
 {
@@ -391,7 +391,8 @@ TEST(InGameMenuData, GameFolderMenu)
         hge = nullptr;
         FAIL() << game << " has no in-game menu (res/menu.pak, script/menu.luac)";
     }
-    Button* const buttons[] = {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton};
+    Button* const buttons[] = {&menuMainButton,     &menuBackButton, &menuHelpButton,
+                               &menuSettingsButton, &menuSaveButton, &menuUndoButton};
     for (Button* b : buttons) {
         ASSERT_FALSE(b->empty());
         EXPECT_GE(b->x, 505) << "right of the board";
@@ -404,6 +405,7 @@ TEST(InGameMenuData, GameFolderMenu)
                 EXPECT_FALSE(a->x <= b->right && b->x <= a->right && a->y <= b->bottom && b->y <= a->bottom);
             }
         }
+    EXPECT_NE(inGameMenuResources.animation("btn_undo_off"), nullptr) << "the undo button has no faded look";
     Animation* sign = inGameMenuResources.animation("paused");
     ASSERT_NE(sign, nullptr) << "the menu's resources lack the paused sign";
     EXPECT_LE(sign->getWidth(), 450);

@@ -1,11 +1,13 @@
 #include "board/undo.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "board/board.h"
 #include "board/feedback.h"
 #include "board/game_phase.h"
+#include "toolkit/app.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ struct UndoPoint {
     int32_t selected = -1;
     int32_t nextColors[3] = {0, 0, 0};
     int32_t nextCount = 0;
+    std::string random;  // the game's generator, as the engine gives it
 };
 
 UndoPoint undoPoint;
@@ -30,6 +33,7 @@ void KeepUndoPoint()
     undoPoint.selected = board.selectedCell ? static_cast<int32_t>(board.selectedCell - board.cells.data()) : -1;
     for (int i = 0; i < 3; ++i) undoPoint.nextColors[i] = board.nextColors[i];
     undoPoint.nextCount = board.nextCount;
+    undoPoint.random = hge->Random_GetState();
 }
 
 bool CanUndo()
@@ -51,6 +55,9 @@ bool UndoMove()
     board.selectedCell = undoPoint.selected >= 0 ? &board.cells[undoPoint.selected] : nullptr;
     for (int i = 0; i < 3; ++i) board.nextColors[i] = undoPoint.nextColors[i];
     board.nextCount = undoPoint.nextCount;
+    // The same move again brings the same balls: undo corrects, it does not
+    // deal again.
+    hge->Random_SetState(undoPoint.random);
     TakePendingRefill();
     ClearFeedback();
     ForgetUndo();

@@ -962,6 +962,48 @@ float Engine::Random_Float(float min, float max)
     return min + (max - min) * unit;
 }
 
+namespace {
+constexpr size_t kTwisterWords = std::mt19937::state_size;
+constexpr size_t kTwisterStateBytes = 4 * (kTwisterWords + 1);
+}  // namespace
+
+// The standard library writes a twister as its words and its position, in
+// decimal; the bytes are the same numbers.
+std::string Engine::Random_GetState()
+{
+    std::ostringstream text;
+    text << rng_;
+    std::istringstream numbers(text.str());
+    std::string bytes;
+    bytes.reserve(kTwisterStateBytes);
+    uint32_t value = 0;
+    while (numbers >> value)
+        for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((value >> shift) & 0xFF);
+    return bytes;
+}
+
+bool Engine::Random_SetState(const std::string& state)
+{
+    if (state.size() != kTwisterStateBytes) return false;
+    std::ostringstream text;
+    bool zero = true;
+    for (size_t i = 0; i <= kTwisterWords; ++i) {
+        uint32_t value = 0;
+        for (int k = 0; k < 4; ++k) value |= uint32_t(static_cast<unsigned char>(state[4 * i + k])) << (8 * k);
+        if (i == kTwisterWords && value > kTwisterWords) return false;
+        // Only the first word's top bit takes part in the state.
+        if (i < kTwisterWords && (i == 0 ? value & 0x80000000u : value) != 0) zero = false;
+        text << value << ' ';
+    }
+    // From all zeros the twister would draw nothing but zeros.
+    if (zero) return false;
+    std::istringstream in(text.str());
+    std::mt19937 restored;
+    if (!(in >> restored)) return false;
+    rng_ = restored;
+    return true;
+}
+
 // ---------------------------------------------------------------- modal steps
 
 void Engine::BeginModal()

@@ -127,6 +127,8 @@ public:
     void Random_Seed(int seed) override;
     int Random_Int(int min, int max) override;
     float Random_Float(float min, float max) override;
+    std::string Random_GetState() override;
+    bool Random_SetState(const std::string& state) override;
 
     bool Input_GetKeyState(int key) override;
     void Input_GetMousePos(float* x, float* y) override;

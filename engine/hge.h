@@ -214,6 +214,13 @@ public:
     virtual void Random_Seed(int seed = 0) = 0;
     virtual int Random_Int(int min, int max) = 0;  // inclusive
     virtual float Random_Float(float min, float max) = 0;
+    // The generator's state, which Random_SetState takes back: its 624 words
+    // and then its position among them, each a little-endian uint32 (2500
+    // bytes), so that the draws after a restore are those after the copy.
+    // Random_SetState refuses (false, nothing changed) bytes that are no
+    // state the generator can be in.
+    virtual std::string Random_GetState() = 0;
+    virtual bool Random_SetState(const std::string& state) = 0;
 
     // Input as each frame sees it. A key or mouse button changes at most
     // once a frame: one pressed and released between two frames is down in

@@ -63,7 +63,7 @@ void PutFloat(std::string& out, float value)
 std::string GameBytes()
 {
     std::string out;
-    out.reserve(kLargestGame);
+    out.reserve(kLargestGame + 36 + GameRandom::kStateBytes);
     PutInt(out, board.score);
     PutInt(out, board.columns);
     PutInt(out, board.rows);
@@ -94,6 +94,15 @@ std::string GameBytes()
     PutInt(out, static_cast<int32_t>(clockSeconds));
     PutInt(out, static_cast<int32_t>(clockMinutes));
     PutInt(out, static_cast<int32_t>(clockHours));
+
+    // After the game: what lets it go on exactly, the next colours and the
+    // random numbers still to come.
+    GameExtension extension;
+    extension.generator = hge ? hge->Random_GetState() : std::string();
+    if (extension.generator.empty()) return out;
+    extension.nextCount = board.nextCount;
+    for (int i = 0; i < 3; ++i) extension.nextColors[i] = i < board.nextCount ? board.nextColors[i] : 0;
+    out += EncodeGameExtension(extension);
     return out;
 }
 
@@ -197,6 +206,13 @@ bool CheckSize(const std::string& bytes, size_t& gameEnd, std::string& why)
     }
     gameEnd = expected;
     return true;
+}
+
+// Whether the bytes are a state the game's generator can be in.
+bool GeneratorStateFits(const std::string& bytes)
+{
+    GameRandom probe;
+    return probe.Restore(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 // The checks on the game as a whole, once each field is known to be one a
@@ -325,7 +341,11 @@ bool ReadSavedGame(const std::string& bytes, SavedGame& game, std::string& why)
 
     std::string note;
     switch (DecodeGameExtension(bytes.substr(gameEnd), game.extension, note)) {
-    case ExtensionStatus::Valid: game.hasExtension = true; break;
+    case ExtensionStatus::Valid:
+        game.hasExtension = GeneratorStateFits(game.extension.generator);
+        if (!game.hasExtension)
+            game.note = "the block after the game holds no generator state this game knows; ignored";
+        break;
     case ExtensionStatus::Absent: break;
     case ExtensionStatus::NotABlock:
         game.note = Count(bytes.size() - gameEnd, "byte") + " after the game ignored";
@@ -381,6 +401,8 @@ void StartSavedGame(const SavedGame& game)
     // The next colours the file kept, as the switch shows them; without
     // them one is drawn for the game it holds.
     board.nextCount = 0;
+    // The random numbers go on from where the saved game left them.
+    if (game.hasExtension) hge->Random_SetState(game.extension.generator);
     if (game.hasExtension && showNextBalls) {
         for (int i = 0; i < 3; ++i) board.nextColors[i] = game.extension.nextColors[i];
         board.nextCount = game.extension.nextCount;

@@ -67,6 +67,16 @@ void SetFloat(std::string& bytes, size_t offset, float value)
 
 size_t CellOffset(int column, int row) { return 12 + 16 * (row * 10 + column); }
 
+// Where the game's own bytes end (the extension block follows): after the
+// clock, which ends the flight's waypoints when there is a flight.
+size_t GameEnd(const std::string& bytes)
+{
+    if (IntAt(bytes, kFlightOffset) != 1) return kPlainSize;
+    return 1656 + 8 * size_t(IntAt(bytes, kFlightOffset + 28));
+}
+// The block's size with the generator's 2500 bytes.
+constexpr size_t kBlockSize = 12 + 20 + 2500 + 4;
+
 class SavedGameTest : public BoardFixture {
 protected:
     void SetUp() override
@@ -153,7 +163,8 @@ TEST_F(SavedGameTest, NewGameIsSavedInTheFileLayout)
     ASSERT_TRUE(Save(path));
 
     const std::string bytes = ReadFileBytes(path);
-    ASSERT_EQ(bytes.size(), kPlainSize);
+    ASSERT_EQ(bytes.size(), kPlainSize + kBlockSize);
+    EXPECT_EQ(bytes.substr(kPlainSize, 4), "TVRX") << "the block follows the game";
     EXPECT_EQ(IntAt(bytes, 0), 0);
     EXPECT_EQ(IntAt(bytes, 4), 10);
     EXPECT_EQ(IntAt(bytes, 8), 10);
@@ -175,7 +186,7 @@ TEST_F(SavedGameTest, NewGameIsSavedInTheFileLayout)
     }
     EXPECT_EQ(IntAt(bytes, kFlightOffset), 0);
     // The clock of a game just begun.
-    EXPECT_EQ(bytes.substr(kPlainSize - 12), std::string(12, '\0'));
+    EXPECT_EQ(bytes.substr(kPlainSize - 12, 12), std::string(12, '\0'));
 }
 
 // Only whole seconds are kept: 0 h 3 min 59.9 s is saved as 59, 3, 0.
@@ -188,7 +199,7 @@ TEST_F(SavedGameTest, ClockIsSavedInWholeSeconds)
     const std::string path = Path("clock.tvr");
     ASSERT_TRUE(Save(path));
     const std::string bytes = ReadFileBytes(path);
-    ASSERT_EQ(bytes.size(), kPlainSize);
+    ASSERT_EQ(GameEnd(bytes), kPlainSize);
     EXPECT_EQ(IntAt(bytes, kPlainSize - 12), 59);
     EXPECT_EQ(IntAt(bytes, kPlainSize - 8), 3);
     EXPECT_EQ(IntAt(bytes, kPlainSize - 4), 0);
@@ -212,7 +223,7 @@ TEST_F(SavedGameTest, FlightIsSavedWithItsWaypointsAndLandsAfterLoading)
     ASSERT_TRUE(Save(path));
 
     const std::string bytes = ReadFileBytes(path);
-    ASSERT_EQ(bytes.size(), 1656 + 8 * n);
+    ASSERT_EQ(bytes.size(), 1656 + 8 * n + kBlockSize);
     EXPECT_EQ(IntAt(bytes, kFlightOffset), 1);
     EXPECT_EQ(FloatAt(bytes, kFlightOffset + 4), ball.x);
     EXPECT_EQ(FloatAt(bytes, kFlightOffset + 8), ball.y);
@@ -225,9 +236,10 @@ TEST_F(SavedGameTest, FlightIsSavedWithItsWaypointsAndLandsAfterLoading)
         EXPECT_EQ(FloatAt(bytes, kFlightOffset + 32 + 8 * k), waypoints[k].x) << k;
         EXPECT_EQ(FloatAt(bytes, kFlightOffset + 36 + 8 * k), waypoints[k].y) << k;
     }
-    EXPECT_EQ(IntAt(bytes, bytes.size() - 12), 17);
-    EXPECT_EQ(IntAt(bytes, bytes.size() - 8), 42);
-    EXPECT_EQ(IntAt(bytes, bytes.size() - 4), 1);
+    const size_t end = GameEnd(bytes);
+    EXPECT_EQ(IntAt(bytes, end - 12), 17);
+    EXPECT_EQ(IntAt(bytes, end - 8), 42);
+    EXPECT_EQ(IntAt(bytes, end - 4), 1);
 
     // Another game, then the saved one again.
     ClearBoard();
@@ -372,7 +384,7 @@ TEST_F(SavedGameTest, SaveLoadSaveGivesTheSameBytes)
     ASSERT_TRUE(Load(first));
     ASSERT_TRUE(Save(second));
     EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
-    EXPECT_GT(ReadFileBytes(first).size(), kPlainSize);
+    EXPECT_GT(GameEnd(ReadFileBytes(first)), kPlainSize);
 }
 
 struct Damage {
@@ -416,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
     SavedGame, Refusals,
     ::testing::Values(
         Damage{"Empty", [](std::string& b) { b.clear(); }, "It is empty."},
-        Damage{"TruncatedByOneByte", [](std::string& b) { b.pop_back(); }, "It ends early"},
+        Damage{"TruncatedByOneByte", [](std::string& b) { b.resize(GameEnd(b) - 1); }, "It ends early"},
         Damage{"TruncatedInTheCells", [](std::string& b) { b.resize(900); }, "It is only 900 bytes long."},
         Damage{"TruncatedInTheFlight", [](std::string& b) { b.resize(kFlightOffset + 12); },
                "in the middle of the ball"},
@@ -443,10 +455,10 @@ INSTANTIATE_TEST_SUITE_P(
                "not the middle of a cell"},
         Damage{"WaypointOffTheBoard", [](std::string& b) { SetFloat(b, kFlightOffset + 36, CellCenterY(10)); },
                "not the middle of a cell"},
-        Damage{"SixtySeconds", [](std::string& b) { SetInt(b, b.size() - 12, 60); }, "1 h 42 min 60 s"},
-        Damage{"SixtyMinutes", [](std::string& b) { SetInt(b, b.size() - 8, 60); }, "1 h 60 min 17 s"},
-        Damage{"NegativeSeconds", [](std::string& b) { SetInt(b, b.size() - 12, -1); }, "never shows"},
-        Damage{"HundredHours", [](std::string& b) { SetInt(b, b.size() - 4, 100); }, "never shows"},
+        Damage{"SixtySeconds", [](std::string& b) { SetInt(b, GameEnd(b) - 12, 60); }, "1 h 42 min 60 s"},
+        Damage{"SixtyMinutes", [](std::string& b) { SetInt(b, GameEnd(b) - 8, 60); }, "1 h 60 min 17 s"},
+        Damage{"NegativeSeconds", [](std::string& b) { SetInt(b, GameEnd(b) - 12, -1); }, "never shows"},
+        Damage{"HundredHours", [](std::string& b) { SetInt(b, GameEnd(b) - 4, 100); }, "never shows"},
         Damage{"LargerThanAnySavedGame", [](std::string& b) { b.append(80 * 1024, '\0'); }, "It is larger than"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -562,7 +574,7 @@ TEST_F(SavedGameTest, ChosenNameGetsTheExtension)
     engine::QueueFileAnswer({engine::FileAnswer::Kind::Path, Path("typed")});
     ChooseAndSaveGame();
     EXPECT_EQ(gameFileName, Path("typed.tvr"));
-    EXPECT_EQ(ReadFileBytes(Path("typed.tvr")).size(), kPlainSize);
+    EXPECT_EQ(GameEnd(ReadFileBytes(Path("typed.tvr"))), kPlainSize);
     EXPECT_FALSE(std::filesystem::exists(Path("typed")));
 
     ClearBoard();
@@ -582,7 +594,7 @@ TEST_F(SavedGameTest, CancelChangesNothingAfterAnEarlierSave)
     engine::QueueFileAnswer({engine::FileAnswer::Kind::Path, Path("kept.tvr")});
     ChooseAndSaveGame();
     const std::string saved = ReadFileBytes(Path("kept.tvr"));
-    ASSERT_EQ(saved.size(), kPlainSize);
+    ASSERT_EQ(GameEnd(saved), kPlainSize);
 
     Put(8, 8, 2);
     board.score = 999;
@@ -663,11 +675,11 @@ TEST_F(SavedGameTest, SaveReplacesTheEarlierFile)
     FlightUnderWay();
     const std::string path = Path("again.tvr");
     ASSERT_TRUE(Save(path));
-    ASSERT_GT(ReadFileBytes(path).size(), kPlainSize);
+    ASSERT_GT(GameEnd(ReadFileBytes(path)), kPlainSize);
     ASSERT_TRUE(FlyToLanding());
     ASSERT_TRUE(Save(path));
     const std::string bytes = ReadFileBytes(path);
-    EXPECT_EQ(bytes.size(), kPlainSize);
+    EXPECT_EQ(bytes.size(), kPlainSize + kBlockSize);
     EXPECT_EQ(IntAt(bytes, kFlightOffset), 0);
 }
 
@@ -775,6 +787,62 @@ TEST_F(UnfinishedGameTest, AFolderThatCannotBeMadeIsLogged)
     EXPECT_FALSE(KeepUnfinishedGame());
     EXPECT_NE(log.find("Unfinished game not kept"), std::string::npos) << log;
     currentScene = SceneId::StartMenu;
+}
+
+}  // namespace
+
+namespace {
+
+// The block after the game keeps the next balls and the random numbers: the
+// same file loaded twice shows the same next balls, and the same move then
+// brings the same new balls, as in the game that was saved. Without the
+// block the game loads as it stands.
+TEST_F(SavedGameTest, TheSameFileGoesOnTheSameWayEveryTime)
+{
+    showNextBalls = true;
+    setenv("TAVORINE_SEED", "2718", 1);
+    CreateBoard(10, 10);
+    unsetenv("TAVORINE_SEED");
+    board.score = 0;
+    ASSERT_EQ(board.nextCount, 3);
+    const std::string path = Path("again.tvr");
+    ASSERT_TRUE(Save(path));
+    // A ball and a free cell a path joins: the first ball, to a corner
+    // that is free.
+    int ball = -1;
+    for (int i = 0; i < 100 && ball < 0; ++i)
+        if (board.cells[i].color) ball = i;
+    ASSERT_GE(ball, 0);
+    const int target = board.cells[99].color == 0 && ball != 99 ? 99 : 0;
+    const auto play = [&] {
+        BoardClick(CellCenterX(ball % 10), CellCenterY(ball / 10));
+        BoardClick(CellCenterX(target % 10), CellCenterY(target / 10));
+        EXPECT_TRUE(FlyToLanding());
+        return DumpBoardJsonFields();
+    };
+    const std::string saved = play();
+
+    std::string next[2], after[2];
+    for (int run = 0; run < 2; ++run) {
+        // Other draws in between change nothing of the loaded game.
+        hge->Random_Seed(run + 11);
+        ASSERT_TRUE(Load(path));
+        next[run] = DumpBoardJsonFields();
+        after[run] = play();
+    }
+    EXPECT_EQ(next[0], next[1]);
+    EXPECT_EQ(after[0], saved) << "the loaded game goes on as the saved one did";
+    EXPECT_EQ(after[1], saved);
+
+    // The game's bytes alone: it loads, with next balls of its own.
+    std::string bytes = ReadFileBytes(path);
+    bytes.resize(kPlainSize);
+    WriteFileBytes(path, bytes);
+    log.clear();
+    ASSERT_TRUE(Load(path));
+    EXPECT_EQ(board.nextCount, 3);
+    EXPECT_EQ(log.find("ignored"), std::string::npos) << log;
+    showNextBalls = false;
 }
 
 }  // namespace

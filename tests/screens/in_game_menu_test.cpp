@@ -235,7 +235,8 @@ TEST_F(InGameMenuTest, SaveWritesTheChosenFile)
 
     std::ifstream in(path + ".tvr", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_EQ(bytes.size(), 1628u);
+    ASSERT_GE(bytes.size(), 1628u);
+    EXPECT_EQ(bytes.substr(1628, 4), "TVRX") << "the extension block follows the game";
     EXPECT_EQ(bytes[0], 77);
     EXPECT_EQ(bytes[12 + 16 * 33 + 12], 5) << "the ball at 3,3";
     EXPECT_EQ(currentScene, SceneId::Game);

@@ -152,7 +152,8 @@ TEST_F(UndoTest, AMoveTakenBackGivesTheGameAsItWasBeforeTheClickThatSentIt)
     EXPECT_FALSE(UndoDrawnLit()) << "not during a flight";
     Land();
     ASSERT_EQ(gamePhase, GamePhase::Idle);
-    ASSERT_NE(Game(), beforeSend);
+    const std::string landed = Game();
+    ASSERT_NE(landed, beforeSend);
     EXPECT_EQ(board.cells[4 * 10].color, 1);
     EXPECT_TRUE(UndoDrawnLit());
 
@@ -165,6 +166,12 @@ TEST_F(UndoTest, AMoveTakenBackGivesTheGameAsItWasBeforeTheClickThatSentIt)
     EXPECT_FALSE(UndoDrawnLit()) << "one move only";
     ClickUndo();
     EXPECT_EQ(Game(), beforeSend);
+
+    // Undo corrects, it does not deal again: the same move brings the same
+    // new balls.
+    ClickCell(0, 4);
+    Land();
+    EXPECT_EQ(Game(), landed);
 }
 
 // Ctrl+Z does what the button does, with its sound; during a flight and

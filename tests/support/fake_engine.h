@@ -70,6 +70,8 @@ public:
     void Random_Seed(int) override {}
     int Random_Int(int min, int) override { return min; }
     float Random_Float(float min, float) override { return min; }
+    std::string Random_GetState() override { return {}; }
+    bool Random_SetState(const std::string&) override { return false; }
 
     bool Input_GetKeyState(int key) override { return key >= 0 && key < 256 && keyState[key]; }
     void Input_GetMousePos(float* x, float* y) override

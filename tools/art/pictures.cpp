@@ -625,8 +625,7 @@ Image HelpPicture()
          "Clearing n balls scores 2 × n × n: five give 50, six 72, seven 98."},
         {"没有消除时，棋盘上会出现三个新球；棋盘填满时游戏结束。",
          "If nothing clears, three new balls appear. The game ends when the board fills up."},
-        {"撤销（Ctrl+Z）收回上一步。离开时对局会自动保留，点“继续游戏”接着玩。",
-         "Undo (Ctrl+Z) takes the last move back. A game you leave is kept: Continue resumes it."},
+        {"Ctrl+Z 撤销一步；“继续游戏”接着玩离开的对局。", "Ctrl+Z undoes a move; Continue resumes a game you left."},
     };
     const int left = 64, width = 372;
     int y = 112;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/undo.h"
 #include "toolkit/animation.h"
 #include "toolkit/app.h"
 #include "toolkit/layout_script.h"
@@ -185,6 +186,7 @@ void AllocateBoard(int32_t columns, int32_t rows)
     board.nextCount = 0;
     board.score = board.position.score;
     ClearFeedback();
+    ForgetUndo();
 }
 
 void CreateBoard(int32_t columns, int32_t rows)

@@ -14,9 +14,13 @@ extern Button menuBackButton;
 extern Button menuHelpButton;
 extern Button menuSettingsButton;
 extern Button menuSaveButton;
+// Takes the last move back; only where the layout script places it
+// (loadUndo), and drawn faded while there is nothing to take back.
+extern Button menuUndoButton;
 
 // Reads "res/menu.pak", then runs "script/menu.luac" with the loaders
-// loadMain, loadBack, loadHelp, loadSet and loadSave (name, x, y, frames).
+// loadMain, loadBack, loadHelp, loadSet, loadSave and loadUndo (name, x, y,
+// frames); the undo button's faded look is "btn_undo_off".
 void LoadInGameMenu();
 // The same with both paths given (already absolute).
 void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath);
@@ -33,3 +37,6 @@ void HideInGameMenuFocus();
 // Draws the pause button and the other four; while paused, first dims the
 // board and shows the "paused" sign over it.
 void RenderInGameMenu();
+// Ctrl+Z: the undo button's action with its sound, when a move can be taken
+// back; nothing otherwise.
+void UndoKey();

@@ -5,11 +5,14 @@
 #include "platform/system.h"
 #include "scores/name_entry.h"
 #include "screens/game_over.h"
+#include "screens/in_game_menu.h"
 #include "screens/navigator.h"
 #include "screens/settings_screen.h"
 #include "toolkit/input_state.h"
 
 namespace {
+
+constexpr int kKeyZ = HGEK_A + ('Z' - 'A');
 
 // In these phases the in-game buttons are live, so their keys are too.
 bool InGameMenuLive()
@@ -63,4 +66,6 @@ void UpdateShortcutKeys()
         OnEscape();
     else if (inputState.pressed(HGEK_F1))
         OnHelpKey();
+    else if (inputState.pressed(kKeyZ) && inputState.keys[HGEK_CTRL] && currentScene == SceneId::Game)
+        UndoKey();
 }

@@ -236,12 +236,12 @@ TEST_F(LayoutScripts, InGameButtonsStayBesideTheBoard)
     // clang-format off
     luabind::module(s.L)[
         BUTTON_LOADER("loadMain"), BUTTON_LOADER("loadSet"), BUTTON_LOADER("loadHelp"),
-        BUTTON_LOADER("loadSave"), BUTTON_LOADER("loadBack")
+        BUTTON_LOADER("loadSave"), BUTTON_LOADER("loadBack"), BUTTON_LOADER("loadUndo")
     ];
     // clang-format on
     ASSERT_EQ(s.run("script/menu.luac"), "");
     ResourceManager rm(GamePath("res/menu.pak").c_str());
-    auto buttons = loaded(rm, {"loadMain", "loadSet", "loadHelp", "loadSave", "loadBack"}, 3);
+    auto buttons = loaded(rm, {"loadMain", "loadSet", "loadHelp", "loadSave", "loadBack", "loadUndo"}, 3);
     for (auto& b : buttons) {
         EXPECT_TRUE(kScreen.contains(b.second)) << b.first << " " << b.second;
         EXPECT_FALSE(kBoard.overlaps(b.second)) << b.first << " " << b.second << " covers the board";

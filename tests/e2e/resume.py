@@ -55,7 +55,8 @@ def click(frame, xy):
 def plan(runner, moves_wanted):
     """The moves of a seeded game from its start, each chosen on the board it
     meets; the drive lines (without a dump or quit) and the frame after them."""
-    lines = list(play.Game(runner.game_dir, runner.out).lines)
+    game = play.Game(runner.game_dir, runner.out)
+    lines = list(game.lines)
     frame = 5
     moves = []
     for k in range(moves_wanted):
@@ -68,7 +69,7 @@ def plan(runner, moves_wanted):
         move = play.choose_move(state, "fill")
         if move is None:
             sys.exit("no move after %d moves" % k)
-        more, frame = play.Game.move_lines(frame, *move)
+        more, frame = game.move_lines(frame, *move)
         lines += more
         moves.append(move)
     return lines, frame, moves

@@ -113,5 +113,7 @@ wait_live 'd["scene"], d["phase"]' "(3, 0)" "a new game"
 [ ! -e "$KEPT" ] || fail "a new game left the unfinished game in place"
 kill -TERM "$GAME_PID"
 wait "$GAME_PID" || true
+# Gone already: nothing for the clean-up to stop.
+GAME_PID=
 
 echo "unfinished game e2e: passed (Alt+F4 then Continue and Enter, SIGTERM, SIGHUP, a new game)"

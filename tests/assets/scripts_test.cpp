@@ -247,6 +247,10 @@ TEST_F(LayoutScripts, InGameButtonsStayBesideTheBoard)
         EXPECT_FALSE(kBoard.overlaps(b.second)) << b.first << " " << b.second << " covers the board";
     }
     expectApart(buttons);
+    // Undo takes the left half of the bottom row; the right half is kept for
+    // a button of its own.
+    EXPECT_EQ(buttons["loadUndo"].x0, buttons["loadBack"].x0);
+    EXPECT_LT(buttons["loadUndo"].x1, 656) << buttons["loadUndo"];
 
     // The score digits (room for seven) and the clock stay clear of them.
     LuaScript g;

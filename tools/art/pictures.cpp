@@ -177,6 +177,14 @@ ButtonSpec SideButton(const char* zh, const char* en, ButtonStyle style, Icon ic
     return b;
 }
 
+// The same in half the width, for the bottom row that two buttons share.
+ButtonSpec SideHalfButton(const char* zh, const char* en, ButtonStyle style, Icon icon)
+{
+    ButtonSpec b = SideButton(zh, en, style, icon);
+    b.w = kSideHalfButtonW;
+    return b;
+}
+
 ButtonSpec DialogButton(const char* zh, const char* en, ButtonStyle style, Icon icon, int w = 140)
 {
     ButtonSpec b;
@@ -859,9 +867,9 @@ std::vector<Picture> DrawAllPictures()
     add("image/menu-set.png", ButtonStrip(SideButton("设置", "Settings", ButtonStyle::Secondary, Icon::Gear)));
     add("image/menu-help.png", ButtonStrip(SideButton("帮助", "Help", ButtonStyle::Secondary, Icon::Help)));
     add("image/menu-back.png", ButtonStrip(SideButton("返回", "Back", ButtonStyle::Glass, Icon::Home)));
-    add("image/menu-undo.png", ButtonStrip(SideButton("撤销", "Undo", ButtonStyle::Secondary, Icon::Undo)));
+    add("image/menu-undo.png", ButtonStrip(SideHalfButton("撤销", "Undo", ButtonStyle::Secondary, Icon::Undo)));
     // The same while there is nothing to take back.
-    add("image/menu-undo-off.png", ButtonStrip(SideButton("撤销", "Undo", ButtonStyle::Disabled, Icon::Undo)));
+    add("image/menu-undo-off.png", ButtonStrip(SideHalfButton("撤销", "Undo", ButtonStyle::Disabled, Icon::Undo)));
     add("image/menu-paused.png", PausedSign());
 
     add("image/start-back.png", StartBack());

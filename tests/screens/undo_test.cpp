@@ -201,6 +201,41 @@ TEST_F(UndoTest, CtrlZTakesTheMoveBackButNotDuringAFlightOrAfterTheEnd)
     EXPECT_EQ(buttonStream->events, (std::vector<std::string>{"repeat0", "pos0", "play"}));
 }
 
+// By keys: Tab from the board comes to the back button first and then to
+// undo, whose Enter is its click; faded, Enter there does nothing.
+TEST_F(UndoTest, TheRingComesToUndoAfterBack)
+{
+    auto tap = [&](int key) {
+        Key(key, true);
+        Frame(790, 590, false);
+        Key(key, false);
+        Frame(790, 590, false);
+    };
+    Board();
+    Frame(790, 590, false);
+    tap(HGEK_TAB);
+    tap(HGEK_TAB);
+    ASSERT_TRUE(InGameMenuHasKeys());
+    const std::string idle = Game();
+    tap(HGEK_ENTER);
+    EXPECT_EQ(Game(), idle) << "nothing to take back yet";
+    EXPECT_EQ(currentScene, SceneId::Game) << "the ring was not on the back button";
+    HideInGameMenuFocus();
+
+    ClickCell(0, 0);
+    const std::string beforeSend = Game();
+    ClickCell(0, 4);
+    Land();
+    ASSERT_NE(Game(), beforeSend);
+    tap(HGEK_TAB);
+    tap(HGEK_TAB);
+    buttonStream->events.clear();
+    tap(HGEK_ENTER);
+    EXPECT_EQ(Game(), beforeSend);
+    EXPECT_EQ(buttonStream->events, (std::vector<std::string>{"repeat0", "pos0", "play"}));
+    HideInGameMenuFocus();
+}
+
 // A new game has nothing to take back.
 TEST_F(UndoTest, ANewBoardForgetsTheMove)
 {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/undo.h"
 #include "toolkit/animation.h"
 #include "toolkit/app.h"
 #include "toolkit/layout_script.h"
@@ -187,6 +188,7 @@ void AllocateBoard(int32_t columns, int32_t rows)
     board.score = board.position.score;
     ClearFeedback();
     ClearHint();
+    ForgetUndo();
 }
 
 void CreateBoard(int32_t columns, int32_t rows)

@@ -1,6 +1,7 @@
 #include "board/position.h"
 
 #include <chrono>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -394,7 +395,7 @@ TurnReport ClearLines(Position& position, int32_t column, int32_t row)
         position.At(column, row).state = BallState::Remove;
         MarkRun(position, column, row, dc, dr, first);
         MarkRun(position, column, row, -dc, -dr, second);
-        position.score += 2 * n * n;
+        position.score = AddPoints(position.score, 2 * n * n);
         report.points += 2 * n * n;
         report.ballsRemoved += n;
         // The points rise from the middle of the line.
@@ -528,4 +529,11 @@ TurnReport SettleRemovals(Position& position, bool showNext)
     }
     if (finished && IsBoardEmpty(position)) return SpawnBalls(position, showNext);
     return {};
+}
+
+int32_t AddPoints(int32_t score, int32_t points)
+{
+    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+    if (points > 0 && score > kLargest - points) return kLargest;
+    return score + points;
 }

@@ -174,6 +174,8 @@ TurnReport NewBoard(Position& position, int32_t columns, int32_t rows, int32_t s
 // With the preview on and no colours waiting, draws the next three.
 void DrawNextColors(Position& position, bool showNext);
 bool IsBoardEmpty(const Position& position);
+// A score with points added, held at the largest score rather than wrapping.
+int32_t AddPoints(int32_t score, int32_t points);
 
 // ---------------------------------------------------------------- a click
 

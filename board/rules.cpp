@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/undo.h"
 #include "toolkit/animation.h"
 
 namespace {
@@ -32,9 +33,14 @@ TurnReport BoardClick(float mx, float my)
     // A ball without a picture is not there for the player: the cell takes
     // the click as an empty one.
     if (board.cells[index].animation) return Synced(SelectBall(board.position, index));
+    const Position before = board.position;
     const TurnReport report = SendSelected(board.position, index);
     SyncBoardView(report);
-    if (report.flightStarted) StartMove();
+    if (report.flightStarted) {
+        // The game as it stood before this move is the one undo goes back to.
+        KeepUndoPoint(before);
+        StartMove();
+    }
     return report;
 }
 
@@ -110,3 +116,12 @@ TurnReport ClearLines(int32_t column, int32_t row) { return Synced(ClearLines(bo
 TurnReport SpawnBalls() { return Synced(SpawnBalls(board.position, showNextBalls)); }
 
 bool IsBoardEmpty() { return IsBoardEmpty(board.position); }
+
+bool IsBoardStuck()
+{
+    if (FlightInProgress()) return false;
+    for (const PositionCell& cell : board.position.cells) {
+        if (cell.color == 0 || cell.state == BallState::Remove) return false;
+    }
+    return !board.position.cells.empty();
+}

@@ -24,3 +24,6 @@ TurnReport ClearLines(int32_t column, int32_t row);
 // free cells without completing a line.
 TurnReport SpawnBalls();
 bool IsBoardEmpty();
+// No move is left and none is coming: every cell holds a ball, none of them
+// vanishing, and no ball is in flight.
+bool IsBoardStuck();

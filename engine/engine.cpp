@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -390,6 +391,27 @@ void Engine::ApplyIcon()
 
 // ---------------------------------------------------------------- system
 
+namespace {
+
+volatile sig_atomic_t hangupSeen = 0;
+void OnHangup(int) { hangupSeen = 1; }
+
+// The session ending (the terminal or the login going away) ends the frame
+// loop as a quit message does, so the game shuts down in order and keeps
+// what it keeps on the way out; SDL does the same for SIGINT and SIGTERM. A
+// hang-up already ignored (nohup) stays ignored.
+void WatchForHangup()
+{
+    struct sigaction old = {};
+    if (sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+    struct sigaction watch = {};
+    watch.sa_handler = OnHangup;
+    sigemptyset(&watch.sa_mask);
+    sigaction(SIGHUP, &watch, nullptr);
+}
+
+}  // namespace
+
 bool Engine::System_Initiate()
 {
     if (initiated_) return true;
@@ -406,6 +428,7 @@ bool Engine::System_Initiate()
         SetError(std::string("Can't initialize SDL video: ") + SDL_GetError());
         return false;
     }
+    WatchForHangup();
 
     // Any size the player likes: the picture keeps its size in game
     // coordinates and is scaled to fit, drawn at the screen's own resolution.
@@ -950,7 +973,7 @@ void Engine::HandleWindowEvent(const SDL_WindowEvent& e)
 // Returns false when the loop should end.
 bool Engine::PumpEvents()
 {
-    bool keepRunning = true;
+    bool keepRunning = !hangupSeen;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

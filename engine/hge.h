@@ -160,7 +160,8 @@ public:
     virtual void System_Shutdown() = 0;
     // Runs the frame loop until the frame function returns true, the window
     // is closed or a quit message (SDL_QUIT) arrives; the quit message ends
-    // the loop after the frame in which it was posted.
+    // the loop after the frame in which it was posted. SIGINT, SIGTERM and
+    // SIGHUP end it the same way.
     //
     // With TAVORINE_DRIVE set, the named drive script feeds input, shots and
     // dumps (see engine/drive_script.h); the first frame function call is

@@ -216,3 +216,10 @@ void ReleaseZeroPages(void* pages, size_t bytes)
 {
     if (pages) munmap(pages, bytes);
 }
+
+bool RemoveFile(const std::string& path, std::string& why)
+{
+    if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    why = Reason(errno);
+    return false;
+}

@@ -18,6 +18,10 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, std::string&
 using FileSyncCall = int (*)(int fd);
 FileSyncCall SetFileSyncCall(FileSyncCall call);
 
+// Removes the file at path; a file that is not there counts as removed. On
+// failure returns false with why (the system's reason).
+bool RemoveFile(const std::string& path, std::string& why);
+
 enum class ReadStatus {
     Read,
     CannotOpen,  // the system refused: why holds its reason, errno its number

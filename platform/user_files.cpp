@@ -127,6 +127,8 @@ std::string UserFileFolder(UserFileKind kind)
     return PerUserFolder(kind);
 }
 
+std::string PerUserFileFolder(UserFileKind kind) { return PerUserFolder(kind); }
+
 std::string UserFilePath(UserFileKind kind, const std::string& besideGame)
 {
     std::string beside = GameFolder() + besideGame;

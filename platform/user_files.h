@@ -30,6 +30,11 @@ enum class UserFileKind {
 // beside the game, else the per-user folder. Empty when no folder can be
 // made.
 std::string UserFileFolder(UserFileKind kind);
+// The player's own folder of a kind, ending in '/' and created when missing,
+// wherever the game runs from: for what belongs to the player rather than
+// to a copy of the game (the unfinished game). Empty when no folder can be
+// made.
+std::string PerUserFileFolder(UserFileKind kind);
 
 // A file the game writes. Beside the game it is `besideGame`, below the game
 // folder (e.g. "script/score"), as long as the game runs from its own folder

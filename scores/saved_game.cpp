@@ -1,4 +1,5 @@
 #include "scores/saved_game.h"
+#include "scores/saved_game_extension.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,8 +9,11 @@
 #include "board/board.h"
 #include "board/clock.h"
 #include "board/game_phase.h"
+#include "board/rules.h"
 #include "platform/files.h"
+#include "platform/path_names.h"
 #include "platform/system.h"
+#include "platform/user_files.h"
 #include "screens/in_game_menu.h"
 #include "screens/navigator.h"
 #include "toolkit/animation.h"
@@ -33,6 +37,12 @@ constexpr size_t kClockBytes = 12;
 constexpr size_t kGameBytes = kFlightStart + kClockBytes;  // 1628
 constexpr int32_t kMostWaypoints = 100;
 constexpr size_t kLargestGame = kGameBytes + kFlightHeaderBytes + 8 * kMostWaypoints;
+// The most we read: the game, its extension block and what else a file may
+// carry after them, which is ignored. Anything larger is no saved game.
+constexpr size_t kLargestFile = kLargestGame + kLargestGameExtension;
+// A ball in flight slower than this (the game flies them at 1000 pixels a
+// second) would take minutes to cross a cell: no game of ours saved it.
+constexpr float kSlowestFlight = 100.0f;
 
 // ---------------------------------------------------------------- writing
 
@@ -55,7 +65,7 @@ std::string GameBytes()
 {
     const Position& p = board.position;
     std::string out;
-    out.reserve(kLargestGame);
+    out.reserve(kLargestGame + 36 + GameRandom::kStateBytes);
     PutInt(out, p.score);
     PutInt(out, p.columns);
     PutInt(out, p.rows);
@@ -86,6 +96,15 @@ std::string GameBytes()
     PutInt(out, static_cast<int32_t>(clockSeconds));
     PutInt(out, static_cast<int32_t>(clockMinutes));
     PutInt(out, static_cast<int32_t>(clockHours));
+
+    // After the game: what lets it go on exactly, the next colours and the
+    // random numbers still to come.
+    GameExtension extension;
+    const GameRandom::StateBytes random = p.random.State();
+    extension.generator.assign(random.begin(), random.end());
+    extension.nextCount = p.nextCount;
+    for (int i = 0; i < 3; ++i) extension.nextColors[i] = i < p.nextCount ? p.nextColors[i] : 0;
+    out += EncodeGameExtension(extension);
     return out;
 }
 
@@ -101,6 +120,11 @@ struct SavedGame {
     float velocityX = 0, velocityY = 0;
     std::vector<int32_t> turns;  // cell indices
     int32_t seconds = 0, minutes = 0, hours = 0;
+    // The next colours and the generator, when the file kept them.
+    bool hasExtension = false;
+    GameExtension extension;
+    // What was ignored after the game, for the log.
+    std::string note;
 };
 
 // Fields in file order; the size has been checked before the first read.
@@ -148,7 +172,7 @@ int32_t CellAtCentre(float x, float y)
 bool IsState(int32_t state) { return state >= 0 && state <= static_cast<int32_t>(BallState::Select); }
 
 // The file's size against what its header says it holds.
-bool CheckSize(const std::string& bytes, std::string& why)
+bool CheckSize(const std::string& bytes, size_t& gameEnd, std::string& why)
 {
     const size_t size = bytes.size();
     if (size == 0) {
@@ -181,10 +205,51 @@ bool CheckSize(const std::string& bytes, std::string& why)
         }
         expected = kGameBytes + kFlightHeaderBytes + 8 * static_cast<size_t>(waypoints);
     }
-    if (size != expected) {
-        why = size < expected ? "It ends early: " + Count(size, "byte") + " of " + std::to_string(expected) + "."
-                              : "It is " + Count(size, "byte") + " long where a saved game of its kind has " +
-                                    std::to_string(expected) + ".";
+    // Bytes after the game are the extension block or ignored.
+    if (size < expected) {
+        why = "It ends early: " + Count(size, "byte") + " of " + std::to_string(expected) + ".";
+        return false;
+    }
+    gameEnd = expected;
+    return true;
+}
+
+// Whether the bytes are a state the game's generator can be in.
+bool GeneratorStateFits(const std::string& bytes)
+{
+    GameRandom probe;
+    return probe.Restore(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The checks on the game as a whole, once each field is known to be one a
+// game can hold: a selection of one ball, a flight that lands on a free cell
+// in good time.
+bool CheckPlay(const SavedGame& game, std::string& why)
+{
+    int selected = 0;
+    for (const PositionCell& cell : game.cells) selected += cell.state == BallState::Select && cell.color != 0;
+    if (selected > 1) {
+        why = "It has " + std::to_string(selected) + " selected balls; a game has at most one.";
+        return false;
+    }
+    if (!game.inFlight) return true;
+    if (game.turns.empty()) {
+        why = "Its ball in flight has nowhere to go.";
+        return false;
+    }
+    if (std::fabs(game.velocityX) < kSlowestFlight && std::fabs(game.velocityY) < kSlowestFlight) {
+        why = "Its ball in flight stands still.";
+        return false;
+    }
+    // Between the board's outer centres, as every flight is: a ball far off
+    // would never come back within a float's reach.
+    if (!(game.ballX >= CellCenterX(0) && game.ballX <= CellCenterX(kColumns - 1) && game.ballY >= CellCenterY(0) &&
+          game.ballY <= CellCenterY(kRows - 1))) {
+        why = "Its ball in flight is off the board.";
+        return false;
+    }
+    if (game.cells[game.turns.back()].color != 0) {
+        why = "Its ball in flight is bound for a cell that holds a ball.";
         return false;
     }
     return true;
@@ -194,9 +259,14 @@ bool CheckSize(const std::string& bytes, std::string& why)
 // reason, for the player, when it is not a saved game.
 bool ReadSavedGame(const std::string& bytes, SavedGame& game, std::string& why)
 {
-    if (!CheckSize(bytes, why)) return false;
+    size_t gameEnd = 0;
+    if (!CheckSize(bytes, gameEnd, why)) return false;
     Reader in(bytes);
     game.score = in.Int();
+    if (game.score < 0) {
+        why = "Its score is " + std::to_string(game.score) + "; a score is never below 0.";
+        return false;
+    }
     in.Int();  // columns and rows, checked with the size
     in.Int();
     game.cells.resize(kColumns * kRows);
@@ -274,11 +344,27 @@ bool ReadSavedGame(const std::string& bytes, SavedGame& game, std::string& why)
               std::to_string(game.seconds) + " s, which the clock never shows.";
         return false;
     }
+    if (!CheckPlay(game, why)) return false;
+
+    std::string note;
+    switch (DecodeGameExtension(bytes.substr(gameEnd), game.extension, note)) {
+    case ExtensionStatus::Valid:
+        game.hasExtension = GeneratorStateFits(game.extension.generator);
+        if (!game.hasExtension)
+            game.note = "the block after the game holds no generator state this game knows; ignored";
+        break;
+    case ExtensionStatus::Absent: break;
+    case ExtensionStatus::NotABlock:
+        game.note = Count(bytes.size() - gameEnd, "byte") + " after the game ignored";
+        break;
+    case ExtensionStatus::Damaged:
+    case ExtensionStatus::Newer: game.note = note + "; ignored"; break;
+    }
     return true;
 }
 
-// Makes a checked game the game in progress. The generator goes on as it
-// was: the file keeps none.
+// Makes a checked game the game in progress, with the file's next colours
+// and generator when its block keeps them.
 void StartSavedGame(const SavedGame& game)
 {
     // A game picked up again starts with the keys on the board.
@@ -318,7 +404,20 @@ void StartSavedGame(const SavedGame& game)
     clockSeconds = static_cast<float>(game.seconds);
     clockMinutes = static_cast<float>(game.minutes);
     clockHours = static_cast<float>(game.hours);
-    // The file keeps no preview: one is drawn for the game it holds.
+    // The next colours the file kept, as the switch shows them; without
+    // them one is drawn for the game it holds.
+    // The random numbers go on from where the saved game left them; without
+    // the block the generator goes on as it was.
+    p.nextCount = 0;
+    if (game.hasExtension) {
+        const std::string& g = game.extension.generator;
+        p.random.Restore(reinterpret_cast<const uint8_t*>(g.data()), g.size());
+    }
+    if (game.hasExtension && showNextBalls) {
+        for (int i = 0; i < 3; ++i) p.nextColors[i] = game.extension.nextColors[i];
+        p.nextCount = game.extension.nextCount;
+    }
+    SyncBoardView();
     DrawNextColors();
 }
 
@@ -360,8 +459,15 @@ bool ChooseAndSaveGame(std::string& savedPath)
 void ChooseAndLoadGame()
 {
     SetUpFileDialog();
-    if (ChooseFile(gameFileDialog, FileDialogMode::Open, gameFileName) && !gameFileName.empty())
+    // The game the player left is the one most likely wanted: Enter resumes
+    // it. The last choice is kept for the next time otherwise.
+    std::string chosen = gameFileName;
+    const std::string unfinished = UnfinishedGamePath();
+    if (!unfinished.empty() && PathExists(unfinished)) chosen = unfinished;
+    if (ChooseFile(gameFileDialog, FileDialogMode::Open, chosen) && !chosen.empty()) {
+        gameFileName = chosen;
         LoadGameFile(gameFileName.c_str());
+    }
 }
 
 bool SaveGameFile(const char* path)
@@ -382,7 +488,7 @@ bool LoadGameFile(const char* path)
 {
     std::string bytes, why;
     SavedGame game;
-    const ReadStatus status = ReadSmallFile(path, kLargestGame, bytes, why);
+    const ReadStatus status = ReadSmallFile(path, kLargestFile, bytes, why);
     if (status != ReadStatus::Read) why += ".";
     bool refused = status != ReadStatus::Read;
     if (!refused) refused = !ReadSavedGame(bytes, game, why);
@@ -397,5 +503,40 @@ bool LoadGameFile(const char* path)
     }
     StartSavedGame(game);
     Log(std::string("Game loaded from ") + path);
+    if (!game.note.empty()) Log(std::string("Saved game ") + path + ": " + game.note);
+    // A board without a move left ends as the rules end a game that fills
+    // it; left idle, nothing could ever end it.
+    if (IsBoardStuck()) Navigate(Outcome::GameLost);
     return true;
+}
+
+std::string UnfinishedGamePath()
+{
+    const std::string folder = PerUserFileFolder(UserFileKind::State);
+    return folder.empty() ? std::string() : folder + "unfinished.tvr";
+}
+
+bool GameInProgress()
+{
+    return currentScene == SceneId::Game && gamePhase != GamePhase::GameOver && gamePhase != GamePhase::NameEntry;
+}
+
+bool KeepUnfinishedGame()
+{
+    if (!GameInProgress()) return false;
+    const std::string path = UnfinishedGamePath();
+    std::string why = "no folder for it can be made";
+    if (!path.empty() && ReplaceFile(path, GameBytes(), why)) {
+        Log("Unfinished game kept in " + path);
+        return true;
+    }
+    Log("Unfinished game not kept in " + (path.empty() ? std::string("the state folder") : path) + ": " + why);
+    return false;
+}
+
+void ForgetUnfinishedGame()
+{
+    const std::string path = UnfinishedGamePath();
+    std::string why;
+    if (!path.empty() && !RemoveFile(path, why)) Log("Unfinished game " + path + " not removed: " + why);
 }

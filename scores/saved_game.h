@@ -28,7 +28,8 @@ void ChooseAndSaveGame();
 // The same, telling whether a file was written and which.
 bool ChooseAndSaveGame(std::string& savedPath);
 // The start menu's continue button: asks for a saved game and loads it; a
-// cancelled dialog loads nothing.
+// cancelled dialog loads nothing. With an unfinished game kept, the chooser
+// opens on it.
 void ChooseAndLoadGame();
 
 // Writes the game to path without ever leaving a damaged file there: the old
@@ -44,3 +45,16 @@ bool SaveGameFile(const char* path);
 // were. A file that is not a saved game (or cannot be read) changes nothing
 // and the player is told; false is returned.
 bool LoadGameFile(const char* path);
+
+// The unfinished game: a game in progress that the player leaves (the Back
+// button, closing the window, the session ending) is kept in the saved-game
+// format at $XDG_STATE_HOME/tavorine/unfinished.tvr, where Continue's chooser
+// opens. Empty when the folder cannot be made.
+std::string UnfinishedGamePath();
+// A game is in progress while the scene is the game and it is not over.
+bool GameInProgress();
+// Writes the game in progress there, whole or not at all; a failure is
+// logged only (the player is on the way out). True when written.
+bool KeepUnfinishedGame();
+// Removes it: a new game or a game over leaves nothing to resume.
+void ForgetUnfinishedGame();

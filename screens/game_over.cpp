@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "engine/hge.h"
+#include "scores/saved_game.h"
 #include "scores/score_table.h"
 #include "screens/key_focus.h"
 #include "screens/navigator.h"
@@ -87,6 +88,8 @@ void EnterGameOver()
     }
     gameOverActive = true;
     gameOverFocus.hide();
+    // A game that is over is nothing to resume.
+    ForgetUnfinishedGame();
     scoreQualifies = scoreTable.qualifies(board.score);
     if (hge)
         hge->System_Log("Game over: final score %d, %s", static_cast<int>(board.score),

@@ -5,8 +5,10 @@
 #include <luabind/function.hpp>
 #include <luabind/scope.hpp>
 
+#include "audio/sound_bank.h"
 #include "board/board.h"
 #include "board/board_cursor.h"
+#include "board/undo.h"
 #include "engine/hge.h"
 #include "scores/saved_game.h"
 #include "screens/game_screen.h"
@@ -24,6 +26,7 @@ Button menuBackButton;
 Button menuHelpButton;
 Button menuSettingsButton;
 Button menuSaveButton;
+Button menuUndoButton;
 Button menuHintButton;
 
 namespace {
@@ -33,6 +36,8 @@ LayoutPicture pausedSign;
 // The pause button's look while paused (a play sign); the button's own
 // state picks the frame.
 LayoutPicture resumeLook;
+// The undo button's look while there is no move to take back.
+LayoutPicture undoOffLook;
 
 // How dark the paused board gets: a translucent night blue.
 constexpr DWORD kPausedShade = 0xB0060B1C;
@@ -47,7 +52,7 @@ Button* const kButtons[] = {&menuMainButton,     &menuBackButton, &menuHelpButto
 // pause button. During play Tab brings the ring here from the board and
 // takes it back past either end; arrows stay the board's.
 Button* const kFocusOrder[] = {&menuSaveButton, &menuSettingsButton, &menuHelpButton,
-                               &menuBackButton, &menuHintButton,     &menuMainButton};
+                               &menuBackButton, &menuUndoButton, &menuHintButton, &menuMainButton};
 KeyFocus menuFocus;
 
 // The save button's answer on the board: the file's name, for a while.
@@ -67,6 +72,9 @@ void OnClick(Button* button)
         Navigate(Outcome::PauseToggled);
     } else if (button == &menuBackButton) {
         menuFocus.hide();
+        // The game stays as it is; the start menu leads back into it, in this
+        // run or, through Continue, in the next.
+        KeepUnfinishedGame();
         Navigate(Outcome::GameLeft);
     } else if (button == &menuHelpButton) {
         Navigate(Outcome::HelpOpened);
@@ -74,6 +82,8 @@ void OnClick(Button* button)
         Navigate(Outcome::GameSettingsOpened);
     } else if (button == &menuSaveButton) {
         SaveWithNotice();
+    } else if (button == &menuUndoButton) {
+        UndoMove();
     } else if (button == &menuHintButton) {
         AskForGameHint();
     }
@@ -114,8 +124,9 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
     menuFocus.hide();
     inGameMenuResources.loadResources(
         resourceScriptPath,
-        {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton, &menuHintButton},
-        {&pausedSign});
+        {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton, &menuUndoButton,
+         &menuHintButton},
+        {&pausedSign, &undoOffLook});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
         // clang-format off
         luabind::module(L)[
@@ -124,12 +135,14 @@ void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath
             luabind::def("loadHelp", &LoadScreenButton<&inGameMenuResources, &menuHelpButton>),
             luabind::def("loadSet", &LoadScreenButton<&inGameMenuResources, &menuSettingsButton>),
             luabind::def("loadSave", &LoadScreenButton<&inGameMenuResources, &menuSaveButton>),
+            luabind::def("loadUndo", &LoadScreenButton<&inGameMenuResources, &menuUndoButton>),
             luabind::def("loadHint", &LoadScreenButton<&inGameMenuResources, &menuHintButton>)
         ];
         // clang-format on
     });
     pausedSign.load(inGameMenuResources.animation("paused"), 0, 0);
     resumeLook.load(inGameMenuResources.animation("btn_resume"), 0, 0);
+    undoOffLook.load(inGameMenuResources.animation("btn_undo_off"), 0, 0);
 }
 
 void LoadInGameMenu() { LoadInGameMenu(GamePath("res/menu.pak").c_str(), GamePath("script/menu.luac").c_str()); }
@@ -147,6 +160,22 @@ void UpdateInGameMenu()
     if (menuFocus.visible() && !before) boardCursor.visible = false;
     if (menuFocus.leftByTab()) ShowBoardCursor();
     UpdateButtons(kButtons, pointer.x, pointer.y, pointer.edge, OnClick);
+    // Undo takes part only while there is a move to take back: faded, it
+    // neither lights up nor sounds.
+    static Button* const undo[] = {&menuUndoButton};
+    if (CanUndo()) {
+        UpdateButtons(undo, pointer.x, pointer.y, pointer.edge, OnClick);
+    } else {
+        menuUndoButton.state = ButtonState::Normal;
+        menuUndoButton.armed = false;
+    }
+}
+
+void UndoKey()
+{
+    if (!CanUndo()) return;
+    SoundBank::play(buttonSound, false);
+    UndoMove();
 }
 
 bool InGameMenuHasKeys() { return menuFocus.visible(); }
@@ -158,6 +187,7 @@ void RenderInGameMenu()
     const bool paused = gamePhase == GamePhase::MenuOpen;
     if (paused) RenderPausedBoard();
     for (Button* b : kButtons) b->render(b == &menuMainButton && paused ? resumeLook.animation.get() : nullptr);
+    menuUndoButton.render(CanUndo() ? nullptr : undoOffLook.animation.get());
     // The ring shows over the board's buttons only while they take keys.
     if (gamePhase == GamePhase::Idle || gamePhase == GamePhase::Moving || paused) menuFocus.render();
 }

@@ -14,12 +14,16 @@ extern Button menuBackButton;
 extern Button menuHelpButton;
 extern Button menuSettingsButton;
 extern Button menuSaveButton;
-// Optional (loadHint): asks for the engine's move.
+// Takes the last move back; only where the layout script places it
+// (loadUndo), and drawn faded while there is nothing to take back.
+extern Button menuUndoButton;
+// Asks for the engine's move; only where the layout script places it
+// (loadHint).
 extern Button menuHintButton;
 
 // Reads "res/menu.pak", then runs "script/menu.luac" with the loaders
-// loadMain, loadBack, loadHelp, loadSet, loadSave and loadHint (name, x, y,
-// frames).
+// loadMain, loadBack, loadHelp, loadSet, loadSave, loadUndo and loadHint
+// (name, x, y, frames); the undo button's faded look is "btn_undo_off".
 void LoadInGameMenu();
 // The same with both paths given (already absolute).
 void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath);
@@ -36,3 +40,6 @@ void HideInGameMenuFocus();
 // Draws the pause button and the other four; while paused, first dims the
 // board and shows the "paused" sign over it.
 void RenderInGameMenu();
+// Ctrl+Z: the undo button's action with its sound, when a move can be taken
+// back; nothing otherwise.
+void UndoKey();

@@ -141,6 +141,8 @@ void StartNewGame()
     // A new game starts from nothing; the last game's points must not carry
     // over into its display or its high-score entry.
     SetBoardScore(0);
+    // The game left unfinished is given up for this one.
+    ForgetUnfinishedGame();
 }
 
 void UpdateStartMenu()

@@ -6,11 +6,14 @@
 #include "scores/name_entry.h"
 #include "screens/game_over.h"
 #include "screens/game_screen.h"
+#include "screens/in_game_menu.h"
 #include "screens/navigator.h"
 #include "screens/settings_screen.h"
 #include "toolkit/input_state.h"
 
 namespace {
+
+constexpr int kKeyZ = HGEK_A + ('Z' - 'A');
 
 // In these phases the in-game buttons are live, so their keys are too.
 bool InGameMenuLive()
@@ -66,4 +69,6 @@ void UpdateShortcutKeys()
         OnHelpKey();
     else if (inputState.pressed(HGEK_A + ('H' - 'A')) && !inputState.keys[HGEK_CTRL] && !inputState.keys[HGEK_ALT])
         AskForGameHint();
+    else if (inputState.pressed(kKeyZ) && inputState.keys[HGEK_CTRL] && currentScene == SceneId::Game)
+        UndoKey();
 }

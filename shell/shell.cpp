@@ -165,6 +165,9 @@ int RunGame(const std::string& savedGame)
         hge->System_Start();
         // Quiet at once, while the window goes.
         SoundBank::pauseAll();
+        // However the game was left (the window closed, the session ending),
+        // the game in progress is there to resume.
+        KeepUnfinishedGame();
     } else {
         ShowErrorMessage("Error", hge->System_GetErrorMessage());
     }

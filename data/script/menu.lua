@@ -10,5 +10,8 @@ loadSave("btn_save", 531, 287, 3)
 loadSet("btn_set", 531, 344, 3)
 loadHelp("btn_help", 531, 401, 3)
 loadBack("btn_back", 531, 458, 3)
+-- Optional: without this line the game has no undo button (Ctrl+Z still
+-- takes a move back).
+loadUndo("btn_undo", 531, 515, 3)
 -- Optional: without this line the game has no hint button (H still asks).
-loadHint("btn_hint", 653, 515, 3)
+loadHint("btn_hint", 656, 515, 3)

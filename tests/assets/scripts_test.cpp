@@ -236,17 +236,22 @@ TEST_F(LayoutScripts, InGameButtonsStayBesideTheBoard)
     // clang-format off
     luabind::module(s.L)[
         BUTTON_LOADER("loadMain"), BUTTON_LOADER("loadSet"), BUTTON_LOADER("loadHelp"),
-        BUTTON_LOADER("loadSave"), BUTTON_LOADER("loadBack"), BUTTON_LOADER("loadHint")
+        BUTTON_LOADER("loadSave"), BUTTON_LOADER("loadBack"), BUTTON_LOADER("loadUndo"), BUTTON_LOADER("loadHint")
     ];
     // clang-format on
     ASSERT_EQ(s.run("script/menu.luac"), "");
     ResourceManager rm(GamePath("res/menu.pak").c_str());
-    auto buttons = loaded(rm, {"loadMain", "loadSet", "loadHelp", "loadSave", "loadBack", "loadHint"}, 3);
+    auto buttons =
+        loaded(rm, {"loadMain", "loadSet", "loadHelp", "loadSave", "loadBack", "loadUndo", "loadHint"}, 3);
     for (auto& b : buttons) {
         EXPECT_TRUE(kScreen.contains(b.second)) << b.first << " " << b.second;
         EXPECT_FALSE(kBoard.overlaps(b.second)) << b.first << " " << b.second << " covers the board";
     }
     expectApart(buttons);
+    // Undo takes the left half of the bottom row; the right half is kept for
+    // a button of its own.
+    EXPECT_EQ(buttons["loadUndo"].x0, buttons["loadBack"].x0);
+    EXPECT_LT(buttons["loadUndo"].x1, 656) << buttons["loadUndo"];
 
     // The score digits (room for seven) and the clock stay clear of them.
     LuaScript g;

@@ -6,7 +6,9 @@
 # event's way to the game may be). With several game folders
 # the runs take turns, so that each build meets the same load. Prints every
 # time and the median, in milliseconds. MODES="button close chooser" also
-# times the quit button after the file chooser was opened and cancelled.
+# times the quit button after the file chooser was opened and cancelled;
+# "game" times Alt+F4 in the middle of a game, which the game keeps as the
+# unfinished game on its way out.
 #
 #   bash tests/bench/quit_time.sh [-n RUNS] GAME_DIR...
 set -euo pipefail
@@ -30,9 +32,13 @@ pixel_changed() { [ "$(window_pixel $EXIT_X $EXIT_Y)" != "$1" ]; }
 CONTINUE_X=400 CONTINUE_Y=299  # the start menu's continue button
 chooser_open() { xwininfo -root -tree 2>/dev/null | grep -q '"Open Saved Game"'; }
 chooser_gone() { ! chooser_open; }
+start_pixel_changed() { [ "$(window_pixel $START_X $START_Y)" != "$1" ]; }
 
-# run_once GAME button|close|chooser: one start and quit (after the file
-# chooser was opened and cancelled, for "chooser"); prints the milliseconds.
+START_X=400 START_Y=229  # the start menu's new-game button
+
+# run_once GAME button|close|chooser|game: one start and quit (after the
+# file chooser was opened and cancelled, for "chooser"; from a game just
+# started, for "game"); prints the milliseconds.
 run_once() {
     GAME_DIR="$1"
     xdotool mousemove 0 0
@@ -49,10 +55,15 @@ run_once() {
         xdotool mousemove 0 0
         wait_for "the start menu again" 60 menu_drawn
     fi
+    if [ "$2" = game ]; then
+        local menu; menu="$(window_pixel $START_X $START_Y)"
+        xdotool mousemove --window "$GAME_WID" $START_X $START_Y click 1
+        wait_for "the game" 60 start_pixel_changed "$menu"
+    fi
     local before t0
     before="$(window_pixel $EXIT_X $EXIT_Y)"
     xdotool mousemove --window "$GAME_WID" $EXIT_X $EXIT_Y
-    if [ "$2" != close ]; then
+    if [ "$2" != close ] && [ "$2" != game ]; then
         # Hovered, then pressed: each is drawn once the game has seen it.
         wait_for "the hovered quit button" 30 pixel_changed "$before"
         before="$(window_pixel $EXIT_X $EXIT_Y)"

@@ -166,7 +166,7 @@ answer "$SAVER"
 for _ in $(seq 100); do [ -f "$HOME/$NAME.tvr" ] && break; sleep 0.1; done
 [ -f "$HOME/$NAME.tvr" ] || fail "no $NAME.tvr was written: $(ls -a "$HOME")"
 [ ! -e "$HOME/$NAME" ] || fail "the file was saved without its extension"
-[ "$(stat -c %s "$HOME/$NAME.tvr")" = 1628 ] || fail "$NAME.tvr is $(stat -c %s "$HOME/$NAME.tvr") bytes"
+[ "$(stat -c %s "$HOME/$NAME.tvr")" = $((1628 + 12 + 20 + 2500 + 4)) ] || fail "$NAME.tvr is $(stat -c %s "$HOME/$NAME.tvr") bytes"
 cp "$HOME/$NAME.tvr" "$OUT/first.tvr"
 
 # Saved again a second later under the name typed bare: that name with

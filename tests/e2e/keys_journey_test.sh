@@ -20,7 +20,8 @@ SAVED="$OUT/keys.tvr"
 tap() { printf '%s key %s down\n%s key %s up\n' "$1" "$2" "$(($1 + 1))" "$2"; }
 
 # After the first move: pause and resume, the save button, the settings,
-# and Tab round the buttons back to the board (frames from 1).
+# and Tab round the buttons (undo among them) back to the board (frames
+# from 1).
 {
     tap 1 $ESC
     echo "3 dump $OUT/paused.json"
@@ -54,8 +55,9 @@ tap() { printf '%s key %s down\n%s key %s up\n' "$1" "$2" "$(($1 + 1))" "$2"; }
     tap 44 $TAB
     tap 46 $TAB
     tap 48 $TAB
-    echo "50 dump $OUT/back-on-board.json"
-    echo "50 shot $OUT/back-on-board.png"
+    tap 50 $TAB
+    echo "52 dump $OUT/back-on-board.json"
+    echo "52 shot $OUT/back-on-board.png"
 } > "$OUT/interlude.drive"
 
 python3 "$E2E_DIR/play.py" "$GAME_DIR" "$OUT" score keys "$OUT/interlude.drive" > "$OUT/play.txt" ||

@@ -31,6 +31,9 @@ patch() {
     python3 -c "import struct,sys; b=bytearray(open(sys.argv[1],'rb').read()); t=sys.argv[4]; struct.pack_into('<'+t, b, int(sys.argv[3]), (float if t=='f' else int)(sys.argv[5])); open(sys.argv[2],'wb').write(b)" "$@"
 }
 size() { stat -c %s "$1"; }
+# The extension block after the game: header, next colours, the generator's
+# 2500 bytes, checksum.
+BLOCK=$((12 + 20 + 2500 + 4))
 cell() { echo $((12 + 16 * ($2 * 10 + $1))); }  # offset of column $1, row $2
 ran() { fail "run exited $? ($(cat "$OUT/run.log"))"; }
 
@@ -43,7 +46,8 @@ $(save 8 "$OUT/new")
 N="$OUT/new.tvr"
 [ -f "$N" ] || fail "no new.tvr: the name was not given the extension ($(ls "$OUT"))"
 [ ! -e "$OUT/new" ] || fail "a file without the extension was written"
-[ "$(size "$N")" = 1628 ] || fail "a new game is $(size "$N") bytes"
+[ "$(size "$N")" = $((1628 + BLOCK)) ] || fail "a new game is $(size "$N") bytes"
+[ "$(head -c 1632 "$N" | tail -c 4)" = TVRX ] || fail "no extension block after the game"
 [ "$(field "$N" 4 i) $(field "$N" 8 i)" = "10 10" ] || fail "bytes 4..11 do not hold 10 and 10"
 [ "$(field "$N" 12 f) $(field "$N" 16 f)" = "77.5 95.0" ] || fail "cell 0,0 is not at 77.5, 95.0"
 # Every cell's colour and state as the game has them.
@@ -73,7 +77,7 @@ F="$OUT/flight.tvr"
 [ "$(json "$OUT/flight.json" 'd["phase"]')" = 4 ] || fail "the flight was over before the save"
 [ "$(field "$F" 1612 i)" = 1 ] || fail "no flight in the file"
 WAYPOINTS=$(field "$F" 1640 i)
-[ "$(size "$F")" = $((1656 + 8 * WAYPOINTS)) ] || fail "a flight with $WAYPOINTS waypoints is $(size "$F") bytes"
+[ "$(size "$F")" = $((1656 + 8 * WAYPOINTS + BLOCK)) ] || fail "a flight with $WAYPOINTS waypoints is $(size "$F") bytes"
 [ "$(field "$F" 1624 i)" = "$COLOR" ] || fail "the ball in flight is not colour $COLOR"
 
 # A new run goes on with it: still in the air, then landed on its cell.
@@ -147,7 +151,7 @@ $(click 84 "$BACK")
 $(load 90 cancel)
 94 dump $OUT/cancelled.json
 95 quit" || ran
-python3 -c "import sys; sys.exit(open(sys.argv[1],'rb').read()[-12:] != bytes(12))" "$OUT/kept.tvr" ||
+python3 -c "import sys; sys.exit(open(sys.argv[1],'rb').read()[1616:1628] != bytes(12))" "$OUT/kept.tvr" ||
     fail "the cancelled save wrote the file"
 [ "$(json "$OUT/cancelled.json" 'd["scene"]')" = 2 ] || fail "the cancelled load left the start menu"
 

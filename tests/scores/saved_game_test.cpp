@@ -25,9 +25,11 @@
 #include "board/rules.h"
 #include "engine/modal.h"
 #include "scores/saved_game.h"
+#include "screens/game_over.h"
 #include "screens/in_game_menu.h"
 #include "screens/navigator.h"
 #include "screens/scene.h"
+#include "screens/start_menu.h"
 #include "support/scratch_files.h"
 #include "toolkit/app.h"
 
@@ -64,6 +66,16 @@ void SetFloat(std::string& bytes, size_t offset, float value)
 }
 
 size_t CellOffset(int column, int row) { return 12 + 16 * (row * 10 + column); }
+
+// Where the game's own bytes end (the extension block follows): after the
+// clock, which ends the flight's waypoints when there is a flight.
+size_t GameEnd(const std::string& bytes)
+{
+    if (IntAt(bytes, kFlightOffset) != 1) return kPlainSize;
+    return 1656 + 8 * size_t(IntAt(bytes, kFlightOffset + 28));
+}
+// The block's size with the generator's 2500 bytes.
+constexpr size_t kBlockSize = 12 + 20 + 2500 + 4;
 
 class SavedGameTest : public BoardFixture {
 protected:
@@ -151,7 +163,8 @@ TEST_F(SavedGameTest, NewGameIsSavedInTheFileLayout)
     ASSERT_TRUE(Save(path));
 
     const std::string bytes = ReadFileBytes(path);
-    ASSERT_EQ(bytes.size(), kPlainSize);
+    ASSERT_EQ(bytes.size(), kPlainSize + kBlockSize);
+    EXPECT_EQ(bytes.substr(kPlainSize, 4), "TVRX") << "the block follows the game";
     EXPECT_EQ(IntAt(bytes, 0), 0);
     EXPECT_EQ(IntAt(bytes, 4), 10);
     EXPECT_EQ(IntAt(bytes, 8), 10);
@@ -173,7 +186,7 @@ TEST_F(SavedGameTest, NewGameIsSavedInTheFileLayout)
     }
     EXPECT_EQ(IntAt(bytes, kFlightOffset), 0);
     // The clock of a game just begun.
-    EXPECT_EQ(bytes.substr(kPlainSize - 12), std::string(12, '\0'));
+    EXPECT_EQ(bytes.substr(kPlainSize - 12, 12), std::string(12, '\0'));
 }
 
 // Only whole seconds are kept: 0 h 3 min 59.9 s is saved as 59, 3, 0.
@@ -186,7 +199,7 @@ TEST_F(SavedGameTest, ClockIsSavedInWholeSeconds)
     const std::string path = Path("clock.tvr");
     ASSERT_TRUE(Save(path));
     const std::string bytes = ReadFileBytes(path);
-    ASSERT_EQ(bytes.size(), kPlainSize);
+    ASSERT_EQ(GameEnd(bytes), kPlainSize);
     EXPECT_EQ(IntAt(bytes, kPlainSize - 12), 59);
     EXPECT_EQ(IntAt(bytes, kPlainSize - 8), 3);
     EXPECT_EQ(IntAt(bytes, kPlainSize - 4), 0);
@@ -210,7 +223,7 @@ TEST_F(SavedGameTest, FlightIsSavedWithItsWaypointsAndLandsAfterLoading)
     ASSERT_TRUE(Save(path));
 
     const std::string bytes = ReadFileBytes(path);
-    ASSERT_EQ(bytes.size(), 1656 + 8 * n);
+    ASSERT_EQ(bytes.size(), 1656 + 8 * n + kBlockSize);
     EXPECT_EQ(IntAt(bytes, kFlightOffset), 1);
     EXPECT_EQ(FloatAt(bytes, kFlightOffset + 4), ball.x);
     EXPECT_EQ(FloatAt(bytes, kFlightOffset + 8), ball.y);
@@ -223,9 +236,10 @@ TEST_F(SavedGameTest, FlightIsSavedWithItsWaypointsAndLandsAfterLoading)
         EXPECT_EQ(FloatAt(bytes, kFlightOffset + 32 + 8 * k), waypoints[k].x) << k;
         EXPECT_EQ(FloatAt(bytes, kFlightOffset + 36 + 8 * k), waypoints[k].y) << k;
     }
-    EXPECT_EQ(IntAt(bytes, bytes.size() - 12), 17);
-    EXPECT_EQ(IntAt(bytes, bytes.size() - 8), 42);
-    EXPECT_EQ(IntAt(bytes, bytes.size() - 4), 1);
+    const size_t end = GameEnd(bytes);
+    EXPECT_EQ(IntAt(bytes, end - 12), 17);
+    EXPECT_EQ(IntAt(bytes, end - 8), 42);
+    EXPECT_EQ(IntAt(bytes, end - 4), 1);
 
     // Another game, then the saved one again.
     ClearBoard();
@@ -360,7 +374,7 @@ TEST_F(SavedGameTest, SaveLoadSaveGivesTheSameBytes)
     SomeGame();
     Put(1, 1, 6, BallState::Remove);
     Put(2, 1, 3, BallState::Hit);
-    SetBoardScore(-7);
+    SetBoardScore(std::numeric_limits<int32_t>::max());
     FlightUnderWay();
     const std::string first = Path("first.tvr");
     const std::string second = Path("second.tvr");
@@ -370,7 +384,7 @@ TEST_F(SavedGameTest, SaveLoadSaveGivesTheSameBytes)
     ASSERT_TRUE(Load(first));
     ASSERT_TRUE(Save(second));
     EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
-    EXPECT_GT(ReadFileBytes(first).size(), kPlainSize);
+    EXPECT_GT(GameEnd(ReadFileBytes(first)), kPlainSize);
 }
 
 struct Damage {
@@ -414,11 +428,10 @@ INSTANTIATE_TEST_SUITE_P(
     SavedGame, Refusals,
     ::testing::Values(
         Damage{"Empty", [](std::string& b) { b.clear(); }, "It is empty."},
-        Damage{"TruncatedByOneByte", [](std::string& b) { b.pop_back(); }, "It ends early"},
+        Damage{"TruncatedByOneByte", [](std::string& b) { b.resize(GameEnd(b) - 1); }, "It ends early"},
         Damage{"TruncatedInTheCells", [](std::string& b) { b.resize(900); }, "It is only 900 bytes long."},
         Damage{"TruncatedInTheFlight", [](std::string& b) { b.resize(kFlightOffset + 12); },
                "in the middle of the ball"},
-        Damage{"OneByteTooMany", [](std::string& b) { b += 'x'; }, "where a saved game of its kind has"},
         Damage{"ElevenColumns", [](std::string& b) { SetInt(b, 4, 11); }, "11 columns and 10 rows"},
         Damage{"NoRows", [](std::string& b) { SetInt(b, 8, 0); }, "10 columns and 0 rows"},
         Damage{"ColourNine", [](std::string& b) { SetInt(b, CellOffset(4, 4) + 12, 9); },
@@ -446,11 +459,95 @@ INSTANTIATE_TEST_SUITE_P(
                "not the middle of a cell"},
         Damage{"WaypointOffTheBoard", [](std::string& b) { SetFloat(b, kFlightOffset + 36, CellCenterY(10)); },
                "not the middle of a cell"},
-        Damage{"SixtyMinutes", [](std::string& b) { SetInt(b, b.size() - 8, 60); }, "1 h 60 min 17 s"},
-        Damage{"NegativeSeconds", [](std::string& b) { SetInt(b, b.size() - 12, -1); }, "never shows"},
-        Damage{"HundredHours", [](std::string& b) { SetInt(b, b.size() - 4, 100); }, "never shows"},
-        Damage{"LargerThanAnySavedGame", [](std::string& b) { b.append(4000, '\0'); }, "It is larger than"}),
+        Damage{"SixtySeconds", [](std::string& b) { SetInt(b, GameEnd(b) - 12, 60); }, "1 h 42 min 60 s"},
+        Damage{"SixtyMinutes", [](std::string& b) { SetInt(b, GameEnd(b) - 8, 60); }, "1 h 60 min 17 s"},
+        Damage{"NegativeSeconds", [](std::string& b) { SetInt(b, GameEnd(b) - 12, -1); }, "never shows"},
+        Damage{"HundredHours", [](std::string& b) { SetInt(b, GameEnd(b) - 4, 100); }, "never shows"},
+        Damage{"LargerThanAnySavedGame", [](std::string& b) { b.append(80 * 1024, '\0'); }, "It is larger than"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+std::string Fixture(const std::string& name) { return std::string(TAVORINE_TEST_DATA) + "/" + name; }
+
+// Files no game of ours writes, each refused whole with a reason: a game
+// loaded from any of them could never go on (a flight that never lands or
+// lands on a ball, two selections) or shows what the game never shows.
+TEST_F(SavedGameTest, FilesThatCouldNotPlayOnAreRefused)
+{
+    const struct {
+        const char* file;
+        const char* told;
+    } cases[] = {
+        {"flight_nowhere.tvr", "Its ball in flight has nowhere to go."},
+        {"flight_still.tvr", "Its ball in flight stands still."},
+        {"flight_crawling.tvr", "Its ball in flight stands still."},
+        {"flight_far_off.tvr", "Its ball in flight is off the board."},
+        {"flight_onto_a_ball.tvr", "bound for a cell that holds a ball"},
+        {"two_selected.tvr", "It has 2 selected balls"},
+        {"negative_score.tvr", "Its score is -2147483648"},
+        {"sixty_seconds.tvr", "0 h 0 min 60 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SomeGame();
+        currentScene = SceneId::StartMenu;
+        const std::string before = Snapshot();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(Load(Fixture(c.file)));
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("This file is not a saved game."), std::string::npos) << told;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+// A full board without a line has no move left: the loaded game is over at
+// once, as the rules end a game that fills the board.
+TEST_F(SavedGameTest, FullBoardLoadsAsAGameThatIsOver)
+{
+    ASSERT_TRUE(Load(Fixture("full_board.tvr")));
+    EXPECT_EQ(BallCount(), 100);
+    EXPECT_EQ(board.score, 120);
+    EXPECT_EQ(gamePhase, GamePhase::GameOver);
+    EXPECT_TRUE(gameOverActive);
+    EXPECT_NE(log.find("Game over: final score 120"), std::string::npos) << log;
+}
+
+// A score a line short of the largest: the line's points take it to the
+// largest score and no further, never round to a negative one.
+TEST_F(SavedGameTest, PointsStopAtTheLargestScore)
+{
+    ASSERT_TRUE(Load(Fixture("score_near_the_top.tvr")));
+    ASSERT_EQ(board.score, 2147483638);
+    ASSERT_EQ(board.selectedCell, &At(4, 2));
+    BoardClick(CellCenterX(4), CellCenterY(0));
+    ASSERT_TRUE(FlyToLanding());
+    EXPECT_EQ(At(4, 0).state, BallState::Remove);
+    EXPECT_EQ(board.score, std::numeric_limits<int32_t>::max());
+}
+
+// What follows the game and is not a valid block is ignored: the game loads
+// as it stands, and the log says what was left out.
+TEST_F(SavedGameTest, WhatFollowsTheGameIsIgnoredUnlessItIsAValidBlock)
+{
+    const struct {
+        const char* file;
+        int score;
+        const char* logged;
+    } cases[] = {
+        {"garbage_after.tvr", 77, "24 bytes after the game ignored"},
+        {"bad_checksum.tvr", 78, "fails its checksum; ignored"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        log.clear();
+        ClearBoard();
+        ASSERT_TRUE(Load(Fixture(c.file)));
+        EXPECT_EQ(board.score, c.score);
+        EXPECT_EQ(BallCount(), 3);
+        EXPECT_EQ(gamePhase, GamePhase::Idle);
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+}
 
 TEST_F(SavedGameTest, FolderAndMissingFileAreRefused)
 {
@@ -481,7 +578,7 @@ TEST_F(SavedGameTest, ChosenNameGetsTheExtension)
     engine::QueueFileAnswer({engine::FileAnswer::Kind::Path, Path("typed")});
     ChooseAndSaveGame();
     EXPECT_EQ(gameFileName, Path("typed.tvr"));
-    EXPECT_EQ(ReadFileBytes(Path("typed.tvr")).size(), kPlainSize);
+    EXPECT_EQ(GameEnd(ReadFileBytes(Path("typed.tvr"))), kPlainSize);
     EXPECT_FALSE(std::filesystem::exists(Path("typed")));
 
     ClearBoard();
@@ -501,7 +598,7 @@ TEST_F(SavedGameTest, CancelChangesNothingAfterAnEarlierSave)
     engine::QueueFileAnswer({engine::FileAnswer::Kind::Path, Path("kept.tvr")});
     ChooseAndSaveGame();
     const std::string saved = ReadFileBytes(Path("kept.tvr"));
-    ASSERT_EQ(saved.size(), kPlainSize);
+    ASSERT_EQ(GameEnd(saved), kPlainSize);
 
     Put(8, 8, 2);
     SetBoardScore(999);
@@ -582,12 +679,174 @@ TEST_F(SavedGameTest, SaveReplacesTheEarlierFile)
     FlightUnderWay();
     const std::string path = Path("again.tvr");
     ASSERT_TRUE(Save(path));
-    ASSERT_GT(ReadFileBytes(path).size(), kPlainSize);
+    ASSERT_GT(GameEnd(ReadFileBytes(path)), kPlainSize);
     ASSERT_TRUE(FlyToLanding());
     ASSERT_TRUE(Save(path));
     const std::string bytes = ReadFileBytes(path);
-    EXPECT_EQ(bytes.size(), kPlainSize);
+    EXPECT_EQ(bytes.size(), kPlainSize + kBlockSize);
     EXPECT_EQ(IntAt(bytes, kFlightOffset), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The unfinished game, kept in a state folder of the test's own.
+class UnfinishedGameTest : public SavedGameTest {
+protected:
+    void SetUp() override
+    {
+        SavedGameTest::SetUp();
+        const char* old = getenv("XDG_STATE_HOME");
+        oldState = old ? old : "";
+        setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        kept = Path("state") + "/tavorine/unfinished.tvr";
+    }
+    void TearDown() override
+    {
+        setenv("XDG_STATE_HOME", oldState.c_str(), 1);
+        SavedGameTest::TearDown();
+    }
+    std::string oldState;
+    std::string kept;
+};
+
+TEST_F(UnfinishedGameTest, KeptUnderTheStateFolderAndResumedWhole)
+{
+    EXPECT_EQ(UnfinishedGamePath(), kept);
+    SomeGame();
+    clockSeconds = 17;  // a file keeps whole seconds
+    FlightUnderWay();
+    currentScene = SceneId::Game;
+    const auto state = [] {
+        return DumpBoardJsonFields() + " phase " + std::to_string(int(gamePhase)) + " velocity " +
+               std::to_string(board.moveVelocityX) + "," + std::to_string(board.moveVelocityY);
+    };
+    const std::string playing = state();
+    ASSERT_TRUE(KeepUnfinishedGame());
+    EXPECT_NE(log.find("Unfinished game kept in " + kept), std::string::npos) << log;
+
+    // The next run: another board, then the kept one.
+    ClearBoard();
+    currentScene = SceneId::StartMenu;
+    gamePhase = GamePhase::Idle;
+    ASSERT_TRUE(Load(kept));
+    EXPECT_EQ(state(), playing);
+}
+
+// Only a game in progress is kept: not a game that is over or whose name
+// is being entered, not the start menu (Back has kept it already).
+TEST_F(UnfinishedGameTest, NothingIsKeptWithoutAGameInProgress)
+{
+    SomeGame();
+    const struct {
+        SceneId scene;
+        GamePhase phase;
+        bool kept;
+    } cases[] = {
+        {SceneId::Game, GamePhase::Idle, true},         {SceneId::Game, GamePhase::Moving, true},
+        {SceneId::Game, GamePhase::MenuOpen, true},     {SceneId::Game, GamePhase::HelpOpen, true},
+        {SceneId::Game, GamePhase::SettingsOpen, true}, {SceneId::Game, GamePhase::GameOver, false},
+        {SceneId::Game, GamePhase::NameEntry, false},   {SceneId::StartMenu, GamePhase::Idle, false},
+        {SceneId::HighScores, GamePhase::Idle, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.scene)) + " " + std::to_string(int(c.phase)));
+        ForgetUnfinishedGame();
+        currentScene = c.scene;
+        gamePhase = c.phase;
+        EXPECT_EQ(KeepUnfinishedGame(), c.kept);
+        EXPECT_EQ(std::filesystem::exists(kept), c.kept);
+    }
+}
+
+// Back keeps it; a new game and the end of a game remove it.
+TEST_F(UnfinishedGameTest, BackKeepsItNewGameAndGameOverRemoveIt)
+{
+    SomeGame();
+    currentScene = SceneId::Game;
+    gamePhase = GamePhase::Idle;
+    ASSERT_TRUE(KeepUnfinishedGame());
+    StartNewGame();
+    EXPECT_FALSE(std::filesystem::exists(kept)) << "a new game leaves nothing to resume";
+
+    ASSERT_TRUE(KeepUnfinishedGame());
+    gameOverLoaded = true;
+    gamePhase = GamePhase::GameOver;
+    EnterGameOver();
+    EXPECT_FALSE(std::filesystem::exists(kept)) << "a game that is over leaves nothing to resume";
+    gameOverActive = false;
+    gameOverLoaded = false;
+    currentScene = SceneId::StartMenu;
+}
+
+// A state folder that cannot be made: nothing is written, the log says so,
+// and quitting goes on.
+TEST_F(UnfinishedGameTest, AFolderThatCannotBeMadeIsLogged)
+{
+    WriteFileBytes(Path("file"), "not a folder");
+    setenv("XDG_STATE_HOME", Path("file").c_str(), 1);
+    SomeGame();
+    currentScene = SceneId::Game;
+    EXPECT_FALSE(KeepUnfinishedGame());
+    EXPECT_NE(log.find("Unfinished game not kept"), std::string::npos) << log;
+    currentScene = SceneId::StartMenu;
+}
+
+}  // namespace
+
+namespace {
+
+// The block after the game keeps the next balls and the random numbers: the
+// same file loaded twice shows the same next balls, and the same move then
+// brings the same new balls, as in the game that was saved. Without the
+// block the game loads as it stands.
+TEST_F(SavedGameTest, TheSameFileGoesOnTheSameWayEveryTime)
+{
+    showNextBalls = true;
+    setenv("TAVORINE_SEED", "2718", 1);
+    CreateBoard(10, 10);
+    unsetenv("TAVORINE_SEED");
+    SetBoardScore(0);
+    ASSERT_EQ(board.nextCount, 3);
+    const std::string path = Path("again.tvr");
+    ASSERT_TRUE(Save(path));
+    // A ball and a free cell a path joins: the first ball, to a corner
+    // that is free.
+    int ball = -1;
+    for (int i = 0; i < 100 && ball < 0; ++i)
+        if (board.cells[i].color) ball = i;
+    ASSERT_GE(ball, 0);
+    const int target = board.cells[99].color == 0 && ball != 99 ? 99 : 0;
+    const auto play = [&] {
+        BoardClick(CellCenterX(ball % 10), CellCenterY(ball / 10));
+        BoardClick(CellCenterX(target % 10), CellCenterY(target / 10));
+        EXPECT_TRUE(FlyToLanding());
+        return DumpBoardJsonFields();
+    };
+    const std::string saved = play();
+
+    std::string next[2], after[2];
+    for (int run = 0; run < 2; ++run) {
+        // Other draws in between change nothing of the loaded game.
+        hge->Random_Seed(run + 11);
+        ASSERT_TRUE(Load(path));
+        next[run] = DumpBoardJsonFields();
+        after[run] = play();
+    }
+    EXPECT_EQ(next[0], next[1]);
+    EXPECT_EQ(after[0], saved) << "the loaded game goes on as the saved one did";
+    EXPECT_EQ(after[1], saved);
+
+    // The game's bytes alone: it loads, with next balls of its own.
+    std::string bytes = ReadFileBytes(path);
+    bytes.resize(kPlainSize);
+    WriteFileBytes(path, bytes);
+    log.clear();
+    ASSERT_TRUE(Load(path));
+    EXPECT_EQ(board.nextCount, 3);
+    EXPECT_EQ(log.find("ignored"), std::string::npos) << log;
+    showNextBalls = false;
 }
 
 }  // namespace

@@ -236,7 +236,8 @@ TEST_F(InGameMenuTest, SaveWritesTheChosenFile)
 
     std::ifstream in(path + ".tvr", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_EQ(bytes.size(), 1628u);
+    ASSERT_GE(bytes.size(), 1628u);
+    EXPECT_EQ(bytes.substr(1628, 4), "TVRX") << "the extension block follows the game";
     EXPECT_EQ(bytes[0], 77);
     EXPECT_EQ(bytes[12 + 16 * 33 + 12], 5) << "the ball at 3,3";
     EXPECT_EQ(currentScene, SceneId::Game);
@@ -380,7 +381,7 @@ TEST_F(InGameMenuTest, TheButtonsDoNotReactOverOtherPanels)
     }
 }
 
-// The game's own menu: five buttons beside the board, apart, and the sign
+// The game's own menu: six buttons beside the board, apart, and the sign
 // fits the board.
 TEST(InGameMenuData, GameFolderMenu)
 {
@@ -392,7 +393,8 @@ TEST(InGameMenuData, GameFolderMenu)
         hge = nullptr;
         FAIL() << game << " has no in-game menu (res/menu.pak, script/menu.luac)";
     }
-    Button* const buttons[] = {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton};
+    Button* const buttons[] = {&menuMainButton,     &menuBackButton, &menuHelpButton,
+                               &menuSettingsButton, &menuSaveButton, &menuUndoButton};
     for (Button* b : buttons) {
         ASSERT_FALSE(b->empty());
         EXPECT_GE(b->x, 505) << "right of the board";
@@ -405,6 +407,7 @@ TEST(InGameMenuData, GameFolderMenu)
                 EXPECT_FALSE(a->x <= b->right && b->x <= a->right && a->y <= b->bottom && b->y <= a->bottom);
             }
         }
+    EXPECT_NE(inGameMenuResources.animation("btn_undo_off"), nullptr) << "the undo button has no faded look";
     Animation* sign = inGameMenuResources.animation("paused");
     ASSERT_NE(sign, nullptr) << "the menu's resources lack the paused sign";
     EXPECT_LE(sign->getWidth(), 450);

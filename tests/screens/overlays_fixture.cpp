@@ -84,13 +84,17 @@ void OverlayTest::EmptyBoard()
         for (BallState s : {BallState::Normal, BallState::Hit, BallState::Remove, BallState::Select})
             SetBallAnimation(color, s, ball);
     CreateBoard(10, 10);
-    for (PositionCell& cell : board.position.cells) cell = PositionCell{};
+    for (PositionCell& cell : board.position.cells) cell = PositionCell();
     board.position.selected = -1;
+    SyncBoardView();
     SetBoardScore(0);
 }
 
 void OverlayTest::PutBall(int column, int row, int color)
 {
-    board.position.At(column, row) = PositionCell{color, BallState::Normal};
+    // The game is the position; the board's view follows it.
+    PositionCell& cell = board.position.cells[row * board.columns + column];
+    cell.color = color;
+    cell.state = BallState::Normal;
     SyncBoardView();
 }

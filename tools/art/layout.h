@@ -20,9 +20,10 @@ constexpr int kClockPillX = 540;
 constexpr int kNextSlotX0 = 46, kNextSlotX1 = 140;  // left end of the clock's pill
 constexpr int kClockMinutesX = 626, kClockSecondsX = 672, kClockY = 21;
 constexpr int kSideButtonW = 235, kSideButtonH = 46;
-// Between two half-width side buttons sharing a row.
-constexpr int kHalfButtonGap = 9;
 constexpr int kSideButtonX = 535;  // body left
+// Half a side button: two share a row, a gap between them as wide as the
+// frames' margins and a pixel more, so their frames never touch.
+constexpr int kSideHalfButtonW = 110;
 constexpr int kSideButtonY0 = 290, kSideButtonPitch = 56;
 constexpr int kPauseX = 736, kPauseY = 15, kPauseSize = 38;  // body
 // The card of the sign over the paused board.

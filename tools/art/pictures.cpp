@@ -177,11 +177,11 @@ ButtonSpec SideButton(const char* zh, const char* en, ButtonStyle style, Icon ic
     return b;
 }
 
-// Half a side button: two share the bottom row of the side column.
-ButtonSpec HalfSideButton(const char* zh, const char* en, ButtonStyle style, Icon icon)
+// The same in half the width, for the bottom row that two buttons share.
+ButtonSpec SideHalfButton(const char* zh, const char* en, ButtonStyle style, Icon icon)
 {
     ButtonSpec b = SideButton(zh, en, style, icon);
-    b.w = (kSideButtonW - kHalfButtonGap) / 2;
+    b.w = kSideHalfButtonW;
     return b;
 }
 
@@ -633,6 +633,7 @@ Image HelpPicture()
          "Clearing n balls scores 2 × n × n: five give 50, six 72, seven 98."},
         {"没有消除时，棋盘上会出现三个新球；棋盘填满时游戏结束。",
          "If nothing clears, three new balls appear. The game ends when the board fills up."},
+        {"Ctrl+Z 撤销一步；“继续游戏”接着玩离开的对局。", "Ctrl+Z undoes a move; Continue resumes a game you left."},
     };
     const int left = 64, width = 372;
     int y = 112;
@@ -653,7 +654,7 @@ Image HelpPicture()
             DrawText(img, line, es, left + 32, y, Align::Left, Ink(kMuted, 0.3f));
             y += 15;
         }
-        y += 20;
+        y += 12;
     }
 
     // The picture: a ball finishing a line, then the line vanishing.
@@ -724,10 +725,10 @@ Image HelpPicture()
     }
 
     // Seven colours, seven marks.
-    DrawDivider(img, 60, 740, 486);
-    DrawLabelPair(img, "每种颜色都有自己的标记", "Every colour has its own mark", 162, 518, 14, 10, Ink(kSoft),
+    DrawDivider(img, 60, 740, 498);
+    DrawLabelPair(img, "每种颜色都有自己的标记", "Every colour has its own mark", 162, 524, 14, 10, Ink(kSoft),
                   Ink(kMuted, 0.3f), 3);
-    for (int c = 1; c <= kBallColors; ++c) MiniBall(img, 300 + (c - 1) * 62.0f, 516, c, 17);
+    for (int c = 1; c <= kBallColors; ++c) MiniBall(img, 300 + (c - 1) * 62.0f, 522, c, 17);
 
     DrawTextCentred(img, "点击任意处返回  ·  Click anywhere to return  ·  → 按键说明 Keys", Zh(13), 400, 558,
                     Ink(Rgb(0xFFE39A), 0.4f));
@@ -868,7 +869,10 @@ std::vector<Picture> DrawAllPictures()
     add("image/menu-set.png", ButtonStrip(SideButton("设置", "Settings", ButtonStyle::Secondary, Icon::Gear)));
     add("image/menu-help.png", ButtonStrip(SideButton("帮助", "Help", ButtonStyle::Secondary, Icon::Help)));
     add("image/menu-back.png", ButtonStrip(SideButton("返回", "Back", ButtonStyle::Glass, Icon::Home)));
-    add("image/menu-hint.png", ButtonStrip(HalfSideButton("提示", "Hint", ButtonStyle::Secondary, Icon::Bulb)));
+    add("image/menu-undo.png", ButtonStrip(SideHalfButton("撤销", "Undo", ButtonStyle::Secondary, Icon::Undo)));
+    // The same while there is nothing to take back.
+    add("image/menu-undo-off.png", ButtonStrip(SideHalfButton("撤销", "Undo", ButtonStyle::Disabled, Icon::Undo)));
+    add("image/menu-hint.png", ButtonStrip(SideHalfButton("提示", "Hint", ButtonStyle::Secondary, Icon::Bulb)));
     add("image/menu-paused.png", PausedSign());
 
     add("image/start-back.png", StartBack());

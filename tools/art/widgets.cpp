@@ -110,6 +110,17 @@ float IconDistance(Icon icon, float u, float v)
         }
         return d;
     }
+    case Icon::Undo: {
+        // An arrow curling back to the left: the upper part of a ring, its
+        // head at the left end pointing down and back.
+        float ring = Ring(u, v, 0.08f, 0.22f, 0.56f, 0.12f);
+        ring = std::max(ring, v - 0.22f);
+        ring = std::max(ring, -(u + 0.48f) - 0.2f);
+        static const std::vector<Vec2> head = {{-0.94f, 0.12f}, {-0.1f, 0.12f}, {-0.52f, 0.72f}};
+        float tip = SdPolygon(u, v, head) - 0.04f;
+        float tail = Seg(u, v, 0.64f, 0.22f, 0.64f, 0.62f, 0.12f);
+        return std::min(std::min(ring, tip), tail);
+    }
     case Icon::Note: {
         float head = SdEllipse(u, v, -0.28f, 0.52f, 0.34f, 0.25f);
         float stem = Seg(u, v, 0.02f, 0.48f, 0.02f, -0.8f, 0.08f);
@@ -135,6 +146,7 @@ Color ShadeFor(ButtonStyle s, bool top)
     case ButtonStyle::Primary: return top ? Rgb(0xFFC15A) : Rgb(0xEE7F1E);
     case ButtonStyle::Danger: return top ? Rgb(0xF06B5F) : Rgb(0xC23A33);
     case ButtonStyle::Glass: return top ? Rgb(0x5470B8) : Rgb(0x33498C);
+    case ButtonStyle::Disabled: return top ? Rgb(0x3B4563) : Rgb(0x2D354F);
     default: return top ? Rgb(0x4E8FE8) : Rgb(0x2F5BC2);
     }
 }
@@ -268,7 +280,9 @@ Image ButtonFrame(const ButtonSpec& b, int state)
     const int fw = ButtonFrameW(b), fh = ButtonFrameH(b);
     const int bw = b.round ? b.h : b.w;
     Image f(fw, fh);
-    const bool hover = state == 1, pressed = state == 2;
+    // A disabled button neither lights up nor goes down.
+    const bool disabled = b.style == ButtonStyle::Disabled;
+    const bool hover = state == 1 && !disabled, pressed = state == 2 && !disabled;
     const float push = pressed ? 1.5f : 0.0f;
     const float x0 = kButtonPadX, y0 = kButtonPadTop + push;
     const float x1 = x0 + bw, y1 = y0 + b.h;
@@ -301,15 +315,16 @@ Image ButtonFrame(const ButtonSpec& b, int state)
         f.fillMask(edge, WithAlpha(Darken(bottom, 0.45f), 0.9f));
     }
     f.fillMask(body, LinearGradient({0, y0}, {0, y1}, {{0, top}, {1, bottom}}));
-    // Gloss on the upper half, or an inner shadow when pressed.
-    if (!pressed) {
+    // Gloss on the upper half, or an inner shadow when pressed; none on a
+    // disabled button.
+    if (!pressed && !disabled) {
         Mask gloss = RoundRectMask(fw, fh, x0 + 2, y0 + 1.5f, x1 - 2, y0 + b.h * 0.5f, std::max(2.0f, radius - 2));
         f.fillMask(gloss, LinearGradient({0, y0}, {0, y0 + b.h * 0.5f},
                                          {{0, Rgb(0xFFFFFF, 0.32f)}, {1, Rgb(0xFFFFFF, 0.06f)}}));
         Mask rim = body;
         rim.subtract(body, 0, 1);
         f.fillMask(rim, Rgb(0xFFFFFF, 0.45f));
-    } else {
+    } else if (pressed) {
         Mask inner = body;
         Mask lower = body.shifted(0, 3);
         lower.blur(1.5f);
@@ -325,15 +340,22 @@ Image ButtonFrame(const ButtonSpec& b, int state)
     zhLook.shadowBlur = 0.5f;
     TextLook enLook = zhLook;
     enLook.fill = Solid(Rgb(0xFFFFFF, 0.86f));
+    // Faded ink, the same for icon and label.
+    const float ink = disabled ? 0.42f : 1.0f;
+    if (disabled) {
+        zhLook.fill = Solid(Rgb(0xFFFFFF, ink));
+        enLook.fill = Solid(Rgb(0xFFFFFF, 0.86f * ink));
+        zhLook.shadow = enLook.shadow = Rgb(0x000000, 0);
+    }
     float textLeft = x0, textRight = x1;
     if (b.icon != Icon::None) {
         float size = b.round ? std::round(b.h * 0.46f) : std::round(b.h * 0.46f);
         float ix = b.round ? std::round((x0 + x1) / 2 - size / 2) : std::round(x0 + (b.h - size) / 2 + 4);
         float iy = std::round(cy - size / 2);
         Image icon(fw, fh);
-        DrawIcon(icon, b.icon, ix, iy, size, Solid(Rgb(0xFFFFFF)));
+        DrawIcon(icon, b.icon, ix, iy, size, Solid(Rgb(0xFFFFFF, ink)));
         Mask im = icon.alphaMask();
-        f.fillMask(im, TextShadowFor(b.style), 0, 1);
+        if (!disabled) f.fillMask(im, TextShadowFor(b.style), 0, 1);
         f.draw(icon, 0, 0);
         textLeft = ix + size + 2;
     }

@@ -27,6 +27,7 @@ enum class Icon {
     Speaker,
     Note,
     Bulb,
+    Undo,
 };
 
 // Draws an icon in a size x size box with its top-left at (x, y).
@@ -34,7 +35,9 @@ void DrawIcon(Image& img, Icon icon, float x, float y, float size, const Paint& 
 // The icon's coverage in a size x size box.
 Mask IconMask(Icon icon, int size);
 
-enum class ButtonStyle { Primary, Secondary, Danger, Glass };
+// Disabled: the look of a button that cannot be used now, flat and faded,
+// the same in every frame.
+enum class ButtonStyle { Primary, Secondary, Danger, Glass, Disabled };
 
 struct ButtonSpec {
     int w = 200, h = 48;  // the visible body

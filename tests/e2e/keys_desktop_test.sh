@@ -28,7 +28,8 @@ CURSOR=$(live 'd["cursor"]')
 press Tab
 wait_live 'd["cursor"]' None "the ring on the buttons (the cursor hidden)"
 shot ring-buttons
-press Tab Tab Tab Tab Tab
+# Settings, Help, Back, Undo, Hint, Pause, then the board.
+press Tab Tab Tab Tab Tab Tab Tab
 wait_live 'd["cursor"]' "$CURSOR" "Tab round the buttons back to the board"
 press Escape
 wait_live 'd["phase"]' 5 "Escape pausing"

@@ -56,8 +56,9 @@ tap() { printf '%s key %s down\n%s key %s up\n' "$1" "$2" "$(($1 + 1))" "$2"; }
     tap 46 $TAB
     tap 48 $TAB
     tap 50 $TAB
-    echo "52 dump $OUT/back-on-board.json"
-    echo "52 shot $OUT/back-on-board.png"
+    tap 52 $TAB
+    echo "54 dump $OUT/back-on-board.json"
+    echo "54 shot $OUT/back-on-board.png"
 } > "$OUT/interlude.drive"
 
 python3 "$E2E_DIR/play.py" "$GAME_DIR" "$OUT" score keys "$OUT/interlude.drive" > "$OUT/play.txt" ||

@@ -51,8 +51,8 @@ Button* const kButtons[] = {&menuMainButton,     &menuBackButton, &menuHelpButto
 // The keyboard's order: the column beside the board top to bottom, then the
 // pause button. During play Tab brings the ring here from the board and
 // takes it back past either end; arrows stay the board's.
-Button* const kFocusOrder[] = {&menuSaveButton, &menuSettingsButton, &menuHelpButton,
-                               &menuBackButton, &menuUndoButton, &menuHintButton, &menuMainButton};
+Button* const kFocusOrder[] = {&menuSaveButton, &menuSettingsButton, &menuHelpButton, &menuBackButton,
+                               &menuUndoButton, &menuHintButton,     &menuMainButton};
 KeyFocus menuFocus;
 
 // The save button's answer on the board: the file's name, for a while.
@@ -122,11 +122,10 @@ void RenderPausedBoard()
 void LoadInGameMenu(const char* resourceScriptPath, const char* layoutScriptPath)
 {
     menuFocus.hide();
-    inGameMenuResources.loadResources(
-        resourceScriptPath,
-        {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton, &menuSaveButton, &menuUndoButton,
-         &menuHintButton},
-        {&pausedSign, &undoOffLook});
+    inGameMenuResources.loadResources(resourceScriptPath,
+                                      {&menuMainButton, &menuBackButton, &menuHelpButton, &menuSettingsButton,
+                                       &menuSaveButton, &menuUndoButton, &menuHintButton},
+                                      {&pausedSign, &undoOffLook});
     RunLayoutScript(layoutScriptPath, [](lua_State* L) {
         // clang-format off
         luabind::module(L)[

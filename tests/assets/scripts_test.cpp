@@ -241,8 +241,7 @@ TEST_F(LayoutScripts, InGameButtonsStayBesideTheBoard)
     // clang-format on
     ASSERT_EQ(s.run("script/menu.luac"), "");
     ResourceManager rm(GamePath("res/menu.pak").c_str());
-    auto buttons =
-        loaded(rm, {"loadMain", "loadSet", "loadHelp", "loadSave", "loadBack", "loadUndo", "loadHint"}, 3);
+    auto buttons = loaded(rm, {"loadMain", "loadSet", "loadHelp", "loadSave", "loadBack", "loadUndo", "loadHint"}, 3);
     for (auto& b : buttons) {
         EXPECT_TRUE(kScreen.contains(b.second)) << b.first << " " << b.second;
         EXPECT_FALSE(kBoard.overlaps(b.second)) << b.first << " " << b.second << " covers the board";

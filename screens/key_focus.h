@@ -16,19 +16,23 @@ struct ButtonPointer {
     ButtonEdge edge;
 };
 
+// How a screen's keys treat the ring.
+struct KeyFocusOptions {
+    // The first arrow key shows the ring (off where arrows belong to
+    // something else until Tab brings the ring up, as on the board).
+    bool arrowsShow = true;
+    // Left and Right move the ring (off where they adjust the focused
+    // button, as the settings panel's knobs).
+    bool leftRightMove = true;
+    // Tab past the last button (Shift+Tab before the first) hides the
+    // ring instead of wrapping, handing the keys back (see leftByTab).
+    bool tabLeaves = false;
+};
+
 class KeyFocus {
 public:
-    struct Options {
-        // The first arrow key shows the ring (off where arrows belong to
-        // something else until Tab brings the ring up, as on the board).
-        bool arrowsShow = true;
-        // Left and Right move the ring (off where they adjust the focused
-        // button, as the settings panel's knobs).
-        bool leftRightMove = true;
-        // Tab past the last button (Shift+Tab before the first) hides the
-        // ring instead of wrapping, handing the keys back (see leftByTab).
-        bool tabLeaves = false;
-    };
+    // Outside the class so that a default argument below may build one.
+    using Options = KeyFocusOptions;
 
     // Reads this frame's keys over the buttons in focus order (empty ones
     // are skipped) and gives the pointer for UpdateButtons.

@@ -60,20 +60,14 @@ void Ring(float cx, float cy, float radius, float width, DWORD color)
     }
 }
 
-DWORD Fade(DWORD color, float alpha)
-{
-    const auto a = static_cast<DWORD>(float(color >> 24) * std::fmin(std::fmax(alpha, 0.0f), 1.0f) + 0.5f);
-    return (a << 24) | (color & 0x00FFFFFF);
-}
-
 // A dark rim under a light core reads on every ball colour and on the dark
 // board alike.
 void Mark(int32_t index, float radius, float alpha)
 {
     if (board.columns <= 0) return;
     const float cx = CellCenterX(index % board.columns), cy = CellCenterY(index / board.columns);
-    Ring(cx, cy, radius, 6.0f, Fade(0xC0101828, alpha));
-    Ring(cx, cy, radius, 3.0f, Fade(0xFFFFFFFF, alpha));
+    Ring(cx, cy, radius, 6.0f, ScaleAlpha(0xC0101828, alpha));
+    Ring(cx, cy, radius, 3.0f, ScaleAlpha(0xFFFFFFFF, alpha));
 }
 
 }  // namespace

@@ -63,12 +63,6 @@ bool Showing()
     return currentScene == notice.scene && (currentScene != SceneId::Game || View(gamePhase) == View(notice.phase));
 }
 
-DWORD Faded(DWORD color, float alpha)
-{
-    const auto a = static_cast<DWORD>(((color >> 24) & 0xFF) * std::clamp(alpha, 0.0f, 1.0f));
-    return (a << 24) | (color & 0x00FFFFFF);
-}
-
 }  // namespace
 
 void ShowNotice(const std::string& headline, const std::string& detail, float x, float y, float seconds)
@@ -101,12 +95,12 @@ void RenderNotice()
     const float height = head.height + (body.height ? body.height + 6 : 0) + 2 * kPadding;
     const float left = notice.x - width / 2, top = notice.y - height / 2;
     // A night-blue card with a gold edge, like the pause sign.
-    RenderFilledRect(left - 2, top - 2, left + width + 2, top + height + 2, Faded(0xFFFFD24A, alpha));
-    RenderFilledRect(left, top, left + width, top + height, Faded(0xF0101A30, alpha));
-    headlineFont->setColor(Faded(0xFFFFE7A0, alpha));
+    RenderFilledRect(left - 2, top - 2, left + width + 2, top + height + 2, ScaleAlpha(0xFFFFD24A, alpha));
+    RenderFilledRect(left, top, left + width, top + height, ScaleAlpha(0xF0101A30, alpha));
+    headlineFont->setColor(ScaleAlpha(0xFFFFE7A0, alpha));
     headlineFont->drawText(notice.x - head.width / 2.0f, top + kPadding, notice.headline.c_str());
     if (!notice.detail.empty()) {
-        detailFont->setColor(Faded(0xFFFFFFFF, alpha));
+        detailFont->setColor(ScaleAlpha(0xFFFFFFFF, alpha));
         detailFont->drawText(notice.x - body.width / 2.0f, top + kPadding + head.height + 6, notice.detail.c_str());
     }
 }

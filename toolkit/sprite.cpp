@@ -1,5 +1,6 @@
 #include "toolkit/sprite.h"
 
+#include <algorithm>
 #include <utility>
 
 Sprite::Sprite(HTEXTURE texture, float x, float y, float w, float h)
@@ -187,6 +188,12 @@ void RenderFilledRect(float left, float top, float right, float bottom, DWORD co
 {
     const float corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
     RenderFilledQuad(corners, color);
+}
+
+DWORD ScaleAlpha(DWORD color, float alpha)
+{
+    const auto a = static_cast<DWORD>(((color >> 24) & 0xFF) * std::clamp(alpha, 0.0f, 1.0f));
+    return (a << 24) | (color & 0x00FFFFFF);
 }
 
 void RenderFilledQuad(const float (&corners)[4][2], DWORD color)

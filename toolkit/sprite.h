@@ -63,5 +63,8 @@ protected:
 // A rectangle of one colour (0xAARRGGBB, alpha-blended) from (left, top) to
 // (right, bottom): shades and marks drawn without a picture.
 void RenderFilledRect(float left, float top, float right, float bottom, DWORD color);
+// The colour with its own alpha scaled by `alpha` (held to 0..1): for
+// drawing that fades in or out.
+DWORD ScaleAlpha(DWORD color, float alpha);
 // A solid quad with these corners (x, y), in order around it.
 void RenderFilledQuad(const float (&corners)[4][2], DWORD color);

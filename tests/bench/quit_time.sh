@@ -30,7 +30,7 @@ menu_drawn() { case "$(window_pixel $EXIT_X $EXIT_Y)" in ""|"255 255 255"|"0 0 0
 pixel_changed() { [ "$(window_pixel $EXIT_X $EXIT_Y)" != "$1" ]; }
 
 CONTINUE_X=400 CONTINUE_Y=299  # the start menu's continue button
-chooser_open() { xwininfo -root -tree 2>/dev/null | grep -q '"Open Saved Game"'; }
+chooser_open() { xwininfo -root -tree 2>/dev/null | grep > /dev/null '"Open Saved Game"'; }
 chooser_gone() { ! chooser_open; }
 start_pixel_changed() { [ "$(window_pixel $START_X $START_Y)" != "$1" ]; }
 

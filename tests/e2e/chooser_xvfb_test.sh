@@ -72,7 +72,7 @@ answer() {
         xdotool key --clearmodifiers "${2:-Return}"
         end=$((SECONDS + 3))
         while [ $SECONDS -lt $end ]; do
-            xwininfo -id "$1" 2> /dev/null | grep -q "IsViewable" || return 0
+            xwininfo -id "$1" 2> /dev/null | grep > /dev/null "IsViewable" || return 0
             sleep 0.1
         done
     done
@@ -125,9 +125,9 @@ SAVER=$(find_window "Save Game") || fail "no save chooser appeared ($(cat "$OUT/
 GAME_WINDOW=$(find_window Tavorine) || fail "no game window"
 
 # Over the game: transient for its window, modal, and inside it.
-xprop -id "$SAVER" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$GAME_WINDOW")" ||
+xprop -id "$SAVER" WM_TRANSIENT_FOR | grep -i > /dev/null "$(printf '0x%x' "$GAME_WINDOW")" ||
     fail "the chooser is not transient for the game window: $(xprop -id "$SAVER" WM_TRANSIENT_FOR)"
-xprop -id "$SAVER" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the chooser is not modal"
+xprop -id "$SAVER" _NET_WM_STATE | grep > /dev/null _NET_WM_STATE_MODAL || fail "the chooser is not modal"
 python3 - "$(xwininfo -id "$GAME_WINDOW")" "$(xwininfo -id "$SAVER")" <<'PY' || fail "the chooser is not over the game window"
 import re, sys
 def box(info):

@@ -46,7 +46,7 @@ for target in "$GAME_DIR/script/score" "$VOLUMES" "$GAME_DIR/tavorine.conf"; do
         else
             [ "$status" = 0 ] || fail "$what: exit $status ($(tail -n 5 "$OUT/run.log"))"
             [ "$(json "$OUT/state.json" 'd["scene"]')" = 2 ] || fail "$what: the start menu was not reached"
-            grep -F "$target" "$log" | grep -q "not read" ||
+            grep -F "$target" "$log" | grep "not read" > /dev/null ||
                 fail "$what: the log does not say the file was not read: $(cat "$log")"
         fi
         count=$((count + 1))

@@ -9,8 +9,9 @@
 source "$(dirname "$0")/lib.sh" "$1" "$3"
 COUNTER="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
 export TAVORINE_SEED=7341
-# The sanitizers bring an allocator of their own.
-if ldd "$GAME_DIR/tavorine" | grep -q 'libasan\|libtsan'; then
+# The sanitizers bring an allocator of their own. grep reads all of ldd's
+# output: with pipefail, grep -q could leave ldd a broken pipe.
+if ldd "$GAME_DIR/tavorine" | grep > /dev/null 'libasan\|libtsan'; then
     echo "a sanitizer's build: allocations not counted"
     exit 77
 fi

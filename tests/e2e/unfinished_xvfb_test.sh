@@ -76,8 +76,8 @@ import -window root "$OUT/chooser.png" 2>/dev/null || true
 for _ in $(seq 10); do
     xdotool key --clearmodifiers Return
     deadline=$((SECONDS + 3))
-    while [ $SECONDS -lt $deadline ] && xwininfo -id "$CHOOSER" 2>/dev/null | grep -q IsViewable; do sleep 0.1; done
-    xwininfo -id "$CHOOSER" 2>/dev/null | grep -q IsViewable || break
+    while [ $SECONDS -lt $deadline ] && xwininfo -id "$CHOOSER" 2>/dev/null | grep > /dev/null IsViewable; do sleep 0.1; done
+    xwininfo -id "$CHOOSER" 2>/dev/null | grep > /dev/null IsViewable || break
 done
 wait_live 'd["scene"]' 3 "the unfinished game resumed by Enter in the chooser"
 RESUMED=$(state)

@@ -34,7 +34,7 @@ XML
     export SDL_VIDEODRIVER=x11
 }
 
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep > /dev/null 'window id'; }
 
 stop_x() {
     [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses of tests/fuzz with clang under AddressSanitizer
 # and UndefinedBehaviorSanitizer into build-fuzz/, then runs each one for a
-# fixed time, one after another, starting from its seed corpus
+# fixed time, as many at once as there are cores, starting from its seed corpus
 # (tests/fuzz/corpus/<name>/; what a run adds stays in build-fuzz/corpus/).
 #
 #   bash scripts/fuzz.sh [SECONDS] [NAME...]
@@ -18,10 +18,7 @@ shift || true
 build="${TAVORINE_FUZZ_BUILD:-$here/build-fuzz}"
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 
-launcher=()
-if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+source "$here/scripts/compiler_cache.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DTAVORINE_FUZZ=ON -DTAVORINE_TESTS=OFF -DTAVORINE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "${launcher[@]}" >/dev/null
@@ -42,22 +39,32 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # the process (a harness that draws text loads it in its first input).
 export LSAN_OPTIONS=suppressions=$here/tests/lsan.supp:print_suppressions=0
 mkdir -p "$build/findings" "$build/logs"
-failed=0
-for name in "${names[@]}"; do
-    seeds="$here/tests/fuzz/corpus/$name"
-    corpus="$build/corpus/$name"
-    log="$build/logs/$name.log"
+# One harness: its run, its line of outcome; 1 when it found something.
+fuzz_one() {
+    local name="$1" seeds="$here/tests/fuzz/corpus/$1" corpus="$build/corpus/$1" log="$build/logs/$1.log"
     mkdir -p "$corpus"
-    [ -d "$seeds" ] || { echo "fuzz: $name has no seed corpus in tests/fuzz/corpus/$name" >&2; exit 1; }
     # New inputs go to the first folder; the seeds are only read.
     if "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$build/findings/$name-" "$corpus" "$seeds" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
         echo "fuzz: $name: ${runs:-?} executions in $seconds s, corpus $(ls "$corpus" | wc -l) + $(ls "$seeds" | wc -l) seeds, nothing found"
     else
-        failed=1
         echo "fuzz: $name FAILED, see $log and $build/findings/:" >&2
         grep -E "ERROR|SUMMARY|Test unit written" "$log" | head -n 20 >&2 || true
+        return 1
     fi
+}
+
+for name in "${names[@]}"; do
+    [ -d "$here/tests/fuzz/corpus/$name" ] || { echo "fuzz: $name has no seed corpus in tests/fuzz/corpus/$name" >&2; exit 1; }
 done
-exit $failed
+# A harness is one process on one core: as many run at once as there are
+# cores, each for its whole time. A harness that found something leaves a
+# mark beside its log.
+rm -f "$build"/logs/*.failed
+for name in "${names[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+    { fuzz_one "$name" || touch "$build/logs/$name.failed"; } &
+done
+wait
+if ls "$build"/logs/*.failed >/dev/null 2>&1; then exit 1; fi

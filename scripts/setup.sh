@@ -18,6 +18,7 @@ packages=(
   ibus ibus-libpinyin dbus-daemon
   appstream desktop-file-utils man-db xdg-utils shared-mime-info libglib2.0-bin
   clang libclang-rt-14-dev
+  ccache
 )
 
 missing=()
@@ -57,9 +58,12 @@ if [ ! -f "$cache/luabind/lib/libluabind.a" ]; then
   objdir="$cache/luabind-src/obj"
   mkdir -p "$objdir"
   luainc=$(pkg-config --cflags lua5.1)
+  source "$here/scripts/compiler_cache.sh"
+  cxx=(g++)
+  [ ${#launcher[@]} -eq 0 ] || cxx=(ccache g++)
   for f in "$srcdir"/src/*.cpp; do
     o="$objdir/$(basename "${f%.cpp}").o"
-    g++ -std=c++17 -O2 -g -fPIC -w -DLUABIND_USE_CXX11 -DNDEBUG -I"$srcdir" $luainc -c "$f" -o "$o" &
+    "${cxx[@]}" -std=c++17 -O2 -g -fPIC -w -DLUABIND_USE_CXX11 -DNDEBUG -I"$srcdir" $luainc -c "$f" -o "$o" &
     # two cores: keep two compiles running
     while [ "$(jobs -rp | wc -l)" -ge 2 ]; do wait -n; done
   done

@@ -4,8 +4,9 @@
 #include <ostream>
 
 #include "platform/settings.h"
+#include "support/test_paths.h"
 
-std::string GamePath(const std::string& relative) { return std::string(TAVORINE_GAME_DIR) + "/" + relative; }
+std::string GamePath(const std::string& relative) { return std::string(test_paths::kGameDir) + "/" + relative; }
 
 std::ostream& operator<<(std::ostream& os, const Box& b)
 {

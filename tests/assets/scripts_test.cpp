@@ -25,6 +25,7 @@ extern "C" {
 
 #include "art_fixture.h"
 #include "platform/lua_script.h"
+#include "support/test_paths.h"
 #include "toolkit/resource_manager.h"
 
 namespace {
@@ -573,7 +574,7 @@ TEST_F(LayoutScripts, ClockShowsMinutesAndSecondsAsTwoDigitsEach)
 // name: the game refuses precompiled chunks, and players can read it.
 TEST(GameScripts, ShipAsTheirSource)
 {
-    const std::filesystem::path sources = std::filesystem::path(TAVORINE_SOURCE_DIR) / "data" / "script";
+    const std::filesystem::path sources = std::filesystem::path(test_paths::kSourceDir) / "data" / "script";
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(sources)) {
         if (entry.path().extension() != ".lua") continue;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "support/test_paths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct Audio {
     double seconds() const { return rate ? double(frames()) / rate : 0.0; }
 };
 
-std::string soundPath(const std::string& file) { return std::string(TAVORINE_GAME_DIR) + "/sound/" + file; }
+std::string soundPath(const std::string& file) { return std::string(test_paths::kGameDir) + "/sound/" + file; }
 
 // Reads a file through libsndfile, as the game's audio layer does.
 bool load(const std::string& path, Audio& out)

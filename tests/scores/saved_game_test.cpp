@@ -31,6 +31,7 @@
 #include "screens/scene.h"
 #include "screens/start_menu.h"
 #include "support/scratch_files.h"
+#include "support/test_paths.h"
 #include "toolkit/app.h"
 
 namespace {
@@ -466,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"LargerThanAnySavedGame", [](std::string& b) { b.append(80 * 1024, '\0'); }, "It is larger than"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::string Fixture(const std::string& name) { return std::string(TAVORINE_TEST_DATA) + "/" + name; }
+std::string Fixture(const std::string& name) { return std::string(test_paths::kTestData) + "/" + name; }
 
 // Files no game of ours writes, each refused whole with a reason: a game
 // loaded from any of them could never go on (a flight that never lands or

@@ -14,6 +14,7 @@
 #include "screens/game_screen.h"
 #include "screens/scene.h"
 #include "shell/keyboard.h"
+#include "support/test_paths.h"
 #include "toolkit/app.h"
 
 namespace {
@@ -323,7 +324,7 @@ TEST_F(GameOverTest, WithoutItsScriptNothingIsDrawnButTheScoreAndNothingReacts)
 // and apart, and the final score's digits fit the card.
 TEST(GameOverData, GameFolderPanel)
 {
-    const std::string game = TAVORINE_GAME_DIR;
+    const std::string game = test_paths::kGameDir;
     hge = hgeCreate(HGE_VERSION);
     LoadGameOverScreen((game + "/res/game-fail.pak").c_str(), (game + "/script/game-fail.luac").c_str());
     if (!nonQualifyingCard.animation) {

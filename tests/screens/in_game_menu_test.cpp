@@ -20,6 +20,7 @@
 #include "screens/in_game_menu.h"
 #include "screens/navigator.h"
 #include "screens/scene.h"
+#include "support/test_paths.h"
 #include "toolkit/app.h"
 
 namespace {
@@ -385,7 +386,7 @@ TEST_F(InGameMenuTest, TheButtonsDoNotReactOverOtherPanels)
 // fits the board.
 TEST(InGameMenuData, GameFolderMenu)
 {
-    const std::string game = TAVORINE_GAME_DIR;
+    const std::string game = test_paths::kGameDir;
     hge = hgeCreate(HGE_VERSION);
     LoadInGameMenu((game + "/res/menu.pak").c_str(), (game + "/script/menu.luac").c_str());
     if (menuBackButton.empty()) {

@@ -19,6 +19,7 @@
 #include "screens/settings_screen.h"
 #include "shell/keyboard.h"
 #include "shell/shell.h"
+#include "support/test_paths.h"
 #include "toolkit/app.h"
 
 namespace {
@@ -394,7 +395,7 @@ TEST_F(SettingsTest, TheSceneSwitchRunsThePanel)
 // every button lies on the card and no two overlap.
 TEST(SettingsData, GameFolderPanel)
 {
-    const std::string game = TAVORINE_GAME_DIR;
+    const std::string game = test_paths::kGameDir;
     hge = hgeCreate(HGE_VERSION);
     LoadSettingsScreen((game + "/res/set.pak").c_str(), (game + "/script/set.luac").c_str());
     if (!settingsResources.background.animation) {

@@ -16,6 +16,7 @@
 #include "screens/start_menu.h"
 #include "screens_fixture.h"
 #include "shell/keyboard.h"
+#include "support/test_paths.h"
 #include "toolkit/app.h"
 
 namespace {
@@ -419,7 +420,7 @@ TEST_F(StartMenuTest, UnknownPictureNamesLeaveThingsEmpty)
 // two buttons overlap (one click would run two actions).
 TEST(StartMenuData, GameLayoutPlacesSevenSeparateButtons)
 {
-    const std::string game = TAVORINE_GAME_DIR;
+    const std::string game = test_paths::kGameDir;
     const std::string pak = game + "/res/start.pak";
     const std::string lua = game + "/script/start.luac";
     ASSERT_TRUE(std::filesystem::exists(pak)) << pak << " is missing";

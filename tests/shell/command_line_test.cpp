@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/command_line.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(CommandLineTest, Cases)
 TEST(CommandLineTest, VersionIsTheProjects)
 {
     const CommandLine line = Parse({"--version"});
-    EXPECT_EQ(line.out, std::string("Tavorine ") + TAVORINE_TEST_VERSION + "\n");
+    EXPECT_EQ(line.out, std::string("Tavorine ") + test_paths::kVersion + "\n");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "screens/scene.h"
 #include "shell/shell.h"
 #include "support/scratch_files.h"
+#include "support/test_paths.h"
 #include "toolkit/animation.h"
 
 namespace {
@@ -70,7 +71,7 @@ bool IsSound(const std::string& file) { return file.compare(0, 6, "sound/") == 0
 TEST(StartupOrder, TheGameLoadsEachPartOnceAndInItsOrder)
 {
     const std::string here = GameFolder();
-    ASSERT_TRUE(LayOutGameFolder(TAVORINE_GAME_DIR, here));
+    ASSERT_TRUE(LayOutGameFolder(test_paths::kGameDir, here));
     const std::string drive = ::testing::TempDir() + "startup_order_drive." + std::to_string(getpid());
     WriteFileBytes(drive, "1 quit\n");
     ASSERT_EQ(setenv("TAVORINE_DRIVE", drive.c_str(), 1), 0);

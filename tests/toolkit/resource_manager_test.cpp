@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_paths.h"
 #include "toolkit/resource_manager.h"
 #include "toolkit/toolkit_fixture.h"
 
@@ -15,7 +16,7 @@ using ResourceManagerTest = EngineTest;
 std::string Materialise(const std::string& dir, const std::string& name)
 {
     std::string text = ReadFileBytes(DataPath(name));
-    const std::pair<std::string, std::string> subs[] = {{"@DIR@", dir}, {"@DATA@", TAVORINE_TEST_DATA}};
+    const std::pair<std::string, std::string> subs[] = {{"@DIR@", dir}, {"@DATA@", test_paths::kTestData}};
     for (const auto& [from, to] : subs) {
         for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
             text.replace(at, from.size(), to);

@@ -1,4 +1,5 @@
 #include "toolkit/toolkit_fixture.h"
+#include "support/test_paths.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,4 +54,4 @@ ScratchDir::~ScratchDir()
     std::filesystem::remove_all(path, ignored);
 }
 
-std::string DataPath(const std::string& name) { return std::string(TAVORINE_TEST_DATA) + "/" + name; }
+std::string DataPath(const std::string& name) { return std::string(test_paths::kTestData) + "/" + name; }

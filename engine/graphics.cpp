@@ -3,6 +3,7 @@
 #include <glob.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -58,6 +59,20 @@ bool InsideImage(const hgeQuad& q, const Texture& t)
     return true;
 }
 
+// A quad more than four screens wide or high, or not finite: only a
+// script's mistake makes one (a sprite 10^8 pixels wide), and SDL's software
+// renderer would make a scratch surface its whole size before clipping it.
+bool FarTooLarge(const hgeQuad& q, int width, int height)
+{
+    float left = q.v[0].x, right = left, top = q.v[0].y, bottom = top;
+    for (const hgeVertex& v : q.v) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) return true;
+        left = std::min(left, v.x), right = std::max(right, v.x);
+        top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+    }
+    return right - left > 4.0f * float(width) || bottom - top > 4.0f * float(height);
+}
+
 // A texture coordinate, a fraction of `size`, as a fraction of `actual`
 // texels: the one whose product with `actual` is exactly the texel the
 // renderer would have found from `size` (or the nearest above), so that pictures sample the same
@@ -73,7 +88,7 @@ float Rescale(float u, int size, int actual)
     return r;
 }
 
-enum LogOnceFlag { kLoggedColorAdd = 1, kLoggedZWrite = 2, kLoggedUpload = 8 };
+enum LogOnceFlag { kLoggedColorAdd = 1, kLoggedZWrite = 2, kLoggedUpload = 8, kLoggedFarTooLarge = 16 };
 
 }  // namespace
 
@@ -539,6 +554,10 @@ void Engine::DrawQuad(const hgeQuad* quad)
     if (quad->blend & BLEND_COLORADD)
         LogOnce(kLoggedColorAdd, "BLEND_COLORADD is not supported; drawing with colour multiply");
     if (quad->blend & BLEND_ZWRITE) LogOnce(kLoggedZWrite, "BLEND_ZWRITE is not supported; drawing without depth");
+    if (FarTooLarge(*quad, width_, height_)) {
+        LogOnce(kLoggedFarTooLarge, "a quad more than four screens across is not drawn");
+        return;
+    }
     SDL_BlendMode blend = (quad->blend & BLEND_ALPHABLEND) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD;
 
     Texture* t = Lookup(quad->tex);

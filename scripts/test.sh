@@ -20,8 +20,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 bash "$here/scripts/build.sh" "$here/build" -DTAVORINE_WERROR=ON
 (cd "$here/build" && ctest --output-on-failure -j 2)
 
+# Assertions on, at the sanitizers' usual -O1: the soaks run about four
+# times faster than unoptimised, and reports still name the line.
 bash "$here/scripts/build.sh" "$here/build-asan" -DTAVORINE_SANITIZE=ON -DTAVORINE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug \
-    -DTAVORINE_WERROR=ON
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DTAVORINE_WERROR=ON
 (cd "$here/build-asan" && ctest --output-on-failure -j 2)
 
 # Each harness for 15 seconds under ASan and UBSan (clang's libFuzzer).

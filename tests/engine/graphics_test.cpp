@@ -2,6 +2,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/engine_fixture.h"
 
 namespace {
@@ -232,6 +234,30 @@ TEST_F(GfxTest, ClippingKeepsTexturesAndBlendingRight)
     hge->Gfx_EndScene();
     hge->Texture_Free(q);
     hge->Texture_Free(checker);
+}
+
+// A script may give a sprite a rectangle of 10^8 pixels: the software
+// renderer would want gigabytes for it. Such a quad is not drawn and the log
+// says so, once; a few screens across still draw.
+TEST_F(GfxTest, QuadsFarLargerThanTheScreenAreLeftOut)
+{
+    hge->System_SetState(HGE_TEXTUREFILTER, false);
+    HTEXTURE t = Solid(4, 4, 0xFF00FF00);
+    int logged = 0;
+    hgetest::SetLogObserver(
+        [&](const std::string& l) { logged += l.find("more than four screens") != std::string::npos; });
+    hge->Gfx_BeginScene(0);
+    hge->Gfx_Clear(0xFF000000);
+    Draw(MakeQuad(0, 0, 1e8f, 5, 0xFFFFFFFF, t));
+    Draw(MakeQuad(10, 10, 20, std::numeric_limits<float>::infinity(), 0xFFFFFFFF, t));
+    EXPECT_TRUE(ColorNear(PixelAt(2, 2), 0xFF000000));
+    EXPECT_TRUE(ColorNear(PixelAt(15, 15), 0xFF000000));
+    Draw(MakeQuad(-64, -64, 128, 128, 0xFFFFFFFF, t));  // three screens of 64
+    EXPECT_TRUE(ColorNear(PixelAt(32, 32), 0xFF00FF00));
+    hge->Gfx_EndScene();
+    hgetest::SetLogObserver(nullptr);
+    hge->Texture_Free(t);
+    EXPECT_EQ(logged, 1);
 }
 
 TEST_F(GfxTest, LineIsOnePixelInItsColour)

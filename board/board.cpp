@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/rules.h"
 #include "board/undo.h"
 #include "toolkit/animation.h"
 #include "toolkit/app.h"
@@ -162,6 +163,11 @@ void SyncBoardView(const TurnReport& report)
     }
 }
 
+namespace {
+// At most the 28 ball animations; kept to avoid a per-frame allocation.
+std::vector<Animation*> advancedThisFrame;
+}  // namespace
+
 void AllocateBoard(int32_t columns, int32_t rows)
 {
     if (columns < 0) columns = 0;
@@ -179,6 +185,9 @@ void AllocateBoard(int32_t columns, int32_t rows)
 
     board.waypoints.clear();
     board.waypoints.reserve(count);
+    ReserveMoves(static_cast<std::size_t>(count));
+    advancedThisFrame.reserve(static_cast<std::size_t>(count));
+    PreparePathSearch(columns, rows);
     board.movingBall.animation = nullptr;
     board.columns = columns;
     board.rows = rows;
@@ -198,11 +207,6 @@ void CreateBoard(int32_t columns, int32_t rows)
     SyncBoardView();
     NoteTurn(placed);
 }
-
-namespace {
-// At most the 28 ball animations; kept to avoid a per-frame allocation.
-std::vector<Animation*> advancedThisFrame;
-}  // namespace
 
 void UpdateBallAnimations(float dt)
 {

@@ -9,10 +9,49 @@ constexpr int32_t kTailPriority = 0xFFFF;
 constexpr int32_t kHeadPriority = -1;
 }  // namespace
 
-CQueue::CQueue()
+CNodePool::~CNodePool()
 {
-    tail = new CNode(nullptr, nullptr, kTailPriority);
-    head = new CNode(nullptr, tail, kHeadPriority);
+    while (spare) {
+        CNode* next = spare->next;
+        delete spare;
+        spare = next;
+    }
+}
+
+CNode* CNodePool::take(CTree* item, CNode* next, int32_t priority)
+{
+    if (!spare) return new CNode(item, next, priority);
+    CNode* node = spare;
+    spare = node->next;
+    *node = CNode(item, next, priority);
+    return node;
+}
+
+void CNodePool::give(CNode* node)
+{
+    node->next = spare;
+    spare = node;
+}
+
+namespace {
+CNode* MakeNode(CNodePool* pool, CTree* item, CNode* next, int32_t priority)
+{
+    return pool ? pool->take(item, next, priority) : new CNode(item, next, priority);
+}
+
+void DropNode(CNodePool* pool, CNode* node)
+{
+    if (pool)
+        pool->give(node);
+    else
+        delete node;
+}
+}  // namespace
+
+CQueue::CQueue(CNodePool* pool) : pool_(pool)
+{
+    tail = MakeNode(pool_, nullptr, nullptr, kTailPriority);
+    head = MakeNode(pool_, nullptr, tail, kHeadPriority);
 }
 
 CQueue::~CQueue()
@@ -20,7 +59,7 @@ CQueue::~CQueue()
     CNode* node = head;
     while (node) {
         CNode* next = node->next;
-        delete node;
+        DropNode(pool_, node);
         node = next;
     }
 }
@@ -30,7 +69,7 @@ void CQueue::insert(int32_t priority, CTree* item)
     CNode* before = head;
     // Never walk past the tail, even for a priority above the sentinel's.
     while (before->next != tail && before->next->priority < priority) before = before->next;
-    before->next = new CNode(item, before->next, priority);
+    before->next = MakeNode(pool_, item, before->next, priority);
 }
 
 CTree* CQueue::pop()
@@ -39,7 +78,7 @@ CTree* CQueue::pop()
     if (first == tail) return nullptr;
     head->next = first->next;
     CTree* item = first->item;
-    delete first;
+    DropNode(pool_, first);
     return item;
 }
 
@@ -49,14 +88,14 @@ CStack::~CStack()
 {
     while (top) {
         CNode* next = top->next;
-        delete top;
+        DropNode(pool_, top);
         top = next;
     }
 }
 
 void CStack::push(CTree* item)
 {
-    top = new CNode(item, top, 0);
+    top = MakeNode(pool_, item, top, 0);
     ++count;
 }
 
@@ -66,7 +105,7 @@ CTree* CStack::pop()
     CNode* node = top;
     top = node->next;
     CTree* item = node->item;
-    delete node;
+    DropNode(pool_, node);
     --count;
     return item;
 }
@@ -77,6 +116,33 @@ CFindPath::~CFindPath()
 {
     delete[] bestSteps;
     ReleasePath();
+    while (spareTrees_) {
+        CTree* next = spareTrees_->parent;
+        delete spareTrees_;
+        spareTrees_ = next;
+    }
+}
+
+CTree* CFindPath::NewTree(CTree* parent, int32_t cell, int32_t steps)
+{
+    if (!spareTrees_) return new CTree(parent, cell, steps);
+    CTree* tree = spareTrees_;
+    spareTrees_ = tree->parent;
+    *tree = CTree(parent, cell, steps);
+    return tree;
+}
+
+void CFindPath::GiveTree(CTree* tree)
+{
+    tree->parent = spareTrees_;
+    spareTrees_ = tree;
+}
+
+void CFindPath::Stock(int32_t trees, int32_t nodes)
+{
+    // Made once: a finder sized again keeps what it has.
+    for (; treesMade_ < trees; ++treesMade_) GiveTree(new CTree(nullptr, 0, 0));
+    for (; nodesMade_ < nodes; ++nodesMade_) nodePool_.give(new CNode(nullptr, nullptr, 0));
 }
 
 void CFindPath::ReleasePath()
@@ -84,6 +150,7 @@ void CFindPath::ReleasePath()
     delete[] path;
     path = nullptr;
     pathLength = 0;
+    pathCapacity_ = 0;
 }
 
 void CFindPath::SetSize(int32_t w, int32_t h)
@@ -93,7 +160,14 @@ void CFindPath::SetSize(int32_t w, int32_t h)
     delete[] bestSteps;
     bestSteps = nullptr;
     ReleasePath();
-    if (width > 0 && height > 0) bestSteps = new int32_t[width * height];
+    if (width <= 0 || height <= 0) return;
+    const int32_t cellCount = width * height;
+    bestSteps = new int32_t[cellCount];
+    path = new PathStep[cellCount];
+    pathCapacity_ = cellCount;
+    // A search on a full-size board reaches each cell a few times at most;
+    // more are made (and kept) when one needs them.
+    Stock(4 * cellCount, 8 * cellCount);
 }
 
 bool CFindPath::Search(int32_t fromColumn, int32_t fromRow, int32_t toColumn, int32_t toRow)
@@ -108,15 +182,15 @@ bool CFindPath::Search(int32_t fromColumn, int32_t fromRow, int32_t toColumn, in
     startRow = fromRow;
     targetColumn = toColumn;
     targetRow = toRow;
-    queue = new CQueue();
-    visited = new CStack();
+    queue = &openList_;
+    visited = &closedList_;
 
     const int32_t limit = (width - 1) * (height - 1);
     for (int32_t i = 0; i < width * height; ++i) bestSteps[i] = limit;
 
     auto distance = [this](int32_t c, int32_t r) { return std::abs(c - targetColumn) + std::abs(r - targetRow); };
 
-    CTree* nearest = new CTree(nullptr, startRow * width + startColumn, 0);
+    CTree* nearest = NewTree(nullptr, startRow * width + startColumn, 0);
     int32_t nearestDistance = distance(startColumn, startRow);
     queue->insert(nearestDistance, nearest);
 
@@ -137,17 +211,18 @@ bool CFindPath::Search(int32_t fromColumn, int32_t fromRow, int32_t toColumn, in
         Expand(entry, column + 1, row);
     }
 
-    ReleasePath();
     pathLength = nearest->steps + 1;
-    path = new PathStep[pathLength];
+    if (pathLength > pathCapacity_) {
+        delete[] path;
+        path = new PathStep[pathLength];
+        pathCapacity_ = pathLength;
+    }
     for (const CTree* node = nearest; node; node = node->parent) {
         path[node->steps] = PathStep{node->cell % width, node->cell / width};
     }
 
-    while (!queue->empty()) delete queue->pop();
-    while (visited->top) delete visited->pop();
-    delete queue;
-    delete visited;
+    while (!queue->empty()) GiveTree(queue->pop());
+    while (visited->top) GiveTree(visited->pop());
     queue = nullptr;
     visited = nullptr;
 
@@ -167,5 +242,5 @@ void CFindPath::Expand(CTree* parent, int32_t column, int32_t row)
     const int32_t steps = parent->steps + 1;
     if (steps >= bestSteps[cell]) return;
     bestSteps[cell] = steps;
-    queue->insert(steps + std::abs(column - targetColumn) + std::abs(row - targetRow), new CTree(parent, cell, steps));
+    queue->insert(steps + std::abs(column - targetColumn) + std::abs(row - targetRow), NewTree(parent, cell, steps));
 }

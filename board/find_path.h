@@ -40,10 +40,26 @@ public:
     int32_t priority;
 };
 
+// Nodes handed back for the next search instead of freed, linked through
+// their next pointers: a warm finder searches without allocating.
+class CNodePool {
+public:
+    CNodePool() = default;
+    ~CNodePool();
+    CNodePool(const CNodePool&) = delete;
+    CNodePool& operator=(const CNodePool&) = delete;
+
+    CNode* take(CTree* item, CNode* next, int32_t priority);
+    void give(CNode* node);
+
+    CNode* spare = nullptr;
+};
+
 // The open list, sorted by ascending priority between two sentinels.
 class CQueue {
 public:
-    CQueue();
+    // Without a pool, nodes are allocated and freed one by one.
+    explicit CQueue(CNodePool* pool = nullptr);
     virtual ~CQueue();  // deletes the nodes, not the items
     CQueue(const CQueue&) = delete;
     CQueue& operator=(const CQueue&) = delete;
@@ -56,12 +72,15 @@ public:
 
     CNode* tail;  // sentinel, priority 0xFFFF
     CNode* head;  // sentinel, priority -1; head->next is the first entry
+
+private:
+    CNodePool* pool_;
 };
 
 // The entries already taken from the queue.
 class CStack {
 public:
-    CStack() = default;
+    explicit CStack(CNodePool* pool = nullptr) : pool_(pool) {}
     virtual ~CStack();  // deletes the nodes, not the items
     CStack(const CStack&) = delete;
     CStack& operator=(const CStack&) = delete;
@@ -71,6 +90,9 @@ public:
 
     int32_t count = 0;
     CNode* top = nullptr;
+
+private:
+    CNodePool* pool_;
 };
 
 class CFindPath {
@@ -84,8 +106,8 @@ public:
     // is 0. Call SetSize too when the dimensions change.
     void SetCells(BoardCell* boardCells) { cells = boardCells; }
 
-    // Stores the size and allocates the per-cell step table; the last path
-    // is released.
+    // Stores the size and allocates the per-cell step table, the path and
+    // the spare search nodes of a typical search; the last path is released.
     void SetSize(int32_t w, int32_t h);
 
     // True when the target can be reached. Unless an endpoint lies outside
@@ -111,4 +133,17 @@ public:
 private:
     void Expand(CTree* parent, int32_t column, int32_t row);
     void ReleasePath();
+    CTree* NewTree(CTree* parent, int32_t cell, int32_t steps);
+    void GiveTree(CTree* tree);
+    void Stock(int32_t trees, int32_t nodes);
+
+    // Kept between searches, so that a search allocates nothing once the
+    // finder is sized.
+    CNodePool nodePool_;
+    CQueue openList_{&nodePool_};
+    CStack closedList_{&nodePool_};
+    CTree* spareTrees_ = nullptr;  // linked through parent
+    int32_t pathCapacity_ = 0;
+    int32_t treesMade_ = 0;  // by Stock
+    int32_t nodesMade_ = 0;
 };

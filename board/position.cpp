@@ -1,5 +1,6 @@
 #include "board/position.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <random>
@@ -146,19 +147,54 @@ namespace {
 
 constexpr int kShortestLine = 5;
 
-int32_t PlaceAt(Position& p, std::vector<int32_t>& freeCells, int k, int32_t color, TurnReport& report)
+// The free cells of a position in ascending order, on the stack for a board
+// of up to kInline cells (the game's is 100) and on the heap beyond.
+class FreeCells {
+public:
+    explicit FreeCells(const Position& p)
+    {
+        const std::size_t count = p.cells.size();
+        if (count > kInline) {
+            heap_.resize(count);
+            data_ = heap_.data();
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            if (p.cells[i].color == 0) data_[size_++] = static_cast<int32_t>(i);
+    }
+    FreeCells(const FreeCells&) = delete;
+    FreeCells& operator=(const FreeCells&) = delete;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    int32_t operator[](std::size_t i) const { return data_[i]; }
+    // Keeps the order of the others.
+    void erase(std::size_t i)
+    {
+        std::copy(data_ + i + 1, data_ + size_, data_ + i);
+        --size_;
+    }
+
+private:
+    static constexpr std::size_t kInline = 256;
+    int32_t inline_[kInline];
+    std::vector<int32_t> heap_;
+    int32_t* data_ = inline_;
+    std::size_t size_ = 0;
+};
+
+int32_t PlaceAt(Position& p, FreeCells& freeCells, int k, int32_t color, TurnReport& report)
 {
     const int32_t index = freeCells[k];
     PositionCell& cell = p.cells[index];
     cell.color = color;
     cell.state = BallState::Normal;
-    freeCells.erase(freeCells.begin() + k);
+    freeCells.erase(k);
     report.addPlaced(index);
     return index;
 }
 
 // Index drawn before colour.
-int32_t PlaceRandomBall(Position& p, std::vector<int32_t>& freeCells, TurnReport& report)
+int32_t PlaceRandomBall(Position& p, FreeCells& freeCells, TurnReport& report)
 {
     const int k = p.random.Int(0, static_cast<int>(freeCells.size()) - 1);
     const int32_t color = p.random.Int(1, kBallColors);
@@ -166,7 +202,7 @@ int32_t PlaceRandomBall(Position& p, std::vector<int32_t>& freeCells, TurnReport
 }
 
 // The colour already known: only the cell is drawn.
-int32_t PlaceBall(Position& p, std::vector<int32_t>& freeCells, int32_t color, TurnReport& report)
+int32_t PlaceBall(Position& p, FreeCells& freeCells, int32_t color, TurnReport& report)
 {
     const int k = p.random.Int(0, static_cast<int>(freeCells.size()) - 1);
     return PlaceAt(p, freeCells, k, color, report);
@@ -189,7 +225,9 @@ void ClearPosition(Position& position, int32_t columns, int32_t rows)
     position.cells.assign(static_cast<std::size_t>(columns) * rows, PositionCell{});
     position.selected = -1;
     position.inFlight = false;
-    position.flight = Flight{};
+    position.flight.Clear();
+    // A flight turns at most once a cell: room for any, made now.
+    position.flight.turns.reserve(position.cells.size());
     position.nextCount = 0;
 }
 
@@ -201,8 +239,7 @@ TurnReport NewBoard(Position& position, int32_t columns, int32_t rows, int32_t s
     } else {
         position.random.Seed(static_cast<uint32_t>(seed));
     }
-    std::vector<int32_t> freeCells(position.cells.size());
-    for (std::size_t i = 0; i < freeCells.size(); ++i) freeCells[i] = static_cast<int32_t>(i);
+    FreeCells freeCells(position);  // all of them: the board was just cleared
     TurnReport report;
     for (int i = 0; i < kNewBallsPerTurn && !freeCells.empty(); ++i) PlaceRandomBall(position, freeCells, report);
     DrawNextColors(position, showNext);
@@ -240,6 +277,12 @@ TurnReport SelectBall(Position& position, int32_t index)
     return report;
 }
 
+namespace {
+const CFindPath* SearchPath(const Position& position, int32_t from, int32_t to);
+template <typename CellAt>
+void FillTurns(int32_t columns, std::size_t length, CellAt cellAt, std::vector<int32_t>& turns);
+}  // namespace
+
 TurnReport SendSelected(Position& position, int32_t index)
 {
     TurnReport report;
@@ -250,18 +293,23 @@ TurnReport SendSelected(Position& position, int32_t index)
         position.selected = -1;
         return report;
     }
-    std::vector<int32_t> path;
-    if (!FindPath(position, position.selected, index, path)) {
+    const CFindPath* found = SearchPath(position, position.selected, index);
+    if (!found) {
         report.addSound(RuleSound::CannotMove);
         report.unreachable = index;
         return report;
     }
-    if (path.size() < 2) return report;
+    if (found->pathLength < 2) return report;
 
     Flight& flight = position.flight;
     flight.color = from.color;
     flight.state = BallState::Normal;
-    flight.turns = TurnsOf(position, path);
+    // Into the flight's own list: it keeps its room from flight to flight.
+    const int32_t w = position.columns;
+    const PathStep* steps = found->path;
+    FillTurns(
+        w, static_cast<std::size_t>(found->pathLength),
+        [steps, w](std::size_t i) { return steps[i].row * w + steps[i].column; }, flight.turns);
     flight.reached = 0;
     flight.from = position.selected;
     position.inFlight = true;
@@ -281,45 +329,84 @@ TurnReport Click(Position& position, int32_t column, int32_t row)
     return SendSelected(position, index);
 }
 
+namespace {
+
+// This thread's path search, sized for the board: kept so that a search
+// allocates nothing once it has run on a board of that size.
+struct PathSearch {
+    std::vector<BoardCell> cells;
+    CFindPath finder;
+};
+
+PathSearch& ThreadPathSearch(int32_t columns, int32_t rows)
+{
+    thread_local PathSearch search;
+    const auto count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    if (search.cells.size() != count) {
+        search.cells.resize(count);
+        search.finder.SetCells(search.cells.data());
+    }
+    if (search.finder.width != columns || search.finder.height != rows) search.finder.SetSize(columns, rows);
+    return search;
+}
+
+// The board's own search, so that of several shortest paths the ball takes
+// the one it always took; null when the ball at `from` cannot reach `to`.
+const CFindPath* SearchPath(const Position& position, int32_t from, int32_t to)
+{
+    const int32_t count = position.CellCount();
+    if (from < 0 || from >= count || to < 0 || to >= count || position.columns <= 0) return nullptr;
+    PathSearch& search = ThreadPathSearch(position.columns, position.rows);
+    for (int32_t i = 0; i < count; ++i) search.cells[i].color = position.cells[i].color;
+    const int32_t w = position.columns;
+    return search.finder.Search(from % w, from / w, to % w, to / w) ? &search.finder : nullptr;
+}
+
+// The turns of a path of `length` cells, cellAt(i) its i-th cell index.
+template <typename CellAt>
+void FillTurns(int32_t columns, std::size_t length, CellAt cellAt, std::vector<int32_t>& turns)
+{
+    turns.clear();
+    if (length < 2 || columns <= 0) return;
+    const int32_t w = columns;
+    auto column = [w](int32_t index) { return index % w; };
+    auto row = [w](int32_t index) { return index / w; };
+    bool horizontal = column(cellAt(1)) != column(cellAt(0));
+    turns.push_back(cellAt(1));
+    for (std::size_t i = 2; i < length; ++i) {
+        const bool sameRow = row(cellAt(i)) == row(cellAt(i - 1));
+        const bool sameColumn = column(cellAt(i)) == column(cellAt(i - 1));
+        if (horizontal ? sameRow : sameColumn) {
+            turns.back() = cellAt(i);
+        } else if (horizontal ? sameColumn : sameRow) {
+            turns.push_back(cellAt(i));
+            horizontal = !horizontal;
+        }
+    }
+}
+
+}  // namespace
+
+void PreparePathSearch(int32_t columns, int32_t rows)
+{
+    if (columns > 0 && rows > 0) ThreadPathSearch(columns, rows);
+}
+
 bool FindPath(const Position& position, int32_t from, int32_t to, std::vector<int32_t>& path)
 {
     path.clear();
-    const int32_t count = position.CellCount();
-    if (from < 0 || from >= count || to < 0 || to >= count || position.columns <= 0) return false;
-    // The board's own search, so that of several shortest paths the ball
-    // takes the one it always took.
-    thread_local std::vector<BoardCell> cells;
-    thread_local CFindPath finder;
-    cells.resize(count);
-    for (int32_t i = 0; i < count; ++i) cells[i].color = position.cells[i].color;
-    finder.SetCells(cells.data());
-    if (finder.width != position.columns || finder.height != position.rows)
-        finder.SetSize(position.columns, position.rows);
+    const CFindPath* finder = SearchPath(position, from, to);
+    if (!finder) return false;
     const int32_t w = position.columns;
-    if (!finder.Search(from % w, from / w, to % w, to / w)) return false;
-    for (int32_t i = 0; i < finder.pathLength; ++i) path.push_back(finder.path[i].row * w + finder.path[i].column);
+    for (int32_t i = 0; i < finder->pathLength; ++i) path.push_back(finder->path[i].row * w + finder->path[i].column);
     return true;
 }
 
 std::vector<int32_t> TurnsOf(const Position& position, const std::vector<int32_t>& path)
 {
     std::vector<int32_t> turns;
-    if (path.size() < 2 || position.columns <= 0) return turns;
-    const int32_t w = position.columns;
-    auto column = [w](int32_t index) { return index % w; };
-    auto row = [w](int32_t index) { return index / w; };
-    bool horizontal = column(path[1]) != column(path[0]);
-    turns.push_back(path[1]);
-    for (std::size_t i = 2; i < path.size(); ++i) {
-        const bool sameRow = row(path[i]) == row(path[i - 1]);
-        const bool sameColumn = column(path[i]) == column(path[i - 1]);
-        if (horizontal ? sameRow : sameColumn) {
-            turns.back() = path[i];
-        } else if (horizontal ? sameColumn : sameRow) {
-            turns.push_back(path[i]);
-            horizontal = !horizontal;
-        }
-    }
+    FillTurns(
+        position.columns, path.size(), [&path](std::size_t i) { return path[i]; }, turns);
     return turns;
 }
 
@@ -340,7 +427,7 @@ TurnReport Land(Position& position, bool showNext)
     const int32_t index = position.flight.turns.back();
     const int32_t color = position.flight.color;
     position.inFlight = false;
-    position.flight = Flight{};
+    position.flight.Clear();
     TurnReport landing;
     landing.turnEnded = true;
     // A flight that ends off the board has nowhere to land.
@@ -410,9 +497,7 @@ TurnReport ClearLines(Position& position, int32_t column, int32_t row)
 TurnReport SpawnBalls(Position& position, bool showNext)
 {
     TurnReport report;
-    std::vector<int32_t> freeCells;
-    for (int32_t i = 0; i < position.CellCount(); ++i)
-        if (position.cells[i].color == 0) freeCells.push_back(i);
+    FreeCells freeCells(position);
     const auto freeCount = static_cast<int32_t>(freeCells.size());
     const int32_t placed = freeCount < kNewBallsPerTurn ? freeCount : kNewBallsPerTurn;
 

@@ -133,6 +133,15 @@ struct Flight {
     {
         return color == o.color && state == o.state && turns == o.turns && reached == o.reached && from == o.from;
     }
+    // As a new Flight, its list keeping its room.
+    void Clear()
+    {
+        color = 0;
+        state = BallState::Normal;
+        turns.clear();
+        reached = 0;
+        from = -1;
+    }
 };
 
 struct Position {
@@ -192,6 +201,9 @@ TurnReport Click(Position& position, int32_t column, int32_t row);
 // The shortest free path (cell indices, start first) the ball at `from`
 // would fly to `to`; false, leaving path empty, when there is none.
 bool FindPath(const Position& position, int32_t from, int32_t to, std::vector<int32_t>& path);
+// Sizes this thread's path search for a board now, so that the first move
+// on it allocates nothing.
+void PreparePathSearch(int32_t columns, int32_t rows);
 // The cells where a ball following this path turns, the last cell last.
 std::vector<int32_t> TurnsOf(const Position& position, const std::vector<int32_t>& path);
 

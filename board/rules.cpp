@@ -16,6 +16,10 @@ bool OnBoard(int32_t column, int32_t row)
     return column >= 0 && column < board.columns && row >= 0 && row < board.rows;
 }
 
+// The game as it stood before the click being played; kept with its room
+// from click to click.
+Position moveStart;
+
 TurnReport Synced(const TurnReport& report)
 {
     SyncBoardView(report);
@@ -33,15 +37,22 @@ TurnReport BoardClick(float mx, float my)
     // A ball without a picture is not there for the player: the cell takes
     // the click as an empty one.
     if (board.cells[index].animation) return Synced(SelectBall(board.position, index));
-    const Position before = board.position;
+    moveStart = board.position;
     const TurnReport report = SendSelected(board.position, index);
     SyncBoardView(report);
     if (report.flightStarted) {
         // The game as it stood before this move is the one undo goes back to.
-        KeepUndoPoint(before);
+        KeepUndoPoint(moveStart);
         StartMove();
     }
     return report;
+}
+
+void ReserveMoves(std::size_t cells)
+{
+    moveStart.cells.reserve(cells);
+    moveStart.flight.turns.reserve(cells);
+    ReserveUndo(cells);
 }
 
 void StartMove()

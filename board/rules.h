@@ -5,6 +5,7 @@
 // the phase of the game and the game-over panel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/position.h"
@@ -12,6 +13,9 @@
 // Left-button press on the board in the idle phase: selects a ball, or sends
 // the selected ball to the clicked empty cell when a free path joins them.
 TurnReport BoardClick(float mx, float my);
+// Room for the moves on a board of this many cells, made now rather than in
+// the first move.
+void ReserveMoves(std::size_t cells);
 // Turns the position's new flight into the ball in flight: its picture, its
 // place and speed, and the turns it makes in pixels.
 void StartMove();

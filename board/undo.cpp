@@ -38,3 +38,9 @@ bool UndoMove()
 }
 
 void ForgetUndo() { kept = false; }
+
+void ReserveUndo(std::size_t cells)
+{
+    undoPoint.cells.reserve(cells);
+    undoPoint.flight.turns.reserve(cells);
+}

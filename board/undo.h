@@ -4,6 +4,8 @@
 // not part of it and keeps running.
 #pragma once
 
+#include <cstddef>
+
 #include "board/position.h"
 
 // Keeps the game as it stood before a ball was sent as the one to go back
@@ -17,3 +19,6 @@ bool CanUndo();
 bool UndoMove();
 // Nothing to take back any more (a new or loaded game).
 void ForgetUndo();
+// Room for a board of this many cells, made now rather than in the first
+// move.
+void ReserveUndo(std::size_t cells);

@@ -78,6 +78,10 @@ Engine::Engine() : windowProc_(DefaultWindowProc), created_(Clock::now())
 {
     started_ = created_;
     Random_Seed(0);
+    // Room for a busy frame's draws, so that a frame with more of them than
+    // the last does not grow the lists while the game runs.
+    frame_.reserve(kFrameRoom);
+    presented_.reserve(kFrameRoom);
 }
 
 Engine::~Engine()

@@ -350,6 +350,7 @@ private:
     bool softwareRenderer_ = false;  // its window keeps what was presented
 
     // The frame being drawn and the last one presented.
+    static constexpr std::size_t kFrameRoom = 2048;
     std::vector<DrawCommand> frame_;
     std::vector<DrawCommand> presented_;
     size_t drawn_ = 0;  // commands of this frame drawn already (read back mid-frame)

@@ -12,7 +12,8 @@ namespace {
 
 // The device and the seven sounds live in this one file, in this order, so
 // that static destruction releases the sounds first (the last one first) and
-// the device after them. The device opens when the bank first needs it, not
+// the device after them. The device opens when the bank first needs it, or
+// ahead on a thread of its own when the game asks (openDeviceSoon), never
 // before main: a program that never plays a sound never starts a mixer.
 struct DeviceHolder {
     bool opened = false;

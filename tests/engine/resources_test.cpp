@@ -132,7 +132,18 @@ TEST_P(PackTest, WrongOrMissingPasswordLeavesItUnattached)
 {
     TempDir dir;
     std::string pack = dir.file("image.dat");
-    WritePack(pack, password, GetParam().method, {{"a.txt", "secret text"}}, GetParam().compression);
+    // The traditional cipher's random header lets about one wrong password
+    // in a hundred past its one-byte check, to fail on the CRC as damage
+    // (the test below): written again until this one is turned away there.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        WritePack(pack, password, GetParam().method, {{"a.txt", "secret text"}}, GetParam().compression);
+        zip_t* archive = zip_open(pack.c_str(), ZIP_RDONLY, nullptr);
+        ASSERT_NE(archive, nullptr);
+        zip_file_t* f = zip_fopen_index_encrypted(archive, 0, 0, "not-the-password");
+        if (f) zip_fclose(f);
+        zip_discard(archive);
+        if (!f) break;
+    }
     EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), "not-the-password"));
     EXPECT_TRUE(Logged("wrong password"));
     EXPECT_EQ(std::string(hge->System_GetErrorMessage()), "Resource pack " + pack + " not attached: wrong password")

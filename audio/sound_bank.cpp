@@ -1,7 +1,9 @@
 #include "audio/sound_bank.h"
 
+#include <future>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "toolkit/app.h"
@@ -10,17 +12,19 @@ namespace {
 
 // The device and the seven sounds live in this one file, in this order, so
 // that static destruction releases the sounds first (the last one first) and
-// the device after them. The device opens when the bank first needs it, not
+// the device after them. The device opens when the bank first needs it, or
+// ahead on a thread of its own when the game asks (openDeviceSoon), never
 // before main: a program that never plays a sound never starts a mixer.
 struct DeviceHolder {
     bool opened = false;
+    std::future<audio::AudioDevicePtr> opening;
     audio::AudioDevicePtr device;
 
     const audio::AudioDevicePtr& get()
     {
         if (!opened) {
             opened = true;
-            device = audio::OpenDevice();
+            device = opening.valid() ? opening.get() : audio::OpenDevice();
         }
         return device;
     }
@@ -150,12 +154,24 @@ float SoundBank::effectsVolume() { return VolumeOf(false); }
 
 float SoundBank::musicVolume() { return VolumeOf(true); }
 
+void SoundBank::openDeviceSoon()
+{
+    if (deviceHolder.opened || deviceHolder.opening.valid()) return;
+    try {
+        deviceHolder.opening = std::async(std::launch::async, audio::OpenDevice);
+    } catch (const std::system_error&) {
+        // No thread to spare: the device opens when first needed.
+    }
+}
+
 audio::AudioDevicePtr SoundBank::device() { return deviceHolder.get(); }
 
 void SoundBank::useDevice(audio::AudioDevicePtr device)
 {
     ReleaseSounds();
     paused = false;
+    // One still opening is closed unused.
+    if (deviceHolder.opening.valid()) deviceHolder.opening.get();
     deviceHolder.opened = true;
     deviceHolder.device = std::move(device);
 }

@@ -33,6 +33,10 @@ public:
     static float effectsVolume();
     static float musicVolume();
 
+    // Starts opening the output device on a thread of its own, for load()
+    // to take: opening it (and a sound server's answer) need not hold up
+    // the window. Nothing once the device is open or opening.
+    static void openDeviceSoon();
     // The output device, opened on first use (here or in load()); null when
     // there is none.
     static audio::AudioDevicePtr device();

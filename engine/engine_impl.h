@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -66,9 +67,25 @@ struct DrawCommand {
     hgeQuad quad{};  // Clear: v[0].col; Line: v[0..1].x/y, v[0].col; Clip: v[0..1].x/y as x, y, w, h
 };
 
+// Bytes from malloc, as Resource_Load hands them out.
+struct MallocBytes {
+    struct Free {
+        void operator()(void* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<void, Free> bytes;
+    DWORD size = 0;
+};
+
 struct Pack {
     std::string path;
     zip* archive = nullptr;
+    // The traditional cipher's keys once the password has gone through
+    // them, where each entry's deciphering starts; none without a password.
+    bool keyed = false;
+    uint32_t keys[3] = {};
+    // Entries deciphered together when the pack was attached, by index,
+    // each handed out once.
+    std::unordered_map<uint64_t, MallocBytes> deciphered;
 };
 
 using Clock = std::chrono::steady_clock;

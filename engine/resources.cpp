@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -98,6 +101,213 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, void*& data, DWORD& size, std
     return true;
 }
 
+// The traditional PKWARE cipher. libzip deciphers it with a zlib call per
+// byte, which made reading the pack at start-up several times slower than
+// this loop over the CRC-32 table.
+struct TraditionalKeys {
+    uint32_t k[3] = {0x12345678u, 0x23456789u, 0x34567890u};
+};
+
+inline void UpdateKeys(const z_crc_t* table, uint32_t& k0, uint32_t& k1, uint32_t& k2, uint8_t plain)
+{
+    k0 = uint32_t(table[(k0 ^ plain) & 0xFF]) ^ (k0 >> 8);
+    k1 = (k1 + (k0 & 0xFF)) * 134775813u + 1u;
+    k2 = uint32_t(table[(k2 ^ (k1 >> 24)) & 0xFF]) ^ (k2 >> 8);
+}
+
+TraditionalKeys KeysFor(const char* password)
+{
+    TraditionalKeys keys;
+    const z_crc_t* table = get_crc_table();
+    for (const char* p = password; p && *p; ++p) UpdateKeys(table, keys.k[0], keys.k[1], keys.k[2], uint8_t(*p));
+    return keys;
+}
+
+void Decipher(uint32_t keys[3], uint8_t* bytes, size_t n)
+{
+    const z_crc_t* table = get_crc_table();
+    uint32_t k0 = keys[0], k1 = keys[1], k2 = keys[2];
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t t = (k2 | 2u) & 0xFFFFu;
+        const uint8_t plain = uint8_t(bytes[i] ^ uint8_t((t * (t ^ 1u)) >> 8));
+        bytes[i] = plain;
+        UpdateKeys(table, k0, k1, k2, plain);
+    }
+    keys[0] = k0;
+    keys[1] = k1;
+    keys[2] = k2;
+}
+
+// The byte ending the cipher's header that a right password gives: the
+// CRC's top byte, or the top byte of the DOS time for packs written as
+// Info-ZIP does, as libzip accepts either.
+bool HeaderCheckPasses(uint8_t check, const zip_stat_t& st)
+{
+    if (check == uint8_t(st.crc >> 24)) return true;
+    if (!(st.valid & ZIP_STAT_MTIME)) return false;
+    struct tm local;
+    if (!localtime_r(&st.mtime, &local)) return false;
+    return check == uint8_t((local.tm_hour << 3) | (local.tm_min >> 3));
+}
+
+uint32_t Crc32(const uint8_t* bytes, size_t length)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (size_t done = 0; done < length;) {
+        const uInt piece = uInt(std::min<size_t>(length - done, 1u << 30));
+        crc = crc32(crc, bytes + done, piece);
+        done += piece;
+    }
+    return uint32_t(crc);
+}
+
+// Whether the entry is one this file deciphers itself: stored, under the
+// traditional cipher, its sizes agreeing.
+bool IsStoredTraditional(zip_t* archive, zip_uint64_t index, zip_stat_t& st)
+{
+    constexpr zip_uint64_t kNeeded =
+        ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
+    return zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & kNeeded) == kNeeded &&
+           st.encryption_method == ZIP_EM_TRAD_PKWARE && st.comp_method == ZIP_CM_STORE && st.size <= 0x7FFFFFFF &&
+           st.comp_size == st.size + 12;
+}
+
+// A stored entry under the traditional cipher as it lies in the pack: the
+// cipher's header, then the entry. False for any other entry or when it does
+// not read whole.
+bool ReadRaw(zip_t* archive, zip_uint64_t index, zip_stat_t& st, MallocBytes& raw)
+{
+    if (!IsStoredTraditional(archive, index, st)) return false;
+    const size_t length = size_t(st.comp_size);
+    raw.bytes.reset(std::malloc(length));
+    raw.size = DWORD(length);
+    zip_file_t* file = raw.bytes ? zip_fopen_index(archive, index, ZIP_FL_ENCRYPTED) : nullptr;
+    if (!file) return false;
+    size_t done = 0;
+    while (done < length) {
+        const zip_int64_t n = zip_fread(file, static_cast<uint8_t*>(raw.bytes.get()) + done, length - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    zip_fclose(file);
+    return done == length;
+}
+
+// A deciphered raw entry checked as libzip checks it (the header's check
+// byte, the CRC) and its header dropped.
+bool CheckDeciphered(MallocBytes& raw, const zip_stat_t& st)
+{
+    constexpr size_t kHeader = 12;
+    uint8_t* bytes = static_cast<uint8_t*>(raw.bytes.get());
+    const size_t length = raw.size - kHeader;
+    if (!HeaderCheckPasses(bytes[kHeader - 1], st) || Crc32(bytes + kHeader, length) != st.crc) return false;
+    std::memmove(bytes, bytes + kHeader, length);
+    raw.size = DWORD(length);
+    return true;
+}
+
+// One stored entry under the traditional cipher, deciphered here. False on
+// anything else or any fault, where libzip's own reading is left to give the
+// verdict and its message: this path only ever serves what libzip would
+// have served.
+bool ReadStoredTraditional(zip_t* archive, zip_uint64_t index, const uint32_t passwordKeys[3], void*& data, DWORD& size)
+{
+    zip_stat_t st;
+    MallocBytes raw;
+    if (!ReadRaw(archive, index, st, raw)) return false;
+    uint32_t keys[3] = {passwordKeys[0], passwordKeys[1], passwordKeys[2]};
+    Decipher(keys, static_cast<uint8_t*>(raw.bytes.get()), raw.size);
+    if (!CheckDeciphered(raw, st)) return false;
+    size = raw.size;
+    data = raw.bytes.release();
+    return true;
+}
+
+// Every stored entry under the traditional cipher, read raw and deciphered
+// four side by side: the cipher is serial within an entry, and one entry at
+// a time leaves the processor waiting on each byte's table lookups. What
+// does not read or check cleanly is left out, for libzip to read and report
+// when it is asked for.
+void DecipherAll(zip_t* archive, const uint32_t passwordKeys[3], std::unordered_map<uint64_t, MallocBytes>& out)
+{
+    struct Job {
+        zip_uint64_t index;
+        zip_stat_t st;
+        MallocBytes raw;  // the cipher's header, then the entry
+    };
+    std::vector<Job> jobs;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        Job job{zip_uint64_t(i), {}, {}};
+        if (ReadRaw(archive, job.index, job.st, job.raw)) jobs.push_back(std::move(job));
+    }
+    // Longest first, so that the ones left over at the end, deciphered on
+    // their own, are short.
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.raw.size > b.raw.size; });
+
+    const z_crc_t* table = get_crc_table();
+    struct Lane {
+        uint8_t* p = nullptr;
+        size_t left = 0;
+        uint32_t k0 = 0, k1 = 0, k2 = 0;
+    };
+    auto step = [table](Lane& l) {
+        const uint32_t t = (l.k2 | 2u) & 0xFFFFu;
+        const uint8_t plain = uint8_t(*l.p ^ uint8_t((t * (t ^ 1u)) >> 8));
+        *l.p++ = plain;
+        UpdateKeys(table, l.k0, l.k1, l.k2, plain);
+    };
+    constexpr size_t kLanes = 4;
+    Lane lanes[kLanes];
+    size_t next = 0;
+    for (;;) {
+        size_t active = 0;
+        for (Lane& l : lanes) {
+            if (l.left == 0 && next < jobs.size()) {
+                l.p = static_cast<uint8_t*>(jobs[next].raw.bytes.get());
+                l.left = jobs[next].raw.size;
+                l.k0 = passwordKeys[0];
+                l.k1 = passwordKeys[1];
+                l.k2 = passwordKeys[2];
+                ++next;
+            }
+            if (l.left) ++active;
+        }
+        if (active == 0) break;
+        if (active < kLanes) {
+            for (Lane& l : lanes)
+                for (; l.left; --l.left) step(l);
+            continue;
+        }
+        size_t n = lanes[0].left;
+        for (const Lane& l : lanes) n = std::min(n, l.left);
+        Lane a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
+        for (size_t i = 0; i < n; ++i) {
+            step(a);
+            step(b);
+            step(c);
+            step(d);
+        }
+        lanes[0] = a;
+        lanes[1] = b;
+        lanes[2] = c;
+        lanes[3] = d;
+        for (Lane& l : lanes) l.left -= n;
+    }
+
+    for (Job& job : jobs)
+        if (CheckDeciphered(job.raw, job.st)) out[job.index] = std::move(job.raw);
+}
+
+// One whole entry, the quick way when it can be (`keys` null without a
+// password).
+bool ReadPackedEntry(zip_t* archive, zip_uint64_t index, const uint32_t* keys, void*& data, DWORD& size,
+                     std::string& error, int* code = nullptr)
+{
+    if (keys && ReadStoredTraditional(archive, index, keys, data, size)) return true;
+    return ReadEntry(archive, index, data, size, error, code);
+}
+
 }  // namespace
 
 char* Engine::Resource_MakePath(const char* filename)
@@ -164,7 +374,9 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
             SetError("Resource pack " + path + " not attached: the pack is damaged (" + reason + ")");
         return false;
     }
-    if (password && *password) zip_set_default_password(archive, password);
+    const bool keyed = password && *password;
+    if (keyed) zip_set_default_password(archive, password);
+    const TraditionalKeys keys = KeysFor(password);
 
     // Prove the password on the smallest encrypted entries. A wrong password
     // fails them all with libzip's password error; a damaged entry fails with
@@ -187,7 +399,8 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
         DWORD size = 0;
         std::string error;
         int reason = 0;
-        if (ReadEntry(archive, zip_uint64_t(probe.second), data, size, error, &reason)) {
+        if (ReadPackedEntry(archive, zip_uint64_t(probe.second), keyed ? keys.k : nullptr, data, size, error,
+                            &reason)) {
             std::free(data);
             proven = true;
             break;
@@ -207,7 +420,10 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
         return false;
     }
     for (const std::string& entry : damaged) Log("Resource pack " + path + ": damaged entry " + entry);
-    packs_.push_back(Pack{path, archive});
+    Pack pack{path, archive, keyed, {keys.k[0], keys.k[1], keys.k[2]}, {}};
+    // Start-up reads nearly every picture of the pack: decipher them together.
+    if (keyed) DecipherAll(archive, keys.k, pack.deciphered);
+    packs_.push_back(std::move(pack));
     Log("Resource pack " + path + " attached");
     return true;
 }
@@ -223,8 +439,16 @@ bool Engine::ReadPackEntry(Pack& pack, const std::string& entry, void*& data, DW
     zip_int64_t index = zip_name_locate(pack.archive, entry.c_str(), 0);
     if (index < 0) return false;
     NoteFileOpened(pack.path.c_str(), entry.c_str());
+    const auto ready = pack.deciphered.find(uint64_t(index));
+    if (ready != pack.deciphered.end()) {
+        data = ready->second.bytes.release();
+        size = ready->second.size;
+        pack.deciphered.erase(ready);
+        return true;
+    }
     std::string error;
-    if (ReadEntry(pack.archive, zip_uint64_t(index), data, size, error)) return true;
+    if (ReadPackedEntry(pack.archive, zip_uint64_t(index), pack.keyed ? pack.keys : nullptr, data, size, error))
+        return true;
     Log("Resource pack " + pack.path + ": can't read " + entry + ": " + error);
     return false;
 }

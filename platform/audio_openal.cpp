@@ -8,6 +8,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <chrono>
@@ -487,7 +488,10 @@ AudioDevicePtr OpenDevice()
 {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return {};
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // No effect slots: the game plays its sounds dry. OpenAL Soft keeps
+    // each voice's send state from the start, most of a megabyte.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (!context) {
         alcCloseDevice(device);
         return {};

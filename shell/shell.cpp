@@ -159,17 +159,21 @@ int RunGame(const std::string& savedGame)
     if (!problem.empty()) {
         ReportStartupProblem(problem);
         exitCode = 1;
-    } else if (hge->System_Initiate()) {
-        InitialiseGame();
-        if (!savedGame.empty()) OpenSavedGameAtStart(savedGame);
-        hge->System_Start();
-        // Quiet at once, while the window goes.
-        SoundBank::pauseAll();
-        // However the game was left (the window closed, the session ending),
-        // the game in progress is there to resume.
-        KeepUnfinishedGame();
     } else {
-        ShowErrorMessage("Error", hge->System_GetErrorMessage());
+        // The sound device opens while the window does.
+        SoundBank::openDeviceSoon();
+        if (hge->System_Initiate()) {
+            InitialiseGame();
+            if (!savedGame.empty()) OpenSavedGameAtStart(savedGame);
+            hge->System_Start();
+            // Quiet at once, while the window goes.
+            SoundBank::pauseAll();
+            // However the game was left (the window closed, the session ending),
+            // the game in progress is there to resume.
+            KeepUnfinishedGame();
+        } else {
+            ShowErrorMessage("Error", hge->System_GetErrorMessage());
+        }
     }
 
     hge->System_Shutdown();

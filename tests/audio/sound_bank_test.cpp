@@ -448,10 +448,16 @@ int ThreadCount()
 }
 
 // Whatever device the bank opens on first use (none at all, OpenAL's null
-// output, or the wave file), the whole bank loads and plays on it.
+// output, or the wave file), the whole bank loads and plays on it; opened
+// ahead on a thread of its own as the game does (TAVORINE_OPEN_SOON) or
+// not.
 TEST_F(StartupDevice, WholeBankLoadsAndPlays)
 {
     const int threadsBefore = ThreadCount();
+    if (std::getenv("TAVORINE_OPEN_SOON")) {
+        SoundBank::openDeviceSoon();
+        SoundBank::openDeviceSoon();  // a second call changes nothing
+    }
     bool haveDevice = static_cast<bool>(SoundBank::device());
     if (const char* expected = std::getenv("TAVORINE_EXPECT_DEVICE")) {
         EXPECT_EQ(haveDevice, std::string(expected) == "1");
@@ -478,9 +484,13 @@ TEST_F(StartupDevice, WholeBankLoadsAndPlays)
 struct Backend {
     const char* drivers;
     bool device;
+    bool soon;  // opened ahead, as the game opens it
 };
 
-void PrintTo(const Backend& backend, std::ostream* out) { *out << "ALSOFT_DRIVERS=" << backend.drivers; }
+void PrintTo(const Backend& backend, std::ostream* out)
+{
+    *out << "ALSOFT_DRIVERS=" << backend.drivers << (backend.soon ? ", opened ahead" : "");
+}
 
 class SoundBankBackend : public ::testing::TestWithParam<Backend> {};
 
@@ -488,7 +498,7 @@ class SoundBankBackend : public ::testing::TestWithParam<Backend> {};
 TEST_P(SoundBankBackend, LoadsPlaysAndExitsCleanly)
 {
     const Backend& backend = GetParam();
-    std::string log = ScratchDir() + "/child-" + backend.drivers + ".log";
+    std::string log = ScratchDir() + "/child-" + backend.drivers + (backend.soon ? "-soon" : "") + ".log";
 
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -500,6 +510,10 @@ TEST_P(SoundBankBackend, LoadsPlaysAndExitsCleanly)
     env["ALSOFT_DRIVERS"] = backend.drivers;
     env["TAVORINE_EXPECT_DEVICE"] = backend.device ? "1" : "0";
     env.erase("ALSOFT_CONF");
+    if (backend.soon)
+        env["TAVORINE_OPEN_SOON"] = "1";
+    else
+        env.erase("TAVORINE_OPEN_SOON");
     std::vector<std::string> envStrings;
     for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
     std::vector<char*> envp;
@@ -537,9 +551,11 @@ TEST_P(SoundBankBackend, LoadsPlaysAndExitsCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P(NoOutput, SoundBankBackend,
-                         ::testing::Values(Backend{"null", true}, Backend{"nosuchdriver", false}),
+                         ::testing::Values(Backend{"null", true, false}, Backend{"nosuchdriver", false, false},
+                                           Backend{"null", true, true}, Backend{"nosuchdriver", false, true}),
                          [](const ::testing::TestParamInfo<Backend>& info) {
-                             return info.param.device ? "NullOutput" : "NoDevice";
+                             return std::string(info.param.device ? "NullOutput" : "NoDevice") +
+                                    (info.param.soon ? "OpenedAhead" : "");
                          });
 
 }  // namespace

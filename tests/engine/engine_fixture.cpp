@@ -62,18 +62,20 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-void WritePack(const std::string& path, const std::string& password, int method, const std::vector<PackEntry>& entries)
+void WritePack(const std::string& path, const std::string& password, int method, const std::vector<PackEntry>& entries,
+               int compression)
 {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) throw std::runtime_error("can't create " + path);
     for (const PackEntry& e : entries) {
-        // libzip reads the buffer when the archive is closed: keep copies.
-        void* copy = std::malloc(e.data.size() ? e.data.size() : 1);
-        std::memcpy(copy, e.data.data(), e.data.size());
+        // libzip reads the buffer when the archive is closed: keep copies
+        // (none for an empty entry, whose buffer libzip would not free).
+        void* copy = e.data.empty() ? nullptr : std::malloc(e.data.size());
+        if (copy) std::memcpy(copy, e.data.data(), e.data.size());
         zip_source_t* src = zip_source_buffer(archive, copy, e.data.size(), 1);
         zip_int64_t index = zip_file_add(archive, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
-        if (index < 0 ||
+        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), compression, 0) != 0 ||
             zip_file_set_encryption(archive, zip_uint64_t(index), zip_uint16_t(method), password.c_str()) != 0)
             throw std::runtime_error(std::string("can't add ") + e.name + ": " + zip_strerror(archive));
     }

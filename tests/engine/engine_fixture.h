@@ -42,7 +42,10 @@ struct PackEntry {
 };
 // Writes a zip archive whose entries are encrypted with `method`
 // (ZIP_EM_AES_256, ZIP_EM_TRAD_PKWARE) under `password`.
-void WritePack(const std::string& path, const std::string& password, int method, const std::vector<PackEntry>& entries);
+// `compression` a libzip method: ZIP_CM_DEFAULT (deflate) or ZIP_CM_STORE as
+// the game's own pack is written.
+void WritePack(const std::string& path, const std::string& password, int method, const std::vector<PackEntry>& entries,
+               int compression = -1);
 
 // An axis-aligned quad from (x1, y1) to (x2, y2), one colour, texture
 // coordinates from (u1, v1) to (u2, v2).

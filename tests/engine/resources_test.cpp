@@ -5,6 +5,9 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/engine_fixture.h"
 
@@ -99,6 +102,7 @@ TEST_F(ResourceTest, DiskFilesLoadWholeByRelativeOrAbsoluteName)
 struct PackCase {
     const char* name;
     int method;
+    int compression;
 };
 
 class PackTest : public ResourceTest, public ::testing::WithParamInterface<PackCase> {
@@ -111,7 +115,7 @@ TEST_P(PackTest, RightPasswordAttachesAndEntriesLoad)
     TempDir dir;
     std::string pack = dir.file("image.dat");
     WritePack(pack, password, GetParam().method,
-              {{"image/ball.png", "ball bytes"}, {"res/start.pak", std::string(5000, 'x')}});
+              {{"image/ball.png", "ball bytes"}, {"res/start.pak", std::string(5000, 'x')}}, GetParam().compression);
     ASSERT_TRUE(hge->Resource_AttachPack(pack.c_str(), password.c_str()));
     EXPECT_EQ(Load(hge, "image/ball.png"), "ball bytes");
     EXPECT_EQ(Load(hge, "image\\ball.png"), "ball bytes");
@@ -128,7 +132,18 @@ TEST_P(PackTest, WrongOrMissingPasswordLeavesItUnattached)
 {
     TempDir dir;
     std::string pack = dir.file("image.dat");
-    WritePack(pack, password, GetParam().method, {{"a.txt", "secret text"}});
+    // The traditional cipher's random header lets about one wrong password
+    // in a hundred past its one-byte check, to fail on the CRC as damage
+    // (the test below): written again until this one is turned away there.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        WritePack(pack, password, GetParam().method, {{"a.txt", "secret text"}}, GetParam().compression);
+        zip_t* archive = zip_open(pack.c_str(), ZIP_RDONLY, nullptr);
+        ASSERT_NE(archive, nullptr);
+        zip_file_t* f = zip_fopen_index_encrypted(archive, 0, 0, "not-the-password");
+        if (f) zip_fclose(f);
+        zip_discard(archive);
+        if (!f) break;
+    }
     EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), "not-the-password"));
     EXPECT_TRUE(Logged("wrong password"));
     EXPECT_EQ(std::string(hge->System_GetErrorMessage()), "Resource pack " + pack + " not attached: wrong password")
@@ -184,7 +199,8 @@ TEST_P(PackTest, DamageIsToldApartFromAWrongPassword)
 {
     TempDir dir;
     const std::string pack = dir.file("image.dat");
-    WritePack(pack, password, GetParam().method, {{"a.txt", Noise(300, 1)}, {"b.txt", Noise(900, 2)}});
+    WritePack(pack, password, GetParam().method, {{"a.txt", Noise(300, 1)}, {"b.txt", Noise(900, 2)}},
+              GetParam().compression);
     DamageFirstEntry(pack);
     ASSERT_TRUE(hge->Resource_AttachPack(pack.c_str(), password.c_str()));
     EXPECT_TRUE(Logged("Resource pack " + pack + ": damaged entry a.txt: ")) << log.front();
@@ -195,7 +211,7 @@ TEST_P(PackTest, DamageIsToldApartFromAWrongPassword)
 
     // Every entry damaged: the pack is damaged, the password is not wrong.
     log.clear();
-    WritePack(pack, password, GetParam().method, {{"a.txt", Noise(300, 1)}});
+    WritePack(pack, password, GetParam().method, {{"a.txt", Noise(300, 1)}}, GetParam().compression);
     DamageFirstEntry(pack);
     EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), password.c_str()));
     ASSERT_EQ(log.size(), 1u);
@@ -203,7 +219,7 @@ TEST_P(PackTest, DamageIsToldApartFromAWrongPassword)
 
     // Not a pack at all, or cut short.
     const std::string good = dir.file("good.dat");
-    WritePack(good, password, GetParam().method, {{"a.txt", Noise(300, 1)}});
+    WritePack(good, password, GetParam().method, {{"a.txt", Noise(300, 1)}}, GetParam().compression);
     WriteFile(pack, ReadFile(good).substr(0, 200));
     const std::string junk = dir.file("junk.dat");
     WriteFile(junk, std::string(4096, '\x33'));
@@ -220,8 +236,9 @@ TEST_P(PackTest, DamageIsToldApartFromAWrongPassword)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encryption, PackTest,
-                         ::testing::Values(PackCase{"Aes256", ZIP_EM_AES_256},
-                                           PackCase{"Traditional", ZIP_EM_TRAD_PKWARE}),
+                         ::testing::Values(PackCase{"Aes256", ZIP_EM_AES_256, ZIP_CM_DEFAULT},
+                                           PackCase{"Traditional", ZIP_EM_TRAD_PKWARE, ZIP_CM_DEFAULT},
+                                           PackCase{"TraditionalStored", ZIP_EM_TRAD_PKWARE, ZIP_CM_STORE}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Traditional encryption checks a password with one byte only, so about one
@@ -229,29 +246,93 @@ INSTANTIATE_TEST_SUITE_P(Encryption, PackTest,
 // must still turn it away.
 TEST_F(ResourceTest, WrongPasswordPassingTheQuickCheckIsStillRefused)
 {
-    TempDir dir;
-    std::string pack = dir.file("image.dat");
-    const std::string content(200, 'q');
-    WritePack(pack, "right-password", ZIP_EM_TRAD_PKWARE, {{"a.txt", content}});
+    for (const int compression : {ZIP_CM_DEFAULT, ZIP_CM_STORE}) {
+        SCOPED_TRACE(compression == ZIP_CM_STORE ? "stored" : "deflated");
+        TempDir dir;
+        std::string pack = dir.file("image.dat");
+        const std::string content(200, 'q');
+        WritePack(pack, "right-password", ZIP_EM_TRAD_PKWARE, {{"a.txt", content}}, compression);
 
-    std::string lucky;
-    zip_t* archive = zip_open(pack.c_str(), ZIP_RDONLY, nullptr);
-    ASSERT_NE(archive, nullptr);
-    for (int i = 0; i < 20000 && lucky.empty(); ++i) {
-        std::string candidate = "wrong" + std::to_string(i);
-        zip_file_t* f = zip_fopen_index_encrypted(archive, 0, 0, candidate.c_str());
-        if (f) {
-            lucky = candidate;
-            zip_fclose(f);
+        std::string lucky;
+        zip_t* archive = zip_open(pack.c_str(), ZIP_RDONLY, nullptr);
+        ASSERT_NE(archive, nullptr);
+        for (int i = 0; i < 20000 && lucky.empty(); ++i) {
+            std::string candidate = "wrong" + std::to_string(i);
+            zip_file_t* f = zip_fopen_index_encrypted(archive, 0, 0, candidate.c_str());
+            if (f) {
+                lucky = candidate;
+                zip_fclose(f);
+            }
         }
-    }
-    zip_discard(archive);
-    ASSERT_FALSE(lucky.empty()) << "no wrong password passed the one-byte check";
+        zip_discard(archive);
+        ASSERT_FALSE(lucky.empty()) << "no wrong password passed the one-byte check";
 
-    EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), lucky.c_str()));
-    EXPECT_EQ(Load(hge, "a.txt"), "<null>");
-    EXPECT_TRUE(hge->Resource_AttachPack(pack.c_str(), "right-password"));
-    EXPECT_EQ(Load(hge, "a.txt"), content);
+        EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), lucky.c_str()));
+        EXPECT_EQ(Load(hge, "a.txt"), "<null>");
+        EXPECT_TRUE(hge->Resource_AttachPack(pack.c_str(), "right-password"));
+        EXPECT_EQ(Load(hge, "a.txt"), content);
+        hge->Resource_RemoveAllPacks();
+    }
+}
+
+// libzip's own verdict on one entry: its content, or its error message.
+std::string ReadWithLibzip(const std::string& pack, const std::string& password, const std::string& name)
+{
+    zip_t* archive = zip_open(pack.c_str(), ZIP_RDONLY, nullptr);
+    if (!archive) return "<no archive>";
+    zip_file_t* f = zip_fopen_encrypted(archive, name.c_str(), 0, password.c_str());
+    if (!f) {
+        std::string error = zip_strerror(archive);
+        zip_discard(archive);
+        return "<error> " + error;
+    }
+    std::string content, error;
+    char buf[4096];
+    zip_int64_t n;
+    while ((n = zip_fread(f, buf, sizeof buf)) > 0) content.append(buf, size_t(n));
+    if (n < 0) error = zip_file_strerror(f);
+    zip_fclose(f);
+    zip_discard(archive);
+    return error.empty() ? content : "<error> " + error;
+}
+
+// The game's own pack: stored entries under the traditional cipher, read
+// several at a time when the pack is attached. Entries of every length
+// (empty, shorter than the cipher's header, long ones ending at different
+// points) come out whole, as libzip reads them, once served and again; a
+// damaged one among them is logged with libzip's own message and the rest
+// still load.
+TEST_F(ResourceTest, StoredEntriesOfAnyLengthReadAsLibzipReadsThem)
+{
+    TempDir dir;
+    const std::string pack = dir.file("image.dat");
+    const std::string password = "Zq7-pack-secret";
+    std::vector<PackEntry> entries;
+    const size_t lengths[] = {0, 1, 11, 12, 13, 300, 4095, 70000, 70001, 5000, 2, 65536, 900};
+    for (size_t i = 0; i < std::size(lengths); ++i)
+        entries.push_back({"e" + std::to_string(i) + ".bin", Noise(lengths[i], uint32_t(i + 7))});
+    WritePack(pack, password, ZIP_EM_TRAD_PKWARE, entries, ZIP_CM_STORE);
+
+    ASSERT_TRUE(hge->Resource_AttachPack(pack.c_str(), password.c_str()));
+    for (int round = 0; round < 2; ++round)
+        for (const PackEntry& e : entries) {
+            EXPECT_EQ(Load(hge, e.name), e.data) << e.name << ", round " << round;
+            EXPECT_EQ(ReadWithLibzip(pack, password, e.name), e.data) << e.name;
+        }
+    hge->Resource_RemoveAllPacks();
+
+    // The first entry damaged, seven others to serve: the short ones have
+    // no byte where the damage goes.
+    entries.erase(entries.begin(), entries.begin() + 5);
+    WritePack(pack, password, ZIP_EM_TRAD_PKWARE, entries, ZIP_CM_STORE);
+    DamageFirstEntry(pack);
+    const std::string verdict = ReadWithLibzip(pack, password, entries[0].name);
+    ASSERT_EQ(verdict.rfind("<error> ", 0), 0u) << "the damage went unnoticed by libzip";
+    log.clear();
+    ASSERT_TRUE(hge->Resource_AttachPack(pack.c_str(), password.c_str()));
+    EXPECT_EQ(Load(hge, entries[0].name), "<null>");
+    EXPECT_TRUE(Logged("can't read " + entries[0].name + ": " + verdict.substr(8))) << verdict;
+    for (size_t i = 1; i < entries.size(); ++i) EXPECT_EQ(Load(hge, entries[i].name), entries[i].data);
 }
 
 TEST_F(ResourceTest, MissingPackIsLoggedAndDiskStillServes)

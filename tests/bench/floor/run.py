@@ -226,7 +226,9 @@ def main():
         for rep in range(reps):
             order = subjects if rep % 2 == 0 else list(reversed(subjects))
             for screen in screens:
-                for s in order:
+                # The game always opens in a window: its first frame is only
+                # compared with the floor's in a window too.
+                for s in order if not screen.fullscreen else []:
                     ready = os.path.join(work, f"ready-{s.name}")
                     argv, env = s.first_frame(screen, ready)
                     add(s, f"exec to first frame, {screen.name} (ms)", 1000 * until_ready(argv, env, work, ready))

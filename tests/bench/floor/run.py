@@ -199,6 +199,11 @@ def main():
     floor_exe, counter, pictures, game_dir = args[:4]
     old_dir = args[4] if len(args) > 4 else None
     work = tempfile.mkdtemp(prefix="tavorine-floor-")
+    # The player's folders are scratch folders: a run neither reads an
+    # unfinished game or settings of the player's (the scenes would not be
+    # the ones measured) nor leaves one.
+    for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"), ("XDG_STATE_HOME", "state")):
+        ENV[var] = os.path.join(work, sub)
     loads = [load()]
     dummy = Screen("dummy", dict(ENV, SDL_VIDEODRIVER="dummy"), False)
     screens = [dummy]

@@ -9,30 +9,6 @@ constexpr int32_t kTailPriority = 0xFFFF;
 constexpr int32_t kHeadPriority = -1;
 }  // namespace
 
-CNodePool::~CNodePool()
-{
-    while (spare) {
-        CNode* next = spare->next;
-        delete spare;
-        spare = next;
-    }
-}
-
-CNode* CNodePool::take(CTree* item, CNode* next, int32_t priority)
-{
-    if (!spare) return new CNode(item, next, priority);
-    CNode* node = spare;
-    spare = node->next;
-    *node = CNode(item, next, priority);
-    return node;
-}
-
-void CNodePool::give(CNode* node)
-{
-    node->next = spare;
-    spare = node;
-}
-
 namespace {
 CNode* MakeNode(CNodePool* pool, CTree* item, CNode* next, int32_t priority)
 {
@@ -116,32 +92,12 @@ CFindPath::~CFindPath()
 {
     delete[] bestSteps;
     ReleasePath();
-    while (spareTrees_) {
-        CTree* next = spareTrees_->parent;
-        delete spareTrees_;
-        spareTrees_ = next;
-    }
-}
-
-CTree* CFindPath::NewTree(CTree* parent, int32_t cell, int32_t steps)
-{
-    if (!spareTrees_) return new CTree(parent, cell, steps);
-    CTree* tree = spareTrees_;
-    spareTrees_ = tree->parent;
-    *tree = CTree(parent, cell, steps);
-    return tree;
-}
-
-void CFindPath::GiveTree(CTree* tree)
-{
-    tree->parent = spareTrees_;
-    spareTrees_ = tree;
 }
 
 void CFindPath::Stock(int32_t trees, int32_t nodes)
 {
     // Made once: a finder sized again keeps what it has.
-    for (; treesMade_ < trees; ++treesMade_) GiveTree(new CTree(nullptr, 0, 0));
+    for (; treesMade_ < trees; ++treesMade_) treePool_.give(new CTree(nullptr, 0, 0));
     for (; nodesMade_ < nodes; ++nodesMade_) nodePool_.give(new CNode(nullptr, nullptr, 0));
 }
 
@@ -190,7 +146,7 @@ bool CFindPath::Search(int32_t fromColumn, int32_t fromRow, int32_t toColumn, in
 
     auto distance = [this](int32_t c, int32_t r) { return std::abs(c - targetColumn) + std::abs(r - targetRow); };
 
-    CTree* nearest = NewTree(nullptr, startRow * width + startColumn, 0);
+    CTree* nearest = treePool_.take(nullptr, startRow * width + startColumn, 0);
     int32_t nearestDistance = distance(startColumn, startRow);
     queue->insert(nearestDistance, nearest);
 
@@ -221,8 +177,8 @@ bool CFindPath::Search(int32_t fromColumn, int32_t fromRow, int32_t toColumn, in
         path[node->steps] = PathStep{node->cell % width, node->cell / width};
     }
 
-    while (!queue->empty()) GiveTree(queue->pop());
-    while (visited->top) GiveTree(visited->pop());
+    while (!queue->empty()) treePool_.give(queue->pop());
+    while (visited->top) treePool_.give(visited->pop());
     queue = nullptr;
     visited = nullptr;
 
@@ -242,5 +198,6 @@ void CFindPath::Expand(CTree* parent, int32_t column, int32_t row)
     const int32_t steps = parent->steps + 1;
     if (steps >= bestSteps[cell]) return;
     bestSteps[cell] = steps;
-    queue->insert(steps + std::abs(column - targetColumn) + std::abs(row - targetRow), NewTree(parent, cell, steps));
+    queue->insert(steps + std::abs(column - targetColumn) + std::abs(row - targetRow),
+                  treePool_.take(parent, cell, steps));
 }

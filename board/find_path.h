@@ -40,20 +40,43 @@ public:
     int32_t priority;
 };
 
-// Nodes handed back for the next search instead of freed, linked through
-// their next pointers: a warm finder searches without allocating.
-class CNodePool {
+// Items handed back for the next search instead of freed, linked through
+// one of their own pointers (`Link`): a warm finder searches without
+// allocating.
+template <typename T, T* T::*Link>
+class CSparePool {
 public:
-    CNodePool() = default;
-    ~CNodePool();
-    CNodePool(const CNodePool&) = delete;
-    CNodePool& operator=(const CNodePool&) = delete;
+    CSparePool() = default;
+    ~CSparePool()
+    {
+        while (spare) {
+            T* next = spare->*Link;
+            delete spare;
+            spare = next;
+        }
+    }
+    CSparePool(const CSparePool&) = delete;
+    CSparePool& operator=(const CSparePool&) = delete;
 
-    CNode* take(CTree* item, CNode* next, int32_t priority);
-    void give(CNode* node);
+    template <typename... Args>
+    T* take(Args... args)
+    {
+        if (!spare) return new T(args...);
+        T* item = spare;
+        spare = item->*Link;
+        *item = T(args...);
+        return item;
+    }
+    void give(T* item)
+    {
+        item->*Link = spare;
+        spare = item;
+    }
 
-    CNode* spare = nullptr;
+    T* spare = nullptr;
 };
+using CNodePool = CSparePool<CNode, &CNode::next>;
+using CTreePool = CSparePool<CTree, &CTree::parent>;
 
 // The open list, sorted by ascending priority between two sentinels.
 class CQueue {
@@ -133,8 +156,6 @@ public:
 private:
     void Expand(CTree* parent, int32_t column, int32_t row);
     void ReleasePath();
-    CTree* NewTree(CTree* parent, int32_t cell, int32_t steps);
-    void GiveTree(CTree* tree);
     void Stock(int32_t trees, int32_t nodes);
 
     // Kept between searches, so that a search allocates nothing once the
@@ -142,7 +163,7 @@ private:
     CNodePool nodePool_;
     CQueue openList_{&nodePool_};
     CStack closedList_{&nodePool_};
-    CTree* spareTrees_ = nullptr;  // linked through parent
+    CTreePool treePool_;
     int32_t pathCapacity_ = 0;
     int32_t treesMade_ = 0;  // by Stock
     int32_t nodesMade_ = 0;

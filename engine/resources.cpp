@@ -123,19 +123,24 @@ TraditionalKeys KeysFor(const char* password)
     return keys;
 }
 
-void Decipher(uint32_t keys[3], uint8_t* bytes, size_t n)
+// One entry's deciphering under way: where it is and the cipher's keys.
+struct Lane {
+    uint8_t* p = nullptr;
+    size_t left = 0;
+    uint32_t k0 = 0, k1 = 0, k2 = 0;
+};
+
+inline void DecipherByte(const z_crc_t* table, Lane& l)
 {
-    const z_crc_t* table = get_crc_table();
-    uint32_t k0 = keys[0], k1 = keys[1], k2 = keys[2];
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t t = (k2 | 2u) & 0xFFFFu;
-        const uint8_t plain = uint8_t(bytes[i] ^ uint8_t((t * (t ^ 1u)) >> 8));
-        bytes[i] = plain;
-        UpdateKeys(table, k0, k1, k2, plain);
-    }
-    keys[0] = k0;
-    keys[1] = k1;
-    keys[2] = k2;
+    const uint32_t t = (l.k2 | 2u) & 0xFFFFu;
+    const uint8_t plain = uint8_t(*l.p ^ uint8_t((t * (t ^ 1u)) >> 8));
+    *l.p++ = plain;
+    UpdateKeys(table, l.k0, l.k1, l.k2, plain);
+}
+
+Lane LaneOver(uint8_t* bytes, size_t n, const uint32_t passwordKeys[3])
+{
+    return Lane{bytes, n, passwordKeys[0], passwordKeys[1], passwordKeys[2]};
 }
 
 // The byte ending the cipher's header that a right password gives: the
@@ -215,8 +220,9 @@ bool ReadStoredTraditional(zip_t* archive, zip_uint64_t index, const uint32_t pa
     zip_stat_t st;
     MallocBytes raw;
     if (!ReadRaw(archive, index, st, raw)) return false;
-    uint32_t keys[3] = {passwordKeys[0], passwordKeys[1], passwordKeys[2]};
-    Decipher(keys, static_cast<uint8_t*>(raw.bytes.get()), raw.size);
+    const z_crc_t* table = get_crc_table();
+    for (Lane l = LaneOver(static_cast<uint8_t*>(raw.bytes.get()), raw.size, passwordKeys); l.left; --l.left)
+        DecipherByte(table, l);
     if (!CheckDeciphered(raw, st)) return false;
     size = raw.size;
     data = raw.bytes.release();
@@ -246,17 +252,7 @@ void DecipherAll(zip_t* archive, const uint32_t passwordKeys[3], std::unordered_
     std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.raw.size > b.raw.size; });
 
     const z_crc_t* table = get_crc_table();
-    struct Lane {
-        uint8_t* p = nullptr;
-        size_t left = 0;
-        uint32_t k0 = 0, k1 = 0, k2 = 0;
-    };
-    auto step = [table](Lane& l) {
-        const uint32_t t = (l.k2 | 2u) & 0xFFFFu;
-        const uint8_t plain = uint8_t(*l.p ^ uint8_t((t * (t ^ 1u)) >> 8));
-        *l.p++ = plain;
-        UpdateKeys(table, l.k0, l.k1, l.k2, plain);
-    };
+    auto step = [table](Lane& l) { DecipherByte(table, l); };
     constexpr size_t kLanes = 4;
     Lane lanes[kLanes];
     size_t next = 0;
@@ -264,11 +260,7 @@ void DecipherAll(zip_t* archive, const uint32_t passwordKeys[3], std::unordered_
         size_t active = 0;
         for (Lane& l : lanes) {
             if (l.left == 0 && next < jobs.size()) {
-                l.p = static_cast<uint8_t*>(jobs[next].raw.bytes.get());
-                l.left = jobs[next].raw.size;
-                l.k0 = passwordKeys[0];
-                l.k1 = passwordKeys[1];
-                l.k2 = passwordKeys[2];
+                l = LaneOver(static_cast<uint8_t*>(jobs[next].raw.bytes.get()), jobs[next].raw.size, passwordKeys);
                 ++next;
             }
             if (l.left) ++active;

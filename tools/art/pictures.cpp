@@ -609,15 +609,23 @@ void MiniBall(Image& img, float x, float y, int colour, float r = 14, float lift
     DrawBall(img, d);
 }
 
-Image HelpPicture()
+// A help page's frame: the backdrop, the card, its title and the rule
+// under the title.
+Image HelpPage(const char* zh, const char* en)
 {
     Image img(kScreenW, kScreenH);
     DrawBackdrop(img, 23, 0.8f);
     CardStyle card = FloatingCard();
     card.radius = 22;
     DrawCard(img, 28, 22, 772, 578, card);
-    CardTitle(img, "游戏帮助", "HOW TO PLAY", 400, 60, Icon::Help);
+    CardTitle(img, zh, en, 400, 60, Icon::Help);
     DrawDivider(img, 60, 740, 92);
+    return img;
+}
+
+Image HelpPicture()
+{
+    Image img = HelpPage("游戏帮助", "HOW TO PLAY");
 
     // Rules on the left.
     struct Rule {
@@ -751,13 +759,7 @@ int KeyCap(Image& img, const std::string& label, float x, float cy)
 // The second help page: every key the game knows.
 Image HelpKeysPicture()
 {
-    Image img(kScreenW, kScreenH);
-    DrawBackdrop(img, 23, 0.8f);
-    CardStyle card = FloatingCard();
-    card.radius = 22;
-    DrawCard(img, 28, 22, 772, 578, card);
-    CardTitle(img, "按键说明", "KEYS", 400, 60, Icon::Help);
-    DrawDivider(img, 60, 740, 92);
+    Image img = HelpPage("按键说明", "KEYS");
 
     struct Row {
         std::vector<const char*> keys;

@@ -254,6 +254,7 @@ private:
     void DrawQuad(const hgeQuad* quad);
     bool DrawStretched(SDL_Texture* tex, const SDL_Vertex v[4]);
     bool StretchRoom(int w, int h);
+    void PrepareBlending(SDL_Texture* tex, int x, int y);
     void DrawClipping(int x, int y, int w, int h);
     void Present();
 

@@ -427,14 +427,57 @@ void Engine::Texture_Unlock(HTEXTURE tex)
     t->lockedForWriting = false;
 }
 
+namespace {
+
+// A texel of the picture with no alpha at all, if it has one.
+bool FindClearTexel(const Texture& t, int& x, int& y)
+{
+    for (y = 0; y < t.imageHeight; ++y) {
+        const DWORD* row = !t.pixels.empty() ? &t.pixels[size_t(y) * size_t(t.width)]
+                           : t.source ? reinterpret_cast<const DWORD*>(static_cast<const char*>(t.source->pixels) +
+                                                                       size_t(y) * size_t(t.source->pitch))
+                                      : nullptr;
+        if (!row) return false;
+        for (x = 0; x < t.imageWidth; ++x)
+            if ((row[x] >> 24) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void Engine::Texture_Prepare(HTEXTURE tex)
 {
     Texture* t = Lookup(tex);
     if (!t) return;
-    if (renderer_)
-        Upload(t);
-    else
+    if (!renderer_) {
         HasTexels(t);
+        return;
+    }
+    if (t->gpu && !t->dirty) return;  // on the renderer already
+    if (!HasTexels(t)) return;
+    int x = 0, y = 0;
+    const bool clear = softwareRenderer_ && !t->opaque && FindClearTexel(*t, x, y);
+    SDL_Texture* gpu = Upload(t);
+    if (gpu && clear) PrepareBlending(gpu, x, y);
+}
+
+// SDL's software renderer makes its way of blending a picture onto the
+// window (allocating) when the picture is first drawn, and again whenever it
+// is drawn with another colour, alpha or blending. Made here for the way a
+// picture is mostly drawn (blended, in its own colours) by drawing one of
+// its texels that has no alpha at all, which leaves the window as it was.
+void Engine::PrepareBlending(SDL_Texture* tex, int x, int y)
+{
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    if (!softwareRenderer_ || sx != 1 || sy != 1) return;  // drawn scaled, a picture takes another way
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    const SDL_Rect from{x, y, 1, 1};
+    const SDL_FRect to{0, 0, 1, 1};
+    SDL_RenderCopyF(renderer_, tex, &from, &to);
 }
 
 SDL_Texture* Engine::Upload(Texture* t)
@@ -684,7 +727,12 @@ bool Engine::StretchRoom(int w, int h)
     stretched_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     stretchedTexture_ =
         stretched_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h) : nullptr;
-    return stretchedTexture_ != nullptr;
+    if (!stretchedTexture_) return false;
+    const Uint32 clear = 0;
+    const SDL_Rect corner{0, 0, 1, 1};
+    SDL_UpdateTexture(stretchedTexture_, &corner, &clear, 4);
+    PrepareBlending(stretchedTexture_, 0, 0);
+    return true;
 }
 
 // SDL's software renderer draws a filtered, stretched copy through scratch

@@ -458,6 +458,9 @@ bool Engine::System_Initiate()
     SDL_RendererInfo rendererInfo;
     softwareRenderer_ =
         SDL_GetRendererInfo(renderer_, &rendererInfo) == 0 && (rendererInfo.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // Room for the stretched copies of pictures the size of a ball and more,
+    // made now rather than in the frame that first needs it.
+    if (softwareRenderer_) StretchRoom(128, 128);
     int imageFlags = IMG_INIT_PNG | IMG_INIT_JPG;
     if ((IMG_Init(imageFlags) & IMG_INIT_PNG) == 0) {
         SetError(std::string("Can't initialize SDL_image: ") + IMG_GetError());
@@ -648,6 +651,7 @@ void Engine::HoldForInputMethod(const SDL_Event& e)
             h.answered = true;  // not for the input method, only in line
         }
         h.text = key.text;
+        MakeHeldRoom();
         held_.push_back(std::move(h));
         heldKeyOpen_ = true;
         return;
@@ -673,6 +677,7 @@ void Engine::HoldForInputMethod(const SDL_Event& e)
     HeldInput h;
     h.hasEvent = true;
     h.event = std::move(in);
+    MakeHeldRoom();
     held_.push_back(std::move(h));
 }
 
@@ -683,8 +688,8 @@ void Engine::PumpInputMethod()
     ime_->poll(events);
     for (IBusEvent& ev : events) {
         if (ev.kind == IBusEvent::Kind::Answer) {
-            for (HeldInput& h : held_)
-                if (h.key && !h.answered && h.number == ev.key) {
+            for (std::size_t i = 0; i < held_.size(); ++i)
+                if (HeldInput& h = held_[i]; h.key && !h.answered && h.number == ev.key) {
                     h.answered = true;
                     h.taken = ev.handled;
                     break;
@@ -698,13 +703,27 @@ void Engine::PumpInputMethod()
         h.event.kind = ev.kind == IBusEvent::Kind::Commit ? InputEvent::Kind::Text : InputEvent::Kind::Composition;
         h.event.text = std::move(ev.text);
         h.event.code = ev.cursor;
-        auto at = held_.begin();
-        while (at != held_.end() && !(at->key && !at->answered)) ++at;
+        MakeHeldRoom();
+        std::size_t at = 0;
+        while (at < held_.size() && !(held_[at].key && !held_[at].answered)) ++at;
         held_.insert(at, std::move(h));
     }
+    PassAnsweredHeld();
+    if (!ime_->connected()) {
+        Log("Input method: IBus went away; SDL's text input from now on");
+        StopInputMethod();
+        if (textInput_) {
+            SDL_SetTextInputRect(&textInputRect_);
+            SDL_StartTextInput();
+        }
+    }
+}
+
+// Held input at the front that no longer waits goes on to the game, in order.
+void Engine::PassAnsweredHeld()
+{
     while (!held_.empty() && (!held_.front().key || held_.front().answered)) {
-        HeldInput h = std::move(held_.front());
-        held_.pop_front();
+        HeldInput h = held_.pop_front();
         if (h.key && h.taken) {
             // The input method's: the game never sees it, but a release
             // whose press went through still comes, so that no key sticks.
@@ -719,14 +738,16 @@ void Engine::PumpInputMethod()
             QueueInput(std::move(text));
         }
     }
-    if (!ime_->connected()) {
-        Log("Input method: IBus went away; SDL's text input from now on");
-        StopInputMethod();
-        if (textInput_) {
-            SDL_SetTextInputRect(&textInputRect_);
-            SDL_StartTextInput();
-        }
-    }
+}
+
+// A full line of held input: the input method has not answered its oldest
+// key for a long while, so that key goes on as if it had left it alone.
+void Engine::MakeHeldRoom()
+{
+    if (!held_.full()) return;
+    held_.front().answered = true;
+    held_.front().taken = false;
+    PassAnsweredHeld();
 }
 
 bool Engine::Input_IsTextInput() { return textInput_; }
@@ -775,6 +796,7 @@ void Engine::QueueInput(InputEvent e)
         input_.back() = e;
         return;
     }
+    if (input_.full()) ApplyInputEvent(input_.pop_front());
     input_.push_back(std::move(e));
 }
 
@@ -923,9 +945,7 @@ void Engine::BeginFrameInput()
 {
     ClearInputEdges();
     while (!input_.empty() && !ChangesAKeyAgain(input_.front())) {
-        InputEvent e = std::move(input_.front());
-        input_.pop_front();
-        ApplyInputEvent(e);
+        ApplyInputEvent(input_.pop_front());
     }
 }
 
@@ -1177,7 +1197,8 @@ void Engine::EndModal()
          {SDL_KEYDOWN, SDL_TEXTEDITING, SDL_TEXTINPUT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL, SDL_SYSWMEVENT})
         SDL_FlushEvent(type);
     // Nor is what the input method was still asked about, but for releases.
-    for (const HeldInput& h : held_) {
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+        const HeldInput& h = held_[i];
         const InputEvent& e = h.event;
         const bool release = e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::SideKey ||
                              e.kind == InputEvent::Kind::Button;

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,6 +16,7 @@
 #include "engine/drive_script.h"
 #include "engine/hge.h"
 #include "engine/modal.h"
+#include "engine/ring_buffer.h"
 #include "engine/window_messages.h"
 #include "platform/ibus_client.h"
 
@@ -184,6 +184,7 @@ public:
     int Texture_GetHeight(HTEXTURE tex, bool original) override;
     DWORD* Texture_Lock(HTEXTURE tex, bool readOnly, int left, int top, int width, int height) override;
     void Texture_Unlock(HTEXTURE tex) override;
+    void Texture_Prepare(HTEXTURE tex) override;
 
     // For the test hooks: one input command as the drive script applies it,
     // and the start of a frame for the input edges.
@@ -216,6 +217,8 @@ private:
     void StopInputMethod();
     void HoldForInputMethod(const SDL_Event& e);
     void PumpInputMethod();
+    void PassAnsweredHeld();
+    void MakeHeldRoom();
     void PlaceInputMethod();
     void QueueInput(InputEvent e);
     void BeginFrameInput();
@@ -255,6 +258,9 @@ private:
     void DrawClear(DWORD color);
     void DrawLine(float x1, float y1, float x2, float y2, DWORD color);
     void DrawQuad(const hgeQuad* quad);
+    bool DrawStretched(SDL_Texture* tex, const SDL_Vertex v[4]);
+    bool StretchRoom(int w, int h);
+    void PrepareBlending(SDL_Texture* tex, int x, int y);
     void DrawClipping(int x, int y, int w, int h);
     void Present();
 
@@ -318,7 +324,9 @@ private:
         InputEvent event;
         std::string text;  // key: what it types when the input method leaves it
     };
-    std::deque<HeldInput> held_;
+    // Bounded like the input queue: the oldest is given up on when full.
+    static constexpr std::size_t kHeldRoom = 64;
+    RingBuffer<HeldInput, kHeldRoom> held_;
     bool heldKeyOpen_ = false;  // the last held key still waits for SDL's key event
 
     // Time.
@@ -335,7 +343,10 @@ private:
 
     // Input. A key or button changes at most once a frame: a press and a
     // release between two frames read as down for one frame, up the next.
-    std::deque<InputEvent> input_;  // not yet seen by a frame, oldest first
+    // Far more than a frame's worth waits here; should it ever fill, the
+    // oldest is applied at once rather than lost, so no key sticks.
+    static constexpr std::size_t kInputRoom = 256;
+    RingBuffer<InputEvent, kInputRoom> input_;  // not yet seen by a frame, oldest first
     bool keys_[256] = {};
     bool wentDown_[256] = {};
     bool wentUp_[256] = {};
@@ -371,6 +382,13 @@ private:
     bool integralScale_ = true;  // the picture is scaled by a whole number
     Uint32 windowFormat_ = SDL_PIXELFORMAT_UNKNOWN;
     bool softwareRenderer_ = false;  // its window keeps what was presented
+    // The software renderer's filtered stretch, done here without its
+    // scratch surfaces: the picture stretched into `stretched_`, that copied
+    // up into `stretchedTexture_`, then drawn unscaled. `stretchSource_`
+    // shows a texture's texels while they are read.
+    SDL_Surface* stretchSource_ = nullptr;
+    SDL_Surface* stretched_ = nullptr;
+    SDL_Texture* stretchedTexture_ = nullptr;
 
     // The frame being drawn and the last one presented.
     static constexpr std::size_t kFrameRoom = 2048;

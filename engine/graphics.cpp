@@ -88,6 +88,22 @@ float Rescale(float u, int size, int actual)
     return r;
 }
 
+// The textured quads SDL's software renderer draws as a copy: a rectangle
+// of one colour, corners in order from the top left (as hgeSprite makes
+// them). SDL takes the first corner for the top left, the third for the
+// bottom right.
+bool IsPlainRectangle(const SDL_Vertex v[4])
+{
+    auto same = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    const SDL_FPoint &p0 = v[0].position, &p1 = v[1].position, &p2 = v[2].position, &p3 = v[3].position;
+    if (!(p0.x < p2.x && p0.y < p2.y && p1.x == p2.x && p1.y == p0.y && p3.x == p0.x && p3.y == p2.y)) return false;
+    for (int i = 0; i < 4; ++i) {
+        const SDL_FPoint uv = v[i].tex_coord;
+        if (!same(v[i].color, v[0].color) || !(uv.x >= 0 && uv.y >= 0 && uv.x <= 1 && uv.y <= 1)) return false;
+    }
+    return true;
+}
+
 enum LogOnceFlag { kLoggedColorAdd = 1, kLoggedZWrite = 2, kLoggedUpload = 8, kLoggedFarTooLarge = 16 };
 
 }  // namespace
@@ -110,6 +126,17 @@ static bool MayHaveGpu()
     return any || access("/dev/nvidia0", F_OK) == 0 || access("/dev/nvidiactl", F_OK) == 0;
 }
 
+// SDL's software renderer, drawing each call as it comes: queued, its calls
+// would keep a list that grows (allocating) whenever a frame draws more than
+// any before it, for nothing, as the drawing itself is the same.
+static SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window)
+{
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "0");
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_ResetHint(SDL_HINT_RENDER_BATCHING);
+    return r;
+}
+
 // The renderer for the window: accelerated, but not where OpenGL is itself a
 // software rasteriser (Mesa's llvmpipe or softpipe on a bare X server): SDL's
 // own software renderer and window framebuffer cost a third of the CPU and
@@ -119,7 +146,7 @@ SDL_Renderer* CreateRenderer(SDL_Window* window)
     const bool chosen = std::getenv("SDL_RENDER_DRIVER") != nullptr;
     if (!chosen && !MayHaveGpu()) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        return CreateSoftwareRenderer(window);
     }
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     SDL_RendererInfo info;
@@ -134,8 +161,7 @@ SDL_Renderer* CreateRenderer(SDL_Window* window)
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
     }
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    return r;
+    return r ? r : CreateSoftwareRenderer(window);
 }
 
 // ---------------------------------------------------------------- textures
@@ -442,6 +468,59 @@ void Engine::Texture_Unlock(HTEXTURE tex)
     t->lockedForWriting = false;
 }
 
+namespace {
+
+// A texel of the picture with no alpha at all, if it has one.
+bool FindClearTexel(const Texture& t, int& x, int& y)
+{
+    for (y = 0; y < t.imageHeight; ++y) {
+        const DWORD* row = !t.pixels.empty() ? &t.pixels[size_t(y) * size_t(t.width)]
+                           : t.source ? reinterpret_cast<const DWORD*>(static_cast<const char*>(t.source->pixels) +
+                                                                       size_t(y) * size_t(t.source->pitch))
+                                      : nullptr;
+        if (!row) return false;
+        for (x = 0; x < t.imageWidth; ++x)
+            if ((row[x] >> 24) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void Engine::Texture_Prepare(HTEXTURE tex)
+{
+    Texture* t = Lookup(tex);
+    if (!t) return;
+    if (!renderer_) {
+        HasTexels(t);
+        return;
+    }
+    if (t->gpu && !t->dirty) return;  // on the renderer already
+    if (!HasTexels(t)) return;
+    int x = 0, y = 0;
+    const bool clear = softwareRenderer_ && !t->opaque && FindClearTexel(*t, x, y);
+    SDL_Texture* gpu = Upload(t);
+    if (gpu && clear) PrepareBlending(gpu, x, y);
+}
+
+// SDL's software renderer makes its way of blending a picture onto the
+// window (allocating) when the picture is first drawn, and again whenever it
+// is drawn with another colour, alpha or blending. Made here for the way a
+// picture is mostly drawn (blended, in its own colours) by drawing one of
+// its texels that has no alpha at all, which leaves the window as it was.
+void Engine::PrepareBlending(SDL_Texture* tex, int x, int y)
+{
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    if (!softwareRenderer_ || sx != 1 || sy != 1) return;  // drawn scaled, a picture takes another way
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    const SDL_Rect from{x, y, 1, 1};
+    const SDL_FRect to{0, 0, 1, 1};
+    SDL_RenderCopyF(renderer_, tex, &from, &to);
+}
+
 SDL_Texture* Engine::Upload(Texture* t)
 {
     if (!renderer_) return nullptr;
@@ -459,7 +538,11 @@ SDL_Texture* Engine::Upload(Texture* t)
         t->gpuFormat = !padded && t->opaque && !t->keepAlpha && windowFormat_ == SDL_PIXELFORMAT_RGB888
                            ? SDL_PIXELFORMAT_RGB888
                            : SDL_PIXELFORMAT_ARGB8888;
-        t->gpu = SDL_CreateTexture(renderer_, t->gpuFormat, SDL_TEXTUREACCESS_STATIC, t->gpuWidth, t->gpuHeight);
+        // The software renderer's pictures with alpha are read while drawn
+        // stretched (DrawStretched): there they can be locked.
+        const int access = softwareRenderer_ && t->gpuFormat == SDL_PIXELFORMAT_ARGB8888 ? SDL_TEXTUREACCESS_STREAMING
+                                                                                         : SDL_TEXTUREACCESS_STATIC;
+        t->gpu = SDL_CreateTexture(renderer_, t->gpuFormat, access, t->gpuWidth, t->gpuHeight);
         if (!t->gpu) {
             LogOnce(kLoggedUpload, (std::string("Can't create a renderer texture: ") + SDL_GetError()).c_str());
             return nullptr;
@@ -514,6 +597,12 @@ void Engine::DropGpuTextures()
 {
     if (white_) SDL_DestroyTexture(white_);
     white_ = nullptr;
+    if (stretchedTexture_) SDL_DestroyTexture(stretchedTexture_);
+    stretchedTexture_ = nullptr;
+    SDL_FreeSurface(stretched_);
+    stretched_ = nullptr;
+    SDL_FreeSurface(stretchSource_);
+    stretchSource_ = nullptr;
     for (Texture* t : textures_) {
         if (t->gpu) SDL_DestroyTexture(t->gpu);
         t->gpu = nullptr;
@@ -652,8 +741,109 @@ void Engine::DrawQuad(const hgeQuad* quad)
                                : SDL_FPoint{Rescale(quad->v[i].tx, t->width, t->gpuWidth),
                                             Rescale(quad->v[i].ty, t->height, t->gpuHeight)};
     }
+    if (!solid && softwareRenderer_ && !plainDraw_ && t->scale == SDL_ScaleModeLinear && DrawStretched(tex, v)) return;
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, tex, v, 4, kIndices, 6);
+}
+
+// Scratch room for stretched copies of at least w x h pixels; grown in
+// steps, so that it is made again only rarely.
+bool Engine::StretchRoom(int w, int h)
+{
+    if (!stretchSource_) {
+        static Uint32 none = 0;
+        stretchSource_ = SDL_CreateRGBSurfaceWithFormatFrom(&none, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!stretchSource_) return false;
+        stretchSource_->pixels = nullptr;
+    }
+    if (stretched_ && stretchedTexture_ && stretched_->w >= w && stretched_->h >= h) return true;
+    constexpr int kStep = 64;
+    if (stretched_) {
+        w = std::max(w, stretched_->w);
+        h = std::max(h, stretched_->h);
+    }
+    w = (w + kStep - 1) / kStep * kStep;
+    h = (h + kStep - 1) / kStep * kStep;
+    if (stretchedTexture_) SDL_DestroyTexture(stretchedTexture_);
+    SDL_FreeSurface(stretched_);
+    stretched_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    stretchedTexture_ =
+        stretched_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h) : nullptr;
+    if (!stretchedTexture_) return false;
+    const Uint32 clear = 0;
+    const SDL_Rect corner{0, 0, 1, 1};
+    SDL_UpdateTexture(stretchedTexture_, &corner, &clear, 4);
+    PrepareBlending(stretchedTexture_, 0, 0);
+    return true;
+}
+
+// SDL's software renderer draws a filtered, stretched copy through scratch
+// surfaces it makes and frees for each one: it stretches the picture into
+// one with SDL_SoftStretchLinear, then blends that unscaled, with the
+// quad's colour. Where nothing is clipped (SDL clips such a copy on the
+// source side, rounding) the same steps in scratch room kept here give the
+// same pixels without allocating. Anything else is left to SDL.
+bool Engine::DrawStretched(SDL_Texture* tex, const SDL_Vertex v[4])
+{
+    if (!IsPlainRectangle(v)) return false;
+    Uint32 format = 0;
+    int texW = 0, texH = 0;
+    if (SDL_QueryTexture(tex, &format, nullptr, &texW, &texH) != 0 || format != SDL_PIXELFORMAT_ARGB8888) return false;
+    // The source rectangle as SDL finds it, in the same float arithmetic.
+    const SDL_FPoint uv0 = v[0].tex_coord, uv2 = v[2].tex_coord;
+    SDL_Rect from;
+    from.x = int(uv0.x * float(texW));
+    from.y = int(uv0.y * float(texH));
+    from.w = int(uv2.x * float(texW) - float(from.x));
+    from.h = int(uv2.y * float(texH) - float(from.y));
+    if (from.w <= 0 || from.h <= 0 || from.x + from.w > texW || from.y + from.h > texH) return false;
+    const SDL_FRect to{v[0].position.x, v[0].position.y, v[2].position.x - v[0].position.x,
+                       v[2].position.y - v[0].position.y};
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    if (sx < 1 || sy < 1) return false;
+    const int w = int(to.w * sx), h = int(to.h * sy);  // the window's pixels it covers, as SDL rounds them
+    if (w <= 0 || h <= 0 || (w == from.w && h == from.h)) return false;
+    // Inside the viewport and the clipping with a pixel to spare, whatever
+    // the rounding of either.
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(renderer_, &viewport);
+    SDL_Rect bounds{0, 0, viewport.w, viewport.h};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(renderer_, &clip);
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return false;
+    }
+    if (to.x < float(bounds.x + 1) || to.y < float(bounds.y + 1) || to.x + to.w > float(bounds.x + bounds.w - 1) ||
+        to.y + to.h > float(bounds.y + bounds.h - 1))
+        return false;
+    if (!StretchRoom(w, h)) return false;
+
+    // As SDL leaves the picture's texture: it carries the quad's colour.
+    const SDL_Color color = v[0].color;
+    SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(tex, color.a);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
+    // The texture's texels seen through a surface SDL can stretch from.
+    stretchSource_->pixels = pixels;
+    stretchSource_->w = texW;
+    stretchSource_->h = texH;
+    stretchSource_->pitch = pitch;
+    SDL_Rect into{0, 0, w, h};
+    const bool stretched = SDL_SoftStretchLinear(stretchSource_, &from, stretched_, &into) == 0;
+    stretchSource_->pixels = nullptr;
+    SDL_UnlockTexture(tex);
+    if (!stretched || SDL_UpdateTexture(stretchedTexture_, &into, stretched_->pixels, stretched_->pitch) != 0)
+        return false;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(tex, &blend);
+    SDL_SetTextureBlendMode(stretchedTexture_, blend);
+    SDL_SetTextureColorMod(stretchedTexture_, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(stretchedTexture_, color.a);
+    SDL_RenderCopyF(renderer_, stretchedTexture_, &into, &to);
+    return true;
 }
 
 void Engine::DrawClipping(int x, int y, int w, int h)

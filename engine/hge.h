@@ -255,6 +255,10 @@ public:
     virtual DWORD* Texture_Lock(HTEXTURE tex, bool readOnly = true, int left = 0, int top = 0, int width = 0,
                                 int height = 0) = 0;
     virtual void Texture_Unlock(HTEXTURE tex) = 0;
+    // Has a loaded picture decoded and on the renderer now, rather than in
+    // the frame that first draws it: for pictures a screen is about to show
+    // in frames that should neither stall nor allocate.
+    virtual void Texture_Prepare(HTEXTURE tex) = 0;
 
 protected:
     virtual ~HGE() = default;

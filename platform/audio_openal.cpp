@@ -37,6 +37,7 @@ public:
         if (alcIsExtensionPresent(device_, "ALC_SOFT_device_clock"))
             getInteger64_ =
                 reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device_, "alcGetInteger64vSOFT"));
+        fillChangePool();
     }
 
     const char* getName() override
@@ -75,6 +76,11 @@ private:
         }
         wake_.notify_all();
         if (refill_.joinable()) refill_.join();
+        {
+            Lock lock(*this);
+            if (poolSources_[0]) alDeleteSources(kPoolSources, poolSources_);
+            if (silence_) alDeleteBuffers(1, &silence_);
+        }
         if (setThreadContext_) setThreadContext_(nullptr);
         if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
         alcDestroyContext(context_);
@@ -91,6 +97,14 @@ private:
 
     void refillLoop();
 
+    // Fills OpenAL Soft's pool of change containers (see its definition).
+    void fillChangePool();
+
+public:
+    // Under Lock, before a sound first plays: the pool filled.
+    void awaitChangePool();
+
+private:
     ALCdevice* device_;
     ALCcontext* context_;
     PFNALCSETTHREADCONTEXTPROC setThreadContext_ = nullptr;
@@ -101,6 +115,10 @@ private:
     std::vector<StreamedSound*> streamed_;
     std::thread refill_;
     bool quit_ = false;
+    static constexpr int kPoolSources = 16;
+    ALuint poolSources_[kPoolSources] = {};
+    ALuint silence_ = 0;
+    bool poolFilling_ = false;
 };
 
 ALenum FormatFor(int channels)
@@ -134,6 +152,47 @@ ALint SourceState(ALuint source)
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state;
+}
+
+// OpenAL Soft hands each change to a playing sound (its start, its
+// volume) to the mixer in a container from a pool that grows, allocating
+// in the frame, whenever more changes wait for a mix than ever before: a
+// landing's sounds started together, say. A container comes back once
+// the mixer has taken its change: silent sounds all started at once, and
+// waited for until the mixer has played them (a pass of it), fill the pool
+// at start-up instead. The wait is put off until a sound first plays, by
+// when loading the sounds has mostly outlasted it.
+void Device::fillChangePool()
+{
+    Lock lock(*this);
+    alGetError();
+    static const short kSilence[1] = {};
+    alGenBuffers(1, &silence_);
+    if (alGetError() != AL_NO_ERROR) {
+        silence_ = 0;
+        return;
+    }
+    alBufferData(silence_, AL_FORMAT_MONO16, kSilence, sizeof kSilence, 44100);
+    alGenSources(kPoolSources, poolSources_);
+    if (alGetError() != AL_NO_ERROR) {
+        poolSources_[0] = 0;
+        return;
+    }
+    for (ALuint source : poolSources_) alSourcei(source, AL_BUFFER, ALint(silence_));
+    alSourcePlayv(kPoolSources, poolSources_);
+    poolFilling_ = alGetError() == AL_NO_ERROR;
+}
+
+void Device::awaitChangePool()
+{
+    if (!poolFilling_) return;
+    poolFilling_ = false;
+    // Bounded: a stalled mixer costs the pool, not the start.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < giveUp &&
+           std::any_of(std::begin(poolSources_), std::end(poolSources_),
+                       [](ALuint source) { return SourceState(source) == AL_PLAYING; }))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // A sound decoded into one buffer.
@@ -184,6 +243,7 @@ public:
     {
         Device::Lock lock(*device_);
         if (SourceState(alSource_) == AL_PLAYING) return;
+        device_->awaitChangePool();
         alSourcePlay(alSource_);
         pending_ = -1;
     }
@@ -284,6 +344,7 @@ public:
         Device::Lock lock(*device_);
         service();
         if (active_ && SourceState(alSource_) == AL_PLAYING) return;
+        device_->awaitChangePool();
         active_ = true;
         fill();
         if (queue_.empty()) {
@@ -296,7 +357,15 @@ public:
     void stop() override
     {
         Device::Lock lock(*device_);
-        service();
+        // What was heard is taken back and a sound played to its end is
+        // rewound, as in service(), but nothing more is decoded and queued
+        // for a sound about to stop: queueing allocates, and on the caller's
+        // thread (a frame's) it would depend on how far the refill thread got.
+        if (active_) {
+            reclaim();
+            const ALint state = SourceState(alSource_);
+            if (queue_.empty() && ended_ && state != AL_PLAYING && state != AL_PAUSED) rewind();
+        }
         active_ = false;
         if (SourceState(alSource_) == AL_PLAYING) alSourcePause(alSource_);
     }
@@ -352,12 +421,7 @@ public:
         if (!queue_.empty()) {
             alSourcePlay(alSource_);  // the queue ran dry before it was topped up
         } else if (ended_) {
-            // Played to its end: rewound, ready to play again.
-            active_ = false;
-            flush();
-            source_->setPosition(0);
-            decodePos_ = 0;
-            ended_ = false;
+            rewind();
         }
     }
 
@@ -375,6 +439,16 @@ private:
         alSourcei(alSource_, AL_BUFFER, 0);
         alDeleteSources(1, &alSource_);
         alDeleteBuffers(kBuffers, buffers_);
+    }
+
+    // Played to its end: rewound, ready to play again.
+    void rewind()
+    {
+        active_ = false;
+        flush();
+        source_->setPosition(0);
+        decodePos_ = 0;
+        ended_ = false;
     }
 
     void reclaim()

@@ -126,6 +126,13 @@ void LoadGameBackground(const char* resourceScriptPath, const char* layoutScript
     });
 }
 
+void PrepareGamePictures()
+{
+    if (backgroundResources) backgroundResources->prepareTextures();
+    if (const ResourceManager* balls = BallResources()) balls->prepareTextures();
+    PrepareInGameMenuPictures();
+}
+
 void LoadGameBackground()
 {
     LoadGameBackground(GamePath("res/game-back.pak").c_str(), GamePath("script/game-back.luac").c_str());

@@ -34,6 +34,11 @@ TurnReport UpdateGameScreen(float dt);
 // and end of scene.
 void RenderGameScreen();
 
+// Every picture the board view can show, decoded and on the renderer now:
+// a game starting is a moment to spare for it, a ball's flight is not (the
+// undo button first lit, the new balls growing).
+void PrepareGamePictures();
+
 // The background picture at (0, 0), when there is one.
 void RenderGameBackground();
 // The board's score with the score digits at the layout's position.

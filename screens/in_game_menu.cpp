@@ -170,6 +170,11 @@ void UpdateInGameMenu()
     }
 }
 
+void PrepareInGameMenuPictures()
+{
+    if (inGameMenuResources.manager) inGameMenuResources.manager->prepareTextures();
+}
+
 void UndoKey()
 {
     if (!CanUndo()) return;

@@ -3,6 +3,7 @@
 #include "audio/sound_bank.h"
 #include "scores/name_entry.h"
 #include "screens/game_over.h"
+#include "screens/game_screen.h"
 #include "screens/help_screen.h"
 
 SceneId currentScene = SceneId::StartMenu;
@@ -40,6 +41,7 @@ void BeginGame(GamePhase phase)
     gamePhase = phase;
     menuOpen = false;
     menuReturnPhase = GamePhase::Idle;
+    PrepareGamePictures();
 }
 
 void TogglePause()

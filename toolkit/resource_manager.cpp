@@ -433,6 +433,12 @@ HTEXTURE ResourceManager::getTexture(const char* name, int group)
     return texture;
 }
 
+void ResourceManager::prepareTextures() const
+{
+    for (const ResourceEntry* e = lists[ResTexture]; e; e = e->next)
+        if (e->textureHandle) engine->Texture_Prepare(e->textureHandle);
+}
+
 Sprite* ResourceManager::getSprite(const char* name)
 {
     ResourceEntry* e = find(ResSprite, name);

@@ -86,6 +86,9 @@ public:
     // Null when no definition of that kind has the name.
     Sprite* getSprite(const char* name);
     Animation* getAnimation(const char* name);
+    // Every texture loaded so far decoded and on the renderer now (see
+    // HGE::Texture_Prepare).
+    void prepareTextures() const;
     // The bytes of a "Resource" definition's file; null when it will not load.
     void* getResource(const char* name);
 

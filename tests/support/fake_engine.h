@@ -105,6 +105,7 @@ public:
     int Texture_GetHeight(HTEXTURE, bool) override { return 0; }
     DWORD* Texture_Lock(HTEXTURE, bool, int, int, int, int) override { return nullptr; }
     void Texture_Unlock(HTEXTURE) override {}
+    void Texture_Prepare(HTEXTURE) override {}
 
     ~FakeEngine() override = default;
 

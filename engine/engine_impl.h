@@ -57,11 +57,6 @@ struct Texture {
     bool opacityKnown = false;  // a picture is looked at when first decoded
     bool undecodable = false;   // checked when loaded, but its first decoding failed
     std::string name;           // the file it was loaded from, if any
-    // Letting go of a large picture the screen no longer draws (see
-    // LetGoOfHiddenPictures): the frames it was last drawn in and let go in.
-    unsigned long drawnInFrame = 0;
-    unsigned long letGoInFrame = 0;
-    bool keepOnRenderer = false;  // came back soon after being let go
 };
 
 // One drawing call of a frame, kept so that a frame drawing exactly what the
@@ -185,6 +180,7 @@ public:
     DWORD* Texture_Lock(HTEXTURE tex, bool readOnly, int left, int top, int width, int height) override;
     void Texture_Unlock(HTEXTURE tex) override;
     void Texture_Prepare(HTEXTURE tex) override;
+    void Texture_LetGo(HTEXTURE tex) override;
 
     // For the test hooks: one input command as the drive script applies it,
     // and the start of a frame for the input edges.
@@ -249,7 +245,6 @@ private:
     SDL_Texture* Upload(Texture* t);
     SDL_Surface* Decode(const void* bytes, DWORD length, const char* what);
     bool HasTexels(Texture* t);
-    void LetGoOfHiddenPictures();
     void DropGpuTextures();
     void CaptureFrame();
     SDL_Texture* WhiteTexture();
@@ -396,9 +391,8 @@ private:
     std::vector<DrawCommand> presented_;
     size_t drawn_ = 0;  // commands of this frame drawn already (read back mid-frame)
     bool inScene_ = false;
-    bool clipActive_ = false;        // the renderer's clipping, which lasts from frame to frame
-    unsigned textureEpoch_ = 0;      // bumped whenever texels or textures change
-    unsigned long framesEnded_ = 0;  // Gfx_EndScene calls, drawn or not
+    bool clipActive_ = false;    // the renderer's clipping, which lasts from frame to frame
+    unsigned textureEpoch_ = 0;  // bumped whenever texels or textures change
     unsigned presentedEpoch_ = ~0u;
     bool redrawNeeded_ = true;  // exposed, resized, restored, renderer reset
     bool watchingEvents_ = false;

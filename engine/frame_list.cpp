@@ -179,11 +179,9 @@ void Engine::Gfx_EndScene()
 {
     if (!renderer_) return;
     inScene_ = false;
-    ++framesEnded_;
     // A held loop (a dialog over the window), a capture and a frame partly
     // drawn already always draw.
     if (drawn_ == 0 && !captureFrame_ && modalDepth_ == 0 && !plainDraw_ && SameAsPresented()) return;
-    if (drawn_ == 0) LetGoOfHiddenPictures();
     Replay();
     Present();
     presented_.swap(frame_);

@@ -365,45 +365,23 @@ bool Engine::HasTexels(Texture* t)
     return true;
 }
 
-// A screen's large pictures (its background, its wide buttons) are let go
-// when a frame brings up a picture that is not on the renderer yet and does
-// not draw them: another screen has come. They are decoded again from their
-// file, kept meanwhile, when drawn next. A picture that comes back within a
-// couple of seconds is shown now and then by the same screen and stays.
-namespace {
-constexpr long kLetGoTexels = 32 * 1024;
-constexpr unsigned long kComesBackSoon = 120;  // frames
-}  // namespace
-
-void Engine::LetGoOfHiddenPictures()
+// A picture the screen being left drew goes from the renderer, texels and
+// all; its file, read now and kept meanwhile, is decoded again when it is
+// next drawn. A picture whose file cannot be read now stays as it is, and
+// so do pictures with texels of their own (locked, made in memory).
+void Engine::Texture_LetGo(HTEXTURE tex)
 {
-    const unsigned long frame = framesEnded_;
-    bool bringsUp = false;
-    for (const DrawCommand& c : frame_) {
-        if (c.kind != DrawCommand::Kind::Quad) continue;
-        if (Texture* t = Lookup(c.quad.tex)) {
-            t->drawnInFrame = frame;
-            bringsUp = bringsUp || (!t->gpu && !t->undecodable);
-        }
-    }
-    if (!bringsUp || plainDraw_) return;
-    for (Texture* t : textures_) {
-        if (!t->gpu || t->drawnInFrame == frame || t->keepOnRenderer || t->fromMemory || t->name.empty() ||
-            !t->pixels.empty() || t->source || t->file || long(t->imageWidth) * t->imageHeight < kLetGoTexels)
-            continue;
-        // The file is read now, not when it is drawn next: a picture whose
-        // file is gone stays as it is.
-        DWORD length = 0;
-        void* bytes = Resource_Load(t->name.c_str(), &length);
-        if (!bytes) continue;
-        t->file.reset(bytes);
-        t->fileLength = length;
-        SDL_DestroyTexture(t->gpu);
-        t->gpu = nullptr;
-        t->dirty = true;
-        t->letGoInFrame = frame;
-        ++textureEpoch_;
-    }
+    Texture* t = Lookup(tex);
+    if (!t || !t->gpu || t->fromMemory || t->name.empty() || !t->pixels.empty() || t->source || t->file) return;
+    DWORD length = 0;
+    void* bytes = Resource_Load(t->name.c_str(), &length);
+    if (!bytes) return;
+    t->file.reset(bytes);
+    t->fileLength = length;
+    SDL_DestroyTexture(t->gpu);
+    t->gpu = nullptr;
+    t->dirty = true;
+    ++textureEpoch_;
 }
 
 void Engine::Texture_Free(HTEXTURE tex)
@@ -525,7 +503,6 @@ SDL_Texture* Engine::Upload(Texture* t)
 {
     if (!renderer_) return nullptr;
     if (!t->gpu) {
-        if (t->letGoInFrame && framesEnded_ - t->letGoInFrame < kComesBackSoon) t->keepOnRenderer = true;
         if (!HasTexels(t)) return nullptr;
         // Locked texels are the texture's whole size; a picture never locked
         // goes up at its own size.

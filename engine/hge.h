@@ -259,6 +259,9 @@ public:
     // the frame that first draws it: for pictures a screen is about to show
     // in frames that should neither stall nor allocate.
     virtual void Texture_Prepare(HTEXTURE tex) = 0;
+    // Takes a loaded picture off the renderer, texels and all, until it is
+    // next drawn: for the pictures of a screen being left.
+    virtual void Texture_LetGo(HTEXTURE tex) = 0;
 
 protected:
     virtual ~HGE() = default;

@@ -1,6 +1,7 @@
 #include "screens/game_screen.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "audio/sound_bank.h"
@@ -126,12 +127,21 @@ void LoadGameBackground(const char* resourceScriptPath, const char* layoutScript
     });
 }
 
-void PrepareGamePictures()
+namespace {
+
+// Each manager of the pictures the board view can show.
+void ForGamePictures(void (ResourceManager::*each)() const)
 {
-    if (backgroundResources) backgroundResources->prepareTextures();
-    if (const ResourceManager* balls = BallResources()) balls->prepareTextures();
-    PrepareInGameMenuPictures();
+    for (const ResourceManager* m :
+         std::initializer_list<const ResourceManager*>{backgroundResources, BallResources(), InGameMenuResources()})
+        if (m) (m->*each)();
 }
+
+}  // namespace
+
+void PrepareGamePictures() { ForGamePictures(&ResourceManager::prepareTextures); }
+
+void LetGoGamePictures() { ForGamePictures(&ResourceManager::letGoTextures); }
 
 void LoadGameBackground()
 {

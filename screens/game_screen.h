@@ -38,6 +38,9 @@ void RenderGameScreen();
 // a game starting is a moment to spare for it, a ball's flight is not (the
 // undo button first lit, the new balls growing).
 void PrepareGamePictures();
+// The same pictures off the renderer until next drawn, when the start menu
+// comes back: it shows none of them.
+void LetGoGamePictures();
 
 // The background picture at (0, 0), when there is one.
 void RenderGameBackground();

@@ -170,10 +170,7 @@ void UpdateInGameMenu()
     }
 }
 
-void PrepareInGameMenuPictures()
-{
-    if (inGameMenuResources.manager) inGameMenuResources.manager->prepareTextures();
-}
+const ResourceManager* InGameMenuResources() { return inGameMenuResources.manager; }
 
 void UndoKey()
 {

@@ -40,8 +40,8 @@ void HideInGameMenuFocus();
 // Draws the pause button and the other four; while paused, first dims the
 // board and shows the "paused" sign over it.
 void RenderInGameMenu();
-// The menu's pictures decoded and on the renderer (see HGE::Texture_Prepare).
-void PrepareInGameMenuPictures();
+// The menu's pictures; null before they load.
+const ResourceManager* InGameMenuResources();
 // Ctrl+Z: the undo button's action with its sound, when a move can be taken
 // back; nothing otherwise.
 void UndoKey();

@@ -5,6 +5,7 @@
 #include "screens/game_over.h"
 #include "screens/game_screen.h"
 #include "screens/help_screen.h"
+#include "screens/start_menu.h"
 
 SceneId currentScene = SceneId::StartMenu;
 
@@ -41,6 +42,9 @@ void BeginGame(GamePhase phase)
     gamePhase = phase;
     menuOpen = false;
     menuReturnPhase = GamePhase::Idle;
+    // The two screens share no picture, and each picture is a large share
+    // of the game's memory: the one left lets go of its own.
+    LetGoStartMenuPictures();
     PrepareGamePictures();
 }
 
@@ -73,6 +77,7 @@ void Navigate(Outcome outcome)
         // The game stays as it is (or over); the start menu leads back into
         // it, or a new or loaded game leaves it.
         currentScene = SceneId::StartMenu;
+        LetGoGamePictures();
         SoundBank::play(startMenuMusic, true);
         SoundBank::stop(backMusic);
         break;

@@ -130,6 +130,11 @@ void LoadStartMenu(const char* resourceScriptPath, const char* layoutScriptPath)
 
 void LoadStartMenu() { LoadStartMenu(GamePath("res/start.pak").c_str(), GamePath("script/start.luac").c_str()); }
 
+void LetGoStartMenuPictures()
+{
+    if (startMenuResources.manager) startMenuResources.manager->letGoTextures();
+}
+
 void StartNewGame()
 {
     clockSeconds = 0;

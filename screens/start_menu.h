@@ -27,6 +27,9 @@ void LoadStartMenu(const char* resourceScriptPath, const char* layoutScriptPath)
 // from the left mouse button and carries out the clicked ones' actions.
 void UpdateStartMenu();
 void RenderStartMenu();
+// The menu's pictures off the renderer until next drawn, when a game begins:
+// it shows none of them.
+void LetGoStartMenuPictures();
 
 // The start button's action: resets the clock, the score and the phase,
 // switches to the game music and builds a new board of the current size.

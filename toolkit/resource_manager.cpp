@@ -439,6 +439,12 @@ void ResourceManager::prepareTextures() const
         if (e->textureHandle) engine->Texture_Prepare(e->textureHandle);
 }
 
+void ResourceManager::letGoTextures() const
+{
+    for (const ResourceEntry* e = lists[ResTexture]; e; e = e->next)
+        if (e->textureHandle) engine->Texture_LetGo(e->textureHandle);
+}
+
 Sprite* ResourceManager::getSprite(const char* name)
 {
     ResourceEntry* e = find(ResSprite, name);

@@ -89,6 +89,9 @@ public:
     // Every texture loaded so far decoded and on the renderer now (see
     // HGE::Texture_Prepare).
     void prepareTextures() const;
+    // Every texture loaded so far off the renderer until next drawn (see
+    // HGE::Texture_LetGo).
+    void letGoTextures() const;
     // The bytes of a "Resource" definition's file; null when it will not load.
     void* getResource(const char* name);
 

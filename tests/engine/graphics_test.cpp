@@ -2,6 +2,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "engine/engine_fixture.h"
@@ -588,124 +590,98 @@ TEST_F(GfxTest, OpaquePictureDrawsLikeItsTexelsInEveryBlend)
     hge->Texture_Free(copy);
 }
 
-// Large pictures a frame no longer draws are let go when it brings up a new
-// one, and decoded again from their file when drawn next.
+// Pictures let go when their screen is left are decoded again from their
+// file when next drawn.
 class LetGo : public GfxTest {
 protected:
-    // A 256 x 128 picture (large enough to be let go) of one colour but for
-    // a gradient and a translucent corner, so that texels and alpha show.
-    static void SaveLarge(const std::string& path, DWORD color, int w = 256, int h = 128)
+    // A 256 x 128 picture of one colour but for a gradient and a translucent
+    // corner, so that texels and alpha show.
+    static void SavePicture(const std::string& path, DWORD color)
     {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 128, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 256; ++x)
                 static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
                     (x < 8 && y < 8 ? 0x80000000u : 0xFF000000u) | (color & 0xFFFF00u) | DWORD(x & 0xFF);
         ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << SDL_GetError();
         SDL_FreeSurface(s);
     }
 
-    // Draws the pictures, 1:1 from the top-left corner, in one whole frame;
-    // with `seen`, what the frame shows.
-    void Frame(std::initializer_list<HTEXTURE> pictures, std::vector<uint32_t>* seen = nullptr)
+    // Draws the picture 1:1 from the top-left corner in a whole frame, and
+    // returns what the frame shows there.
+    std::vector<uint32_t> Frame(HTEXTURE t)
     {
         hge->Gfx_BeginScene(0);
         hge->Gfx_Clear(0xFF203040);
-        for (HTEXTURE t : pictures) {
-            float w = float(hge->Texture_GetWidth(t, true)), h = float(hge->Texture_GetHeight(t, true));
-            hgeQuad q = MakeQuad(0, 0, w, h, 0xFFFFFFFF, t, BLEND_DEFAULT, 0, 0, w / float(hge->Texture_GetWidth(t)),
-                                 h / float(hge->Texture_GetHeight(t)));
-            hge->Gfx_RenderQuad(&q);
-        }
-        if (seen)
-            for (int y = 0; y < 64; ++y)
-                for (int x = 0; x < 64; ++x) seen->push_back(PixelAt(x, y));
+        float w = float(hge->Texture_GetWidth(t, true)), h = float(hge->Texture_GetHeight(t, true));
+        hgeQuad q = MakeQuad(0, 0, w, h, 0xFFFFFFFF, t, BLEND_DEFAULT, 0, 0, w / float(hge->Texture_GetWidth(t)),
+                             h / float(hge->Texture_GetHeight(t)));
+        hge->Gfx_RenderQuad(&q);
+        std::vector<uint32_t> seen;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) seen.push_back(PixelAt(x, y));
         hge->Gfx_EndScene();
+        return seen;
     }
 };
 
 TEST_F(LetGo, PictureComesBackIdentical)
 {
     TempDir dir;
-    SaveLarge(dir.file("a.png"), 0x00C08000);
-    SaveLarge(dir.file("b.png"), 0x00104080);
+    SavePicture(dir.file("a.png"), 0x00C08000);
     HTEXTURE a = hge->Texture_Load(dir.file("a.png").c_str());
-    HTEXTURE b = hge->Texture_Load(dir.file("b.png").c_str());
     ASSERT_NE(a, 0u);
-    ASSERT_NE(b, 0u);
-    std::vector<uint32_t> before, after;
-    Frame({a}, &before);
-    Frame({a});
-    Frame({b});  // another screen: a is let go
-    Frame({a}, &after);
-    EXPECT_EQ(before, after);
+    std::vector<uint32_t> before = Frame(a);
+    hge->Texture_LetGo(a);
+    EXPECT_EQ(Frame(a), before);
+    hge->Texture_LetGo(a);
+    hge->Texture_LetGo(a);  // twice in a row: the first holds
+    EXPECT_EQ(Frame(a), before);
     hge->Texture_Free(a);
-    hge->Texture_Free(b);
 }
 
 // Which pictures are let go, seen through their file: one let go shows the
-// file as it was when let go; one kept shows what it was first decoded from.
-TEST_F(LetGo, OnlyLargePicturesHiddenByANewOneAndNotShownNowAndThen)
+// file as it was when let go (read then, not when drawn again); one kept
+// shows what it was first decoded from.
+TEST_F(LetGo, OnlyPicturesDecodedFromAFileThatStillReads)
 {
     TempDir dir;
-    const DWORD kOld = 0x00C08000, kNew = 0x0000C0C0;
+    const DWORD kFirst = 0x00C08000, kAtLetGo = 0x0000C0C0, kLater = 0x00408010;
+    enum class How { File, Locked, FileGone, Memory };
     struct Case {
         const char* name;
-        int w, h;
-        bool comesBackSoon;  // drawn again right after being let go, then hidden again
-        bool drawnWithTheNewOne;
+        How how;
         bool letGo;
     } cases[] = {
-        {"large, hidden", 256, 128, false, false, true},
-        {"small, hidden", 64, 64, false, false, false},
-        {"large, drawn beside the new one", 256, 128, false, true, false},
-        {"large, shown now and then", 256, 128, true, false, false},
+        {"from a file", How::File, true},
+        {"locked once", How::Locked, false},
+        {"its file gone", How::FileGone, false},
+        {"from memory", How::Memory, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file("p.png");
-        SaveLarge(path, kOld, c.w, c.h);
-        SaveLarge(dir.file("n1.png"), 0x00104080);
-        SaveLarge(dir.file("n2.png"), 0x00408010);
-        HTEXTURE p = hge->Texture_Load(path.c_str());
-        HTEXTURE n1 = hge->Texture_Load(dir.file("n1.png").c_str());
-        HTEXTURE n2 = hge->Texture_Load(dir.file("n2.png").c_str());
+        SavePicture(path, kFirst);
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        HTEXTURE p = c.how == How::Memory ? hge->Texture_Load(bytes.data(), DWORD(bytes.size()))
+                                          : hge->Texture_Load(path.c_str());
         ASSERT_NE(p, 0u);
-        std::vector<uint32_t> first, last;
-        Frame({p}, &first);
-        if (c.comesBackSoon) {
-            Frame({n1});
-            Frame({p});
+        std::vector<uint32_t> first = Frame(p);
+        if (c.how == How::Locked) {
+            ASSERT_NE(hge->Texture_Lock(p, false), nullptr);
+            hge->Texture_Unlock(p);
+            first = Frame(p);
         }
-        SaveLarge(path, kNew, c.w, c.h);
-        if (c.drawnWithTheNewOne)
-            Frame({p, n2});
-        else
-            Frame({n2});
-        SaveLarge(path, kOld ^ 0x00FFFF00, c.w, c.h);  // read only when drawn again: never seen
-        Frame({p}, &last);
+        SavePicture(path, kAtLetGo);
+        if (c.how == How::FileGone) std::remove(path.c_str());
+        hge->Texture_LetGo(p);
+        SavePicture(path, kLater);
+        std::vector<uint32_t> last = Frame(p);
         EXPECT_TRUE(ColorNear(last[20 * 64 + 20], c.letGo ? 0xFF00C014 : 0xFFC08014)) << std::hex << last[20 * 64 + 20];
         EXPECT_EQ(first == last, !c.letGo);
-        for (HTEXTURE t : {p, n1, n2}) hge->Texture_Free(t);
+        hge->Texture_Free(p);
     }
-}
-
-// A picture whose file is gone by the time it would be let go stays.
-TEST_F(LetGo, PictureWithoutItsFileStays)
-{
-    TempDir dir;
-    SaveLarge(dir.file("a.png"), 0x00C08000);
-    SaveLarge(dir.file("b.png"), 0x00104080);
-    HTEXTURE a = hge->Texture_Load(dir.file("a.png").c_str());
-    HTEXTURE b = hge->Texture_Load(dir.file("b.png").c_str());
-    std::vector<uint32_t> before, after;
-    Frame({a}, &before);
-    std::remove(dir.file("a.png").c_str());
-    Frame({b});
-    Frame({a}, &after);
-    EXPECT_EQ(before, after);
-    hge->Texture_Free(a);
-    hge->Texture_Free(b);
 }
 
 // Every kind the header check knows still loads: PNG, JPEG, BMP and TGA.

@@ -106,6 +106,7 @@ public:
     DWORD* Texture_Lock(HTEXTURE, bool, int, int, int, int) override { return nullptr; }
     void Texture_Unlock(HTEXTURE) override {}
     void Texture_Prepare(HTEXTURE) override {}
+    void Texture_LetGo(HTEXTURE) override {}
 
     ~FakeEngine() override = default;
 

@@ -61,6 +61,13 @@ const Entry kSounds[] = {
     {&backMusic, "sound/back.ogg", true},
 };
 
+// An effect whose file opened at load() but is not yet decoded: the five are
+// decoded after the first frame is shown (finishLoading), or when the game
+// first asks for one. Indexed as kSounds.
+audio::SampleSourcePtr undecoded[std::size(kSounds)];
+// The volumes last set, for the effects decoded after that.
+float lastVolume[2] = {1.0f, 1.0f};
+
 // Between pauseAll and resumeAll. A second focus loss must not overwrite what
 // the first one remembered, and a focus gain with nothing paused must not
 // start sounds that ended long ago.
@@ -68,21 +75,55 @@ bool paused = false;
 
 void ReleaseSounds()
 {
-    for (auto it = std::rbegin(kSounds); it != std::rend(kSounds); ++it) {
-        it->sound->stream = audio::OutputStreamPtr();
-        it->sound->playing = false;
+    for (size_t i = std::size(kSounds); i-- > 0;) {
+        undecoded[i] = audio::SampleSourcePtr();
+        kSounds[i].sound->stream = audio::OutputStreamPtr();
+        kSounds[i].sound->playing = false;
     }
+}
+
+// Says what went wrong with a sound, if anything.
+void LogProblem(const Entry& e, const std::string& problem)
+{
+    if (!hge || problem.empty()) return;
+    if (e.sound->stream)
+        hge->System_Log("Sound %s: %s", e.file, problem.c_str());
+    else
+        hge->System_Log("Sound %s not loaded: %s", e.file, problem.c_str());
+}
+
+void Decode(size_t i)
+{
+    if (!undecoded[i]) return;
+    const Entry& e = kSounds[i];
+    const audio::SampleSourcePtr source = std::move(undecoded[i]);
+    std::string problem;
+    e.sound->stream = audio::OpenSound(deviceHolder.get(), source, false, &problem);
+    if (e.sound->stream && lastVolume[e.music] != 1.0f) e.sound->stream->setVolume(lastVolume[e.music]);
+    LogProblem(e, problem);
+}
+
+// Decodes the sound now if it is still waiting.
+void Settle(const Sound& sound)
+{
+    for (size_t i = 0; i < std::size(kSounds); ++i)
+        if (kSounds[i].sound == &sound) Decode(i);
 }
 
 float VolumeOf(bool music)
 {
-    for (const Entry& e : kSounds)
-        if (e.music == music && e.sound->stream) return e.sound->stream->getVolume();
+    for (size_t i = 0; i < std::size(kSounds); ++i) {
+        const Entry& e = kSounds[i];
+        if (e.music != music) continue;
+        if (e.sound->stream) return e.sound->stream->getVolume();
+        if (undecoded[i]) return lastVolume[music];
+    }
     return 1.0f;
 }
 
 void SetVolume(bool music, float v)
 {
+    lastVolume[music] = v;
     for (const Entry& e : kSounds)
         if (e.music == music && e.sound->stream) e.sound->stream->setVolume(v);
 }
@@ -93,25 +134,36 @@ void SoundBank::load()
 {
     const audio::AudioDevicePtr& device = deviceHolder.get();
     if (!device && hge) hge->System_Log("No audio device: the game is silent");
-    for (const Entry& e : kSounds) {
+    lastVolume[false] = lastVolume[true] = 1.0f;
+    for (size_t i = 0; i < std::size(kSounds); ++i) {
+        const Entry& e = kSounds[i];
         std::string path = GamePath(e.file);
         e.sound->playing = false;
         e.sound->stream = audio::OutputStreamPtr();
+        undecoded[i] = audio::SampleSourcePtr();
         if (!device) continue;
         // A sound that will not open is absent; the log says which and why.
+        // Its header tells, so every file is opened here, in this order. The
+        // music streams as it plays; the effects, decoded whole, wait until
+        // the first frame is up (one that claims no sound is refused now).
         std::string problem;
         audio::SampleSourcePtr source = audio::OpenSampleSource(path.c_str(), &problem);
-        if (source) e.sound->stream = audio::OpenSound(device, source, e.music, &problem);
-        if (!hge || problem.empty()) continue;
-        if (e.sound->stream)
-            hge->System_Log("Sound %s: %s", e.file, problem.c_str());
-        else
-            hge->System_Log("Sound %s not loaded: %s", e.file, problem.c_str());
+        if (source && !e.music && source->getLength() > 0)
+            undecoded[i] = std::move(source);
+        else if (source)
+            e.sound->stream = audio::OpenSound(device, source, e.music, &problem);
+        LogProblem(e, problem);
     }
+}
+
+void SoundBank::finishLoading()
+{
+    for (size_t i = 0; i < std::size(kSounds); ++i) Decode(i);
 }
 
 void SoundBank::play(Sound& sound, bool loop)
 {
+    Settle(sound);
     if (!sound.stream) return;
     sound.playing = true;
     sound.stream->setRepeat(loop);
@@ -121,6 +173,7 @@ void SoundBank::play(Sound& sound, bool loop)
 
 void SoundBank::stop(Sound& sound)
 {
+    Settle(sound);
     if (!sound.stream) return;
     sound.playing = false;
     sound.stream->stop();

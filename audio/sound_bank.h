@@ -20,7 +20,12 @@ extern Sound backMusic;
 
 class SoundBank {
 public:
+    // Opens the seven sound files, logging those that do not open; the
+    // music is ready to play at once, the effects are decoded by
+    // finishLoading() or when first played or stopped.
     static void load();
+    // Decodes the effects load() left waiting. Nothing when none is.
+    static void finishLoading();
     // (Re)starts the sound from its beginning.
     static void play(Sound& sound, bool loop);
     // Stops and rewinds.

@@ -28,8 +28,16 @@
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
 
+namespace {
+
+// Set once the first frame is on screen: what it does not need loads after.
+bool firstFrameShown = false;
+
+}  // namespace
+
 bool FrameFunc()
 {
+    if (firstFrameShown) SoundBank::finishLoading();
     float dt = hge->Timer_GetDelta();
     inputState.update();
     UpdateScene(dt);
@@ -42,6 +50,7 @@ bool RenderFunc()
     hge->Gfx_Clear(0xFFFFFFFF);
     RenderScene();
     hge->Gfx_EndScene();
+    firstFrameShown = true;
     return false;
 }
 
@@ -130,6 +139,11 @@ int RunGame(const std::string& savedGame)
 {
     hge = hgeCreate(HGE_VERSION);
     const Settings& settings = GameSettings();
+    // The sound device opens on a thread of its own while the pack, the
+    // start-up script and the window take their turn on this one. When the
+    // game folder turns out to be damaged it is left unused: the process
+    // ends after the message.
+    SoundBank::openDeviceSoon();
     // A pack that does not open leaves the game without pictures: that is
     // reported below, once the log is named.
     const bool packAttached = hge->Resource_AttachPack("image.dat", settings.packPassword.c_str());
@@ -160,8 +174,6 @@ int RunGame(const std::string& savedGame)
         ReportStartupProblem(problem);
         exitCode = 1;
     } else {
-        // The sound device opens while the window does.
-        SoundBank::openDeviceSoon();
         if (hge->System_Initiate()) {
             InitialiseGame();
             if (!savedGame.empty()) OpenSavedGameAtStart(savedGame);

@@ -61,11 +61,14 @@ const Entry kSounds[] = {
     {&backMusic, "sound/back.ogg", true},
 };
 
-// An effect whose file opened at load() but is not yet decoded: the five are
-// decoded after the first frame is shown (finishLoading), or when the game
-// first asks for one. Indexed as kSounds.
-audio::SampleSourcePtr undecoded[std::size(kSounds)];
-// The volumes last set, for the effects decoded after that.
+// A sound whose file opened and passed its header's checks but has no
+// stream yet: the device need not be open to check a file. The effects wait
+// for finishLoading() or the first time the game asks for one; the music
+// waits too after loadFiles(). Indexed as kSounds.
+audio::SampleSourcePtr waiting[std::size(kSounds)];
+// Whether music asked for while it waited loops.
+bool loopWhenMade[std::size(kSounds)] = {};
+// The volumes last set, for the sounds made after that.
 float lastVolume[2] = {1.0f, 1.0f};
 
 // Between pauseAll and resumeAll. A second focus loss must not overwrite what
@@ -76,7 +79,7 @@ bool paused = false;
 void ReleaseSounds()
 {
     for (size_t i = std::size(kSounds); i-- > 0;) {
-        undecoded[i] = audio::SampleSourcePtr();
+        waiting[i] = audio::SampleSourcePtr();
         kSounds[i].sound->stream = audio::OutputStreamPtr();
         kSounds[i].sound->playing = false;
     }
@@ -92,22 +95,57 @@ void LogProblem(const Entry& e, const std::string& problem)
         hge->System_Log("Sound %s not loaded: %s", e.file, problem.c_str());
 }
 
-void Decode(size_t i)
+bool AnyWaiting()
 {
-    if (!undecoded[i]) return;
-    const Entry& e = kSounds[i];
-    const audio::SampleSourcePtr source = std::move(undecoded[i]);
-    std::string problem;
-    e.sound->stream = audio::OpenSound(deviceHolder.get(), source, false, &problem);
-    if (e.sound->stream && lastVolume[e.music] != 1.0f) e.sound->stream->setVolume(lastVolume[e.music]);
-    LogProblem(e, problem);
+    for (const audio::SampleSourcePtr& source : waiting)
+        if (source) return true;
+    return false;
 }
 
-// Decodes the sound now if it is still waiting.
-void Settle(const Sound& sound)
+// The device for the sounds still waiting; without one they are dropped
+// and the log says so, once.
+const audio::AudioDevicePtr& DeviceForWaiting()
 {
-    for (size_t i = 0; i < std::size(kSounds); ++i)
-        if (kSounds[i].sound == &sound) Decode(i);
+    const audio::AudioDevicePtr& device = deviceHolder.get();
+    if (!device) {
+        if (hge && AnyWaiting()) hge->System_Log("No audio device: the game is silent");
+        for (size_t i = 0; i < std::size(kSounds); ++i) {
+            if (!waiting[i]) continue;
+            waiting[i] = audio::SampleSourcePtr();
+            kSounds[i].sound->playing = false;
+        }
+    }
+    return device;
+}
+
+// Gives a waiting sound its stream, at the volume set meanwhile; music asked
+// for meanwhile starts, unless the game is paused (then it starts on resume).
+void Make(size_t i)
+{
+    if (!waiting[i]) return;
+    const audio::AudioDevicePtr& device = DeviceForWaiting();
+    if (!device) return;
+    const Entry& e = kSounds[i];
+    const audio::SampleSourcePtr source = std::move(waiting[i]);
+    std::string problem;
+    e.sound->stream = audio::OpenSound(device, source, e.music, &problem);
+    LogProblem(e, problem);
+    if (!e.sound->stream) {
+        e.sound->playing = false;
+        return;
+    }
+    if (lastVolume[e.music] != 1.0f) e.sound->stream->setVolume(lastVolume[e.music]);
+    if (e.sound->playing) {
+        e.sound->stream->setRepeat(loopWhenMade[i]);
+        if (!paused) e.sound->stream->play();
+    }
+}
+
+size_t IndexOf(const Sound& sound)
+{
+    size_t i = 0;
+    while (i < std::size(kSounds) && kSounds[i].sound != &sound) ++i;
+    return i;
 }
 
 float VolumeOf(bool music)
@@ -116,7 +154,7 @@ float VolumeOf(bool music)
         const Entry& e = kSounds[i];
         if (e.music != music) continue;
         if (e.sound->stream) return e.sound->stream->getVolume();
-        if (undecoded[i]) return lastVolume[music];
+        if (waiting[i]) return lastVolume[music];
     }
     return 1.0f;
 }
@@ -130,40 +168,59 @@ void SetVolume(bool music, float v)
 
 }  // namespace
 
-void SoundBank::load()
+void SoundBank::loadFiles()
 {
-    const audio::AudioDevicePtr& device = deviceHolder.get();
-    if (!device && hge) hge->System_Log("No audio device: the game is silent");
     lastVolume[false] = lastVolume[true] = 1.0f;
     for (size_t i = 0; i < std::size(kSounds); ++i) {
         const Entry& e = kSounds[i];
         std::string path = GamePath(e.file);
         e.sound->playing = false;
         e.sound->stream = audio::OutputStreamPtr();
-        undecoded[i] = audio::SampleSourcePtr();
-        if (!device) continue;
+        waiting[i] = audio::SampleSourcePtr();
+        loopWhenMade[i] = false;
         // A sound that will not open is absent; the log says which and why.
-        // Its header tells, so every file is opened here, in this order. The
-        // music streams as it plays; the effects, decoded whole, wait until
-        // the first frame is up (one that claims no sound is refused now).
+        // Its header tells, so every file is opened and checked here, in
+        // this order.
         std::string problem;
         audio::SampleSourcePtr source = audio::OpenSampleSource(path.c_str(), &problem);
-        if (source && !e.music && source->getLength() > 0)
-            undecoded[i] = std::move(source);
-        else if (source)
-            e.sound->stream = audio::OpenSound(device, source, e.music, &problem);
+        if (source && audio::IsPlayable(source, &problem)) waiting[i] = std::move(source);
         LogProblem(e, problem);
     }
 }
 
+void SoundBank::load()
+{
+    // Without a device the files are not even opened.
+    if (!deviceHolder.get()) {
+        for (audio::SampleSourcePtr& source : waiting) source = audio::SampleSourcePtr();
+        ReleaseSounds();
+        if (hge) hge->System_Log("No audio device: the game is silent");
+        return;
+    }
+    loadFiles();
+    // The music streams as it plays: ready at once. The effects, decoded
+    // whole, wait for finishLoading().
+    for (size_t i = 0; i < std::size(kSounds); ++i)
+        if (kSounds[i].music) Make(i);
+}
+
 void SoundBank::finishLoading()
 {
-    for (size_t i = 0; i < std::size(kSounds); ++i) Decode(i);
+    for (size_t i = 0; i < std::size(kSounds); ++i) Make(i);
 }
 
 void SoundBank::play(Sound& sound, bool loop)
 {
-    Settle(sound);
+    const size_t i = IndexOf(sound);
+    if (i < std::size(kSounds) && waiting[i]) {
+        // Music can start a few frames late; an effect is heard now.
+        if (kSounds[i].music) {
+            sound.playing = true;
+            loopWhenMade[i] = loop;
+            return;
+        }
+        Make(i);
+    }
     if (!sound.stream) return;
     sound.playing = true;
     sound.stream->setRepeat(loop);
@@ -173,7 +230,14 @@ void SoundBank::play(Sound& sound, bool loop)
 
 void SoundBank::stop(Sound& sound)
 {
-    Settle(sound);
+    const size_t i = IndexOf(sound);
+    if (i < std::size(kSounds) && waiting[i]) {
+        if (kSounds[i].music) {
+            sound.playing = false;
+            return;
+        }
+        Make(i);
+    }
     if (!sound.stream) return;
     sound.playing = false;
     sound.stream->stop();

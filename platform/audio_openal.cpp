@@ -525,6 +525,27 @@ bool DecodeWhole(SampleSource& source, int channels, std::vector<short>& samples
 
 }  // namespace
 
+bool IsPlayable(const SampleSourcePtr& source, std::string* problem)
+{
+    std::string ignored;
+    std::string& why = problem ? *problem : ignored;
+    if (!source) {
+        if (why.empty()) why = "no sound";
+        return false;
+    }
+    const int channels = source->getChannelCount();
+    const int rate = source->getSampleRate();
+    if (rate < kMinSampleRate || rate > kMaxSampleRate || channels < 1 || channels > kMaxChannels) {
+        why = "a rate of " + std::to_string(rate) + " Hz with " + std::to_string(channels) + " channels is not played";
+        return false;
+    }
+    if (source->getLength() <= 0) {
+        why = "it holds no sound";
+        return false;
+    }
+    return true;
+}
+
 OutputStreamPtr OpenSound(const AudioDevicePtr& device, const SampleSourcePtr& source, bool streaming,
                           std::string* problem)
 {
@@ -534,21 +555,10 @@ OutputStreamPtr OpenSound(const AudioDevicePtr& device, const SampleSourcePtr& s
         why = "no audio device";
         return {};
     }
-    if (!source) {
-        if (why.empty()) why = "no sound";
-        return {};
-    }
+    if (!IsPlayable(source, &why)) return {};
     Device* dev = static_cast<Device*>(device.get());
     const int channels = source->getChannelCount();
     const int rate = source->getSampleRate();
-    if (rate < kMinSampleRate || rate > kMaxSampleRate || channels < 1 || channels > kMaxChannels) {
-        why = "a rate of " + std::to_string(rate) + " Hz with " + std::to_string(channels) + " channels is not played";
-        return {};
-    }
-    if (source->getLength() <= 0) {
-        why = "it holds no sound";
-        return {};
-    }
 
     if (!streaming) {
         std::vector<short> samples;

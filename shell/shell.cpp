@@ -50,7 +50,13 @@ bool RenderFunc()
     hge->Gfx_Clear(0xFFFFFFFF);
     RenderScene();
     hge->Gfx_EndScene();
-    firstFrameShown = true;
+    if (!firstFrameShown) {
+        firstFrameShown = true;
+        // Opened now, the device (and the mixer's room for its voices) no
+        // longer holds up the first frame; the next frame takes it and
+        // starts the music.
+        SoundBank::openDeviceSoon();
+    }
     return false;
 }
 
@@ -120,7 +126,7 @@ void InitialiseGame()
 {
     LoadBallAnimations();
     LoadGameBackground();
-    SoundBank::load();
+    SoundBank::loadFiles();
     LoadStartMenu();
     LoadInGameMenu();
     LoadSettingsScreen();
@@ -139,11 +145,6 @@ int RunGame(const std::string& savedGame)
 {
     hge = hgeCreate(HGE_VERSION);
     const Settings& settings = GameSettings();
-    // The sound device opens on a thread of its own while the pack, the
-    // start-up script and the window take their turn on this one. When the
-    // game folder turns out to be damaged it is left unused: the process
-    // ends after the message.
-    SoundBank::openDeviceSoon();
     // A pack that does not open leaves the game without pictures: that is
     // reported below, once the log is named.
     const bool packAttached = hge->Resource_AttachPack("image.dat", settings.packPassword.c_str());

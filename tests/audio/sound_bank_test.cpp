@@ -493,6 +493,72 @@ TEST_F(SoundBankTest, EffectsDecodedLaterKeepWhatWasAskedBefore)
     EXPECT_NEAR(out.level(f, start + 0.03, start + 0.2) / whole, 0.25, 0.05);
 }
 
+// As the game starts: the files are checked before the first frame with no
+// device touched, and the streams are made after it. The music asked for
+// meanwhile starts then, looping, at the volume set meanwhile, and not while
+// the game is paused; music stopped meanwhile stays silent.
+TEST_F(SoundBankTest, FilesCheckedFirstStreamsMadeLaterKeepWhatWasAsked)
+{
+    writeAll(0.15, 0.4);
+    ASSERT_TRUE(WriteWavHeader(file(SlotOf(moveSound)), 44100, 1, 0));
+    WaveSession session;
+    SoundBank::useDevice(session.device());
+    engine_.log.clear();
+    SoundBank::loadFiles();
+    ASSERT_EQ(engine_.log.size(), 1u);
+    EXPECT_EQ(engine_.log[0].rfind("Sound sound/move.wav not loaded: it holds no sound", 0), 0u) << engine_.log[0];
+    for (const Slot& s : Slots()) EXPECT_FALSE(s.sound->stream) << s.file;
+
+    SoundBank::setMusicVolume(0.5f);
+    EXPECT_FLOAT_EQ(SoundBank::musicVolume(), 0.5f);
+    SoundBank::play(backMusic, true);
+    SoundBank::stop(backMusic);
+    SoundBank::play(startMenuMusic, true);
+    EXPECT_TRUE(startMenuMusic.playing);
+    EXPECT_FALSE(startMenuMusic.stream) << "music waits for its stream";
+    SoundBank::pauseAll();
+    SoundBank::finishLoading();
+    ASSERT_TRUE(startMenuMusic.stream);
+    ASSERT_TRUE(backMusic.stream);
+    EXPECT_FALSE(moveSound.stream);
+    EXPECT_EQ(engine_.log.size(), 1u) << engine_.log.back();
+    EXPECT_FLOAT_EQ(startMenuMusic.stream->getVolume(), 0.5f);
+    EXPECT_FALSE(IsPlaying(startMenuMusic)) << "paused";
+    SoundBank::resumeAll();
+    const double resumed = session.now();
+    EXPECT_TRUE(IsPlaying(startMenuMusic));
+    EXPECT_FALSE(IsPlaying(backMusic));
+    session.waitUntil(resumed + 0.7);
+    EXPECT_TRUE(IsPlaying(startMenuMusic)) << "it loops";
+    SoundBank::stop(startMenuMusic);
+
+    Capture out = session.finish();
+    const double f = SlotOf(startMenuMusic).frequency;
+    EXPECT_GT(out.level(f, resumed + 0.05, resumed + 0.3), 0.01);
+    EXPECT_GT(out.level(f, resumed + 0.45, resumed + 0.65), 0.01) << "heard again after its end";
+    EXPECT_LT(out.level(SlotOf(backMusic).frequency, resumed, resumed + 0.65), 0.005);
+}
+
+// Without a device the sounds that waited are dropped, said once, and the
+// music asked for is not taken as playing.
+TEST_F(SoundBankTest, NoDeviceAfterTheFilesIsSaidOnce)
+{
+    writeAll();
+    SoundBank::useDevice(audio::AudioDevicePtr());
+    engine_.log.clear();
+    SoundBank::loadFiles();
+    EXPECT_TRUE(engine_.log.empty());
+    SoundBank::play(startMenuMusic, true);
+    SoundBank::finishLoading();
+    SoundBank::finishLoading();
+    SoundBank::play(buttonSound, false);
+    EXPECT_EQ(engine_.log, std::vector<std::string>{"No audio device: the game is silent"});
+    for (const Slot& s : Slots()) {
+        EXPECT_FALSE(s.sound->stream) << s.file;
+        EXPECT_FALSE(s.sound->playing) << s.file;
+    }
+}
+
 // Run on its own by the next test, with other back ends: the process then
 // exits with the bank as the game leaves it, music still streaming.
 class StartupDevice : public SoundBankTest {

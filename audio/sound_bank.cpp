@@ -192,7 +192,6 @@ void SoundBank::load()
 {
     // Without a device the files are not even opened.
     if (!deviceHolder.get()) {
-        for (audio::SampleSourcePtr& source : waiting) source = audio::SampleSourcePtr();
         ReleaseSounds();
         if (hge) hge->System_Log("No audio device: the game is silent");
         return;

@@ -5,10 +5,16 @@
 // whichever thread: the caller's or the device's refill thread. The context is
 // made current per thread (ALC_EXT_thread_local_context), so two devices can
 // live side by side.
+//
+// OpenAL itself is loaded when the first device opens, not with the game:
+// the game opens its device only once its first frame is on screen.
+#define AL_NO_PROTOTYPES
+#define ALC_NO_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <AL/efx.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +30,59 @@
 
 namespace audio {
 namespace {
+
+// The OpenAL calls the layer makes, each its pointer into the library.
+#define TAVORINE_OPENAL_CALLS(X)                      \
+    X(LPALCOPENDEVICE, alcOpenDevice)                 \
+    X(LPALCCLOSEDEVICE, alcCloseDevice)               \
+    X(LPALCCREATECONTEXT, alcCreateContext)           \
+    X(LPALCDESTROYCONTEXT, alcDestroyContext)         \
+    X(LPALCMAKECONTEXTCURRENT, alcMakeContextCurrent) \
+    X(LPALCGETCURRENTCONTEXT, alcGetCurrentContext)   \
+    X(LPALCISEXTENSIONPRESENT, alcIsExtensionPresent) \
+    X(LPALCGETPROCADDRESS, alcGetProcAddress)         \
+    X(LPALCGETSTRING, alcGetString)                   \
+    X(LPALGETERROR, alGetError)                       \
+    X(LPALGETENUMVALUE, alGetEnumValue)               \
+    X(LPALGENBUFFERS, alGenBuffers)                   \
+    X(LPALDELETEBUFFERS, alDeleteBuffers)             \
+    X(LPALBUFFERDATA, alBufferData)                   \
+    X(LPALGENSOURCES, alGenSources)                   \
+    X(LPALDELETESOURCES, alDeleteSources)             \
+    X(LPALSOURCEI, alSourcei)                         \
+    X(LPALSOURCEF, alSourcef)                         \
+    X(LPALSOURCE3F, alSource3f)                       \
+    X(LPALGETSOURCEI, alGetSourcei)                   \
+    X(LPALSOURCEPLAY, alSourcePlay)                   \
+    X(LPALSOURCEPAUSE, alSourcePause)                 \
+    X(LPALSOURCESTOP, alSourceStop)                   \
+    X(LPALSOURCEREWIND, alSourceRewind)               \
+    X(LPALSOURCEQUEUEBUFFERS, alSourceQueueBuffers)   \
+    X(LPALSOURCEUNQUEUEBUFFERS, alSourceUnqueueBuffers)
+
+#define TAVORINE_OPENAL_POINTER(type, name) type name = nullptr;
+TAVORINE_OPENAL_CALLS(TAVORINE_OPENAL_POINTER)
+#undef TAVORINE_OPENAL_POINTER
+
+// True once every call is there; the library stays loaded for the run.
+// Without it (not installed, too old) there is no device.
+bool LoadOpenAl()
+{
+    static std::once_flag once;
+    static bool loaded = false;
+    std::call_once(once, [] {
+        void* library = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return;
+        bool all = true;
+#define TAVORINE_OPENAL_LOOK_UP(type, name)               \
+    name = reinterpret_cast<type>(dlsym(library, #name)); \
+    all = all && name;
+        TAVORINE_OPENAL_CALLS(TAVORINE_OPENAL_LOOK_UP)
+#undef TAVORINE_OPENAL_LOOK_UP
+        loaded = all;
+    });
+    return loaded;
+}
 
 class StreamedSound;
 
@@ -486,6 +545,7 @@ void Device::refillLoop()
 
 AudioDevicePtr OpenDevice()
 {
+    if (!LoadOpenAl()) return {};
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return {};
     // No effect slots: the game plays its sounds dry. OpenAL Soft keeps

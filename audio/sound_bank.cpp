@@ -61,6 +61,16 @@ const Entry kSounds[] = {
     {&backMusic, "sound/back.ogg", true},
 };
 
+// A sound whose file opened and passed its header's checks but has no
+// stream yet: the device need not be open to check a file. The effects wait
+// for finishLoading() or the first time the game asks for one; the music
+// waits too after loadFiles(). Indexed as kSounds.
+audio::SampleSourcePtr waiting[std::size(kSounds)];
+// Whether music asked for while it waited loops.
+bool loopWhenMade[std::size(kSounds)] = {};
+// The volumes last set, for the sounds made after that.
+float lastVolume[2] = {1.0f, 1.0f};
+
 // Between pauseAll and resumeAll. A second focus loss must not overwrite what
 // the first one remembered, and a focus gain with nothing paused must not
 // start sounds that ended long ago.
@@ -68,50 +78,148 @@ bool paused = false;
 
 void ReleaseSounds()
 {
-    for (auto it = std::rbegin(kSounds); it != std::rend(kSounds); ++it) {
-        it->sound->stream = audio::OutputStreamPtr();
-        it->sound->playing = false;
+    for (size_t i = std::size(kSounds); i-- > 0;) {
+        waiting[i] = audio::SampleSourcePtr();
+        kSounds[i].sound->stream = audio::OutputStreamPtr();
+        kSounds[i].sound->playing = false;
     }
+}
+
+// Says what went wrong with a sound, if anything.
+void LogProblem(const Entry& e, const std::string& problem)
+{
+    if (!hge || problem.empty()) return;
+    if (e.sound->stream)
+        hge->System_Log("Sound %s: %s", e.file, problem.c_str());
+    else
+        hge->System_Log("Sound %s not loaded: %s", e.file, problem.c_str());
+}
+
+bool AnyWaiting()
+{
+    for (const audio::SampleSourcePtr& source : waiting)
+        if (source) return true;
+    return false;
+}
+
+// The device for the sounds still waiting; without one they are dropped
+// and the log says so, once.
+const audio::AudioDevicePtr& DeviceForWaiting()
+{
+    const audio::AudioDevicePtr& device = deviceHolder.get();
+    if (!device) {
+        if (hge && AnyWaiting()) hge->System_Log("No audio device: the game is silent");
+        for (size_t i = 0; i < std::size(kSounds); ++i) {
+            if (!waiting[i]) continue;
+            waiting[i] = audio::SampleSourcePtr();
+            kSounds[i].sound->playing = false;
+        }
+    }
+    return device;
+}
+
+// Gives a waiting sound its stream, at the volume set meanwhile; music asked
+// for meanwhile starts, unless the game is paused (then it starts on resume).
+void Make(size_t i)
+{
+    if (!waiting[i]) return;
+    const audio::AudioDevicePtr& device = DeviceForWaiting();
+    if (!device) return;
+    const Entry& e = kSounds[i];
+    const audio::SampleSourcePtr source = std::move(waiting[i]);
+    std::string problem;
+    e.sound->stream = audio::OpenSound(device, source, e.music, &problem);
+    LogProblem(e, problem);
+    if (!e.sound->stream) {
+        e.sound->playing = false;
+        return;
+    }
+    if (lastVolume[e.music] != 1.0f) e.sound->stream->setVolume(lastVolume[e.music]);
+    if (e.sound->playing) {
+        e.sound->stream->setRepeat(loopWhenMade[i]);
+        if (!paused) e.sound->stream->play();
+    }
+}
+
+size_t IndexOf(const Sound& sound)
+{
+    size_t i = 0;
+    while (i < std::size(kSounds) && kSounds[i].sound != &sound) ++i;
+    return i;
 }
 
 float VolumeOf(bool music)
 {
-    for (const Entry& e : kSounds)
-        if (e.music == music && e.sound->stream) return e.sound->stream->getVolume();
+    for (size_t i = 0; i < std::size(kSounds); ++i) {
+        const Entry& e = kSounds[i];
+        if (e.music != music) continue;
+        if (e.sound->stream) return e.sound->stream->getVolume();
+        if (waiting[i]) return lastVolume[music];
+    }
     return 1.0f;
 }
 
 void SetVolume(bool music, float v)
 {
+    lastVolume[music] = v;
     for (const Entry& e : kSounds)
         if (e.music == music && e.sound->stream) e.sound->stream->setVolume(v);
 }
 
 }  // namespace
 
-void SoundBank::load()
+void SoundBank::loadFiles()
 {
-    const audio::AudioDevicePtr& device = deviceHolder.get();
-    if (!device && hge) hge->System_Log("No audio device: the game is silent");
-    for (const Entry& e : kSounds) {
+    lastVolume[false] = lastVolume[true] = 1.0f;
+    for (size_t i = 0; i < std::size(kSounds); ++i) {
+        const Entry& e = kSounds[i];
         std::string path = GamePath(e.file);
         e.sound->playing = false;
         e.sound->stream = audio::OutputStreamPtr();
-        if (!device) continue;
+        waiting[i] = audio::SampleSourcePtr();
+        loopWhenMade[i] = false;
         // A sound that will not open is absent; the log says which and why.
+        // Its header tells, so every file is opened and checked here, in
+        // this order.
         std::string problem;
         audio::SampleSourcePtr source = audio::OpenSampleSource(path.c_str(), &problem);
-        if (source) e.sound->stream = audio::OpenSound(device, source, e.music, &problem);
-        if (!hge || problem.empty()) continue;
-        if (e.sound->stream)
-            hge->System_Log("Sound %s: %s", e.file, problem.c_str());
-        else
-            hge->System_Log("Sound %s not loaded: %s", e.file, problem.c_str());
+        if (source && audio::IsPlayable(source, &problem)) waiting[i] = std::move(source);
+        LogProblem(e, problem);
     }
+}
+
+void SoundBank::load()
+{
+    // Without a device the files are not even opened.
+    if (!deviceHolder.get()) {
+        ReleaseSounds();
+        if (hge) hge->System_Log("No audio device: the game is silent");
+        return;
+    }
+    loadFiles();
+    // The music streams as it plays: ready at once. The effects, decoded
+    // whole, wait for finishLoading().
+    for (size_t i = 0; i < std::size(kSounds); ++i)
+        if (kSounds[i].music) Make(i);
+}
+
+void SoundBank::finishLoading()
+{
+    for (size_t i = 0; i < std::size(kSounds); ++i) Make(i);
 }
 
 void SoundBank::play(Sound& sound, bool loop)
 {
+    const size_t i = IndexOf(sound);
+    if (i < std::size(kSounds) && waiting[i]) {
+        // Music can start a few frames late; an effect is heard now.
+        if (kSounds[i].music) {
+            sound.playing = true;
+            loopWhenMade[i] = loop;
+            return;
+        }
+        Make(i);
+    }
     if (!sound.stream) return;
     sound.playing = true;
     sound.stream->setRepeat(loop);
@@ -121,6 +229,14 @@ void SoundBank::play(Sound& sound, bool loop)
 
 void SoundBank::stop(Sound& sound)
 {
+    const size_t i = IndexOf(sound);
+    if (i < std::size(kSounds) && waiting[i]) {
+        if (kSounds[i].music) {
+            sound.playing = false;
+            return;
+        }
+        Make(i);
+    }
     if (!sound.stream) return;
     sound.playing = false;
     sound.stream->stop();

@@ -20,7 +20,18 @@ extern Sound backMusic;
 
 class SoundBank {
 public:
+    // Opens and checks the seven sound files, logging those that do not
+    // open, without touching the device: every sound waits for
+    // finishLoading(). Music played meanwhile starts then; an effect played
+    // or stopped meanwhile is made at once.
+    static void loadFiles();
+    // loadFiles() with the device opened first (nothing is opened without
+    // one) and the music ready at once; the effects wait.
     static void load();
+    // Makes the streams of the sounds still waiting, on the device (opened
+    // now if it is not yet), at the volumes set meanwhile. Nothing when none
+    // waits.
+    static void finishLoading();
     // (Re)starts the sound from its beginning.
     static void play(Sound& sound, bool loop);
     // Stops and rewinds.
@@ -34,8 +45,8 @@ public:
     static float musicVolume();
 
     // Starts opening the output device on a thread of its own, for load()
-    // to take: opening it (and a sound server's answer) need not hold up
-    // the window. Nothing once the device is open or opening.
+    // or finishLoading() to take: opening it (and a sound server's answer)
+    // need not hold the game up. Nothing once the device is open or opening.
     static void openDeviceSoon();
     // The output device, opened on first use (here or in load()); null when
     // there is none.

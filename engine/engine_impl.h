@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <random>
 #include <string>
@@ -76,6 +77,8 @@ struct MallocBytes {
     DWORD size = 0;
 };
 
+using PackEntries = std::unordered_map<uint64_t, MallocBytes>;
+
 struct Pack {
     std::string path;
     zip* archive = nullptr;
@@ -84,8 +87,10 @@ struct Pack {
     bool keyed = false;
     uint32_t keys[3] = {};
     // Entries deciphered together when the pack was attached, by index,
-    // each handed out once.
-    std::unordered_map<uint64_t, MallocBytes> deciphered;
+    // each handed out once; while the thread deciphering them runs, in
+    // `deciphering`, taken at the first read.
+    PackEntries deciphered;
+    std::future<PackEntries> deciphering;
 };
 
 using Clock = std::chrono::steady_clock;

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <future>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -229,27 +231,34 @@ bool ReadStoredTraditional(zip_t* archive, zip_uint64_t index, const uint32_t pa
     return true;
 }
 
-// Every stored entry under the traditional cipher, read raw and deciphered
-// four side by side: the cipher is serial within an entry, and one entry at
-// a time leaves the processor waiting on each byte's table lookups. What
-// does not read or check cleanly is left out, for libzip to read and report
-// when it is asked for.
-void DecipherAll(zip_t* archive, const uint32_t passwordKeys[3], std::unordered_map<uint64_t, MallocBytes>& out)
+// A stored entry under the traditional cipher, read raw, to decipher.
+struct RawEntry {
+    zip_uint64_t index;
+    zip_stat_t st;
+    MallocBytes raw;  // the cipher's header, then the entry
+};
+
+// Every stored entry under the traditional cipher as it lies in the pack.
+std::vector<RawEntry> ReadRawEntries(zip_t* archive)
 {
-    struct Job {
-        zip_uint64_t index;
-        zip_stat_t st;
-        MallocBytes raw;  // the cipher's header, then the entry
-    };
-    std::vector<Job> jobs;
+    std::vector<RawEntry> jobs;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        Job job{zip_uint64_t(i), {}, {}};
+        RawEntry job{zip_uint64_t(i), {}, {}};
         if (ReadRaw(archive, job.index, job.st, job.raw)) jobs.push_back(std::move(job));
     }
+    return jobs;
+}
+
+// The raw entries deciphered four side by side: the cipher is serial within
+// an entry, and one entry at a time leaves the processor waiting on each
+// byte's table lookups. What does not check cleanly is left out, for libzip
+// to read and report when it is asked for.
+PackEntries DecipherAll(std::vector<RawEntry> jobs, const TraditionalKeys keys)
+{
     // Longest first, so that the ones left over at the end, deciphered on
     // their own, are short.
-    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.raw.size > b.raw.size; });
+    std::sort(jobs.begin(), jobs.end(), [](const RawEntry& a, const RawEntry& b) { return a.raw.size > b.raw.size; });
 
     const z_crc_t* table = get_crc_table();
     auto step = [table](Lane& l) { DecipherByte(table, l); };
@@ -260,7 +269,7 @@ void DecipherAll(zip_t* archive, const uint32_t passwordKeys[3], std::unordered_
         size_t active = 0;
         for (Lane& l : lanes) {
             if (l.left == 0 && next < jobs.size()) {
-                l = LaneOver(static_cast<uint8_t*>(jobs[next].raw.bytes.get()), jobs[next].raw.size, passwordKeys);
+                l = LaneOver(static_cast<uint8_t*>(jobs[next].raw.bytes.get()), jobs[next].raw.size, keys.k);
                 ++next;
             }
             if (l.left) ++active;
@@ -287,8 +296,10 @@ void DecipherAll(zip_t* archive, const uint32_t passwordKeys[3], std::unordered_
         for (Lane& l : lanes) l.left -= n;
     }
 
-    for (Job& job : jobs)
+    PackEntries out;
+    for (RawEntry& job : jobs)
         if (CheckDeciphered(job.raw, job.st)) out[job.index] = std::move(job.raw);
+    return out;
 }
 
 // One whole entry, the quick way when it can be (`keys` null without a
@@ -412,9 +423,20 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
         return false;
     }
     for (const std::string& entry : damaged) Log("Resource pack " + path + ": damaged entry " + entry);
-    Pack pack{path, archive, keyed, {keys.k[0], keys.k[1], keys.k[2]}, {}};
-    // Start-up reads nearly every picture of the pack: decipher them together.
-    if (keyed) DecipherAll(archive, keys.k, pack.deciphered);
+    Pack pack{path, archive, keyed, {keys.k[0], keys.k[1], keys.k[2]}, {}, {}};
+    // Start-up reads nearly every picture of the pack: they are read and
+    // deciphered together, on a thread of their own while the window opens,
+    // and taken when the first entry is asked for. Until then that thread
+    // alone uses the archive.
+    if (keyed) {
+        auto readAll = [archive, keys] { return DecipherAll(ReadRawEntries(archive), keys); };
+        try {
+            pack.deciphering = std::async(std::launch::async, readAll);
+        } catch (const std::system_error&) {
+            // No thread to spare: here and now.
+            pack.deciphered = readAll();
+        }
+    }
     packs_.push_back(std::move(pack));
     Log("Resource pack " + path + " attached");
     return true;
@@ -422,12 +444,17 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
 
 void Engine::Resource_RemoveAllPacks()
 {
-    for (Pack& p : packs_) zip_discard(p.archive);
+    for (Pack& p : packs_) {
+        if (p.deciphering.valid()) p.deciphering.wait();
+        zip_discard(p.archive);
+    }
     packs_.clear();
 }
 
 bool Engine::ReadPackEntry(Pack& pack, const std::string& entry, void*& data, DWORD& size)
 {
+    // The archive is the deciphering thread's until it is done.
+    if (pack.deciphering.valid()) pack.deciphered = pack.deciphering.get();
     zip_int64_t index = zip_name_locate(pack.archive, entry.c_str(), 0);
     if (index < 0) return false;
     NoteFileOpened(pack.path.c_str(), entry.c_str());

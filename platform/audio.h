@@ -124,6 +124,11 @@ AudioDevicePtr OpenDevice();
 // *problem when given.
 SampleSourcePtr OpenSampleSource(const char* path, std::string* problem = nullptr);
 
+// Whether OpenSound would take `source` by what its header says (rate,
+// channels, length), with the reason in *problem when not: a sound can be
+// refused before any device is open.
+bool IsPlayable(const SampleSourcePtr& source, std::string* problem = nullptr);
+
 // A stream on `device` playing `source`: decoded whole into one buffer, or
 // streamed (decoded while it plays, by the device's refill thread, so it
 // plays on while the caller's thread is busy). The source may be released

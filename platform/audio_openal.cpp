@@ -5,10 +5,16 @@
 // whichever thread: the caller's or the device's refill thread. The context is
 // made current per thread (ALC_EXT_thread_local_context), so two devices can
 // live side by side.
+//
+// OpenAL itself is loaded when the first device opens, not with the game:
+// the game opens its device only once its first frame is on screen.
+#define AL_NO_PROTOTYPES
+#define ALC_NO_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <AL/efx.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +30,60 @@
 
 namespace audio {
 namespace {
+
+// The OpenAL calls the layer makes, each its pointer into the library.
+#define TAVORINE_OPENAL_CALLS(X)                      \
+    X(LPALCOPENDEVICE, alcOpenDevice)                 \
+    X(LPALCCLOSEDEVICE, alcCloseDevice)               \
+    X(LPALCCREATECONTEXT, alcCreateContext)           \
+    X(LPALCDESTROYCONTEXT, alcDestroyContext)         \
+    X(LPALCMAKECONTEXTCURRENT, alcMakeContextCurrent) \
+    X(LPALCGETCURRENTCONTEXT, alcGetCurrentContext)   \
+    X(LPALCISEXTENSIONPRESENT, alcIsExtensionPresent) \
+    X(LPALCGETPROCADDRESS, alcGetProcAddress)         \
+    X(LPALCGETSTRING, alcGetString)                   \
+    X(LPALGETERROR, alGetError)                       \
+    X(LPALGETENUMVALUE, alGetEnumValue)               \
+    X(LPALGENBUFFERS, alGenBuffers)                   \
+    X(LPALDELETEBUFFERS, alDeleteBuffers)             \
+    X(LPALBUFFERDATA, alBufferData)                   \
+    X(LPALGENSOURCES, alGenSources)                   \
+    X(LPALDELETESOURCES, alDeleteSources)             \
+    X(LPALSOURCEI, alSourcei)                         \
+    X(LPALSOURCEF, alSourcef)                         \
+    X(LPALSOURCE3F, alSource3f)                       \
+    X(LPALGETSOURCEI, alGetSourcei)                   \
+    X(LPALSOURCEPLAY, alSourcePlay)                   \
+    X(LPALSOURCEPLAYV, alSourcePlayv)                 \
+    X(LPALSOURCEPAUSE, alSourcePause)                 \
+    X(LPALSOURCESTOP, alSourceStop)                   \
+    X(LPALSOURCEREWIND, alSourceRewind)               \
+    X(LPALSOURCEQUEUEBUFFERS, alSourceQueueBuffers)   \
+    X(LPALSOURCEUNQUEUEBUFFERS, alSourceUnqueueBuffers)
+
+#define TAVORINE_OPENAL_POINTER(type, name) type name = nullptr;
+TAVORINE_OPENAL_CALLS(TAVORINE_OPENAL_POINTER)
+#undef TAVORINE_OPENAL_POINTER
+
+// True once every call is there; the library stays loaded for the run.
+// Without it (not installed, too old) there is no device.
+bool LoadOpenAl()
+{
+    static std::once_flag once;
+    static bool loaded = false;
+    std::call_once(once, [] {
+        void* library = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return;
+        bool all = true;
+#define TAVORINE_OPENAL_LOOK_UP(type, name)               \
+    name = reinterpret_cast<type>(dlsym(library, #name)); \
+    all = all && name;
+        TAVORINE_OPENAL_CALLS(TAVORINE_OPENAL_LOOK_UP)
+#undef TAVORINE_OPENAL_LOOK_UP
+        loaded = all;
+    });
+    return loaded;
+}
 
 class StreamedSound;
 
@@ -100,11 +160,6 @@ private:
     // Fills OpenAL Soft's pool of change containers (see its definition).
     void fillChangePool();
 
-public:
-    // Under Lock, before a sound first plays: the pool filled.
-    void awaitChangePool();
-
-private:
     ALCdevice* device_;
     ALCcontext* context_;
     PFNALCSETTHREADCONTEXTPROC setThreadContext_ = nullptr;
@@ -118,7 +173,6 @@ private:
     static constexpr int kPoolSources = 16;
     ALuint poolSources_[kPoolSources] = {};
     ALuint silence_ = 0;
-    bool poolFilling_ = false;
 };
 
 ALenum FormatFor(int channels)
@@ -160,8 +214,7 @@ ALint SourceState(ALuint source)
 // landing's sounds started together, say. A container comes back once
 // the mixer has taken its change: silent sounds all started at once, and
 // waited for until the mixer has played them (a pass of it), fill the pool
-// at start-up instead. The wait is put off until a sound first plays, by
-// when loading the sounds has mostly outlasted it.
+// while the device opens instead (on the thread that opens it).
 void Device::fillChangePool()
 {
     Lock lock(*this);
@@ -180,13 +233,7 @@ void Device::fillChangePool()
     }
     for (ALuint source : poolSources_) alSourcei(source, AL_BUFFER, ALint(silence_));
     alSourcePlayv(kPoolSources, poolSources_);
-    poolFilling_ = alGetError() == AL_NO_ERROR;
-}
-
-void Device::awaitChangePool()
-{
-    if (!poolFilling_) return;
-    poolFilling_ = false;
+    if (alGetError() != AL_NO_ERROR) return;
     // Bounded: a stalled mixer costs the pool, not the start.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     while (std::chrono::steady_clock::now() < giveUp &&
@@ -243,7 +290,6 @@ public:
     {
         Device::Lock lock(*device_);
         if (SourceState(alSource_) == AL_PLAYING) return;
-        device_->awaitChangePool();
         alSourcePlay(alSource_);
         pending_ = -1;
     }
@@ -344,7 +390,6 @@ public:
         Device::Lock lock(*device_);
         service();
         if (active_ && SourceState(alSource_) == AL_PLAYING) return;
-        device_->awaitChangePool();
         active_ = true;
         fill();
         if (queue_.empty()) {
@@ -560,6 +605,7 @@ void Device::refillLoop()
 
 AudioDevicePtr OpenDevice()
 {
+    if (!LoadOpenAl()) return {};
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return {};
     // No effect slots: the game plays its sounds dry. OpenAL Soft keeps
@@ -599,6 +645,27 @@ bool DecodeWhole(SampleSource& source, int channels, std::vector<short>& samples
 
 }  // namespace
 
+bool IsPlayable(const SampleSourcePtr& source, std::string* problem)
+{
+    std::string ignored;
+    std::string& why = problem ? *problem : ignored;
+    if (!source) {
+        if (why.empty()) why = "no sound";
+        return false;
+    }
+    const int channels = source->getChannelCount();
+    const int rate = source->getSampleRate();
+    if (rate < kMinSampleRate || rate > kMaxSampleRate || channels < 1 || channels > kMaxChannels) {
+        why = "a rate of " + std::to_string(rate) + " Hz with " + std::to_string(channels) + " channels is not played";
+        return false;
+    }
+    if (source->getLength() <= 0) {
+        why = "it holds no sound";
+        return false;
+    }
+    return true;
+}
+
 OutputStreamPtr OpenSound(const AudioDevicePtr& device, const SampleSourcePtr& source, bool streaming,
                           std::string* problem)
 {
@@ -608,21 +675,10 @@ OutputStreamPtr OpenSound(const AudioDevicePtr& device, const SampleSourcePtr& s
         why = "no audio device";
         return {};
     }
-    if (!source) {
-        if (why.empty()) why = "no sound";
-        return {};
-    }
+    if (!IsPlayable(source, &why)) return {};
     Device* dev = static_cast<Device*>(device.get());
     const int channels = source->getChannelCount();
     const int rate = source->getSampleRate();
-    if (rate < kMinSampleRate || rate > kMaxSampleRate || channels < 1 || channels > kMaxChannels) {
-        why = "a rate of " + std::to_string(rate) + " Hz with " + std::to_string(channels) + " channels is not played";
-        return {};
-    }
-    if (source->getLength() <= 0) {
-        why = "it holds no sound";
-        return {};
-    }
 
     if (!streaming) {
         std::vector<short> samples;

@@ -5,11 +5,77 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <string>
 
 namespace {
+
+// FontConfig and FreeType are loaded when the first face is opened (the
+// first glyph), not with the game: most runs show no text before the start
+// menu, and the loader's work for them, with the libraries they bring, came
+// before the first frame. Each call used, as a pointer into its library.
+namespace lib {
+#define TAVORINE_FONTCONFIG_CALLS(X) \
+    X(FcInit)                        \
+    X(FcPatternCreate)               \
+    X(FcPatternAddString)            \
+    X(FcLangSetCreate)               \
+    X(FcLangSetAdd)                  \
+    X(FcPatternAddLangSet)           \
+    X(FcLangSetDestroy)              \
+    X(FcPatternAddDouble)            \
+    X(FcConfigSubstitute)            \
+    X(FcDefaultSubstitute)           \
+    X(FcFontMatch)                   \
+    X(FcPatternDestroy)              \
+    X(FcPatternGetString)            \
+    X(FcPatternGetInteger)
+#define TAVORINE_FREETYPE_CALLS(X) \
+    X(FT_Init_FreeType)            \
+    X(FT_Done_FreeType)            \
+    X(FT_New_Face)                 \
+    X(FT_Done_Face)                \
+    X(FT_Set_Pixel_Sizes)          \
+    X(FT_Load_Char)                \
+    X(FT_Bitmap_Init)              \
+    X(FT_Bitmap_Done)              \
+    X(FT_Bitmap_Convert)
+#define TAVORINE_POINTER(name) decltype(&::name) name = nullptr;
+TAVORINE_FONTCONFIG_CALLS(TAVORINE_POINTER)
+TAVORINE_FREETYPE_CALLS(TAVORINE_POINTER)
+#undef TAVORINE_POINTER
+
+bool LookUp(const char* soname, void (*each)(void* library, bool& all))
+{
+    void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+    bool all = true;
+    each(library, all);
+    return all;
+}
+
+// True once both libraries and every call are there; they stay loaded for
+// the run.
+bool Load()
+{
+    static std::once_flag once;
+    static bool loaded = false;
+    std::call_once(once, [] {
+#define TAVORINE_LOOK_UP(name)                                         \
+    name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+    all = all && name;
+        loaded = LookUp("libfontconfig.so.1",
+                        [](void* library, bool& all) { TAVORINE_FONTCONFIG_CALLS(TAVORINE_LOOK_UP) }) &&
+                 LookUp("libfreetype.so.6", [](void* library, bool& all) { TAVORINE_FREETYPE_CALLS(TAVORINE_LOOK_UP) });
+#undef TAVORINE_LOOK_UP
+    });
+    return loaded;
+}
+}  // namespace lib
 
 std::atomic<size_t> rasterisedGlyphs{0};
 
@@ -20,32 +86,32 @@ struct FoundFace {
 
 bool FindFace(const std::vector<const char*>& families, const char* language, int pixelSize, FoundFace& found)
 {
-    if (!FcInit()) return false;
-    FcPattern* pattern = FcPatternCreate();
+    if (!lib::FcInit()) return false;
+    FcPattern* pattern = lib::FcPatternCreate();
     if (!pattern) return false;
     for (const char* family : families)
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        lib::FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     if (language && *language) {
-        FcLangSet* languages = FcLangSetCreate();
-        FcLangSetAdd(languages, reinterpret_cast<const FcChar8*>(language));
-        FcPatternAddLangSet(pattern, FC_LANG, languages);
-        FcLangSetDestroy(languages);
+        FcLangSet* languages = lib::FcLangSetCreate();
+        lib::FcLangSetAdd(languages, reinterpret_cast<const FcChar8*>(language));
+        lib::FcPatternAddLangSet(pattern, FC_LANG, languages);
+        lib::FcLangSetDestroy(languages);
     }
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    lib::FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
+    lib::FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    lib::FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = lib::FcFontMatch(nullptr, pattern, &result);
+    lib::FcPatternDestroy(pattern);
     if (!match) return false;
     FcChar8* file = nullptr;
     int index = 0;
-    bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+    bool ok = lib::FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
     if (ok) {
         found.file = reinterpret_cast<const char*>(file);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
+        if (lib::FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
     }
-    FcPatternDestroy(match);
+    lib::FcPatternDestroy(match);
     return ok;
 }
 
@@ -69,32 +135,32 @@ struct GlyphRasteriser::Face {
 
     ~Face()
     {
-        if (library) FT_Bitmap_Done(library, &converted);
-        if (face) FT_Done_Face(face);
-        if (library) FT_Done_FreeType(library);
+        if (library) lib::FT_Bitmap_Done(library, &converted);
+        if (face) lib::FT_Done_Face(face);
+        if (library) lib::FT_Done_FreeType(library);
     }
 };
 
 std::unique_ptr<GlyphRasteriser> GlyphRasteriser::Open(const std::vector<const char*>& families, const char* language,
                                                        int pixelSize)
 {
-    if (pixelSize <= 0) return nullptr;
+    if (pixelSize <= 0 || !lib::Load()) return nullptr;
     FoundFace found;
     if (!FindFace(families, language, pixelSize, found)) return nullptr;
 
     auto face = std::make_unique<Face>();
-    FT_Bitmap_Init(&face->converted);
-    if (FT_Init_FreeType(&face->library) != 0) {
+    lib::FT_Bitmap_Init(&face->converted);
+    if (lib::FT_Init_FreeType(&face->library) != 0) {
         face->library = nullptr;
         return nullptr;
     }
-    if (FT_New_Face(face->library, found.file.c_str(), found.index, &face->face) != 0) {
+    if (lib::FT_New_Face(face->library, found.file.c_str(), found.index, &face->face) != 0) {
         face->face = nullptr;
         return nullptr;
     }
     // The em height in pixels; a face with bitmap strikes uses the strike of
     // that size when it has one.
-    if (FT_Set_Pixel_Sizes(face->face, 0, FT_UInt(pixelSize)) != 0) return nullptr;
+    if (lib::FT_Set_Pixel_Sizes(face->face, 0, FT_UInt(pixelSize)) != 0) return nullptr;
     face->file = found.file;
     face->family = face->face->family_name ? face->face->family_name : "";
 
@@ -113,13 +179,13 @@ bool GlyphRasteriser::render(uint32_t character, GlyphBitmap& out)
 {
     FT_Face f = face_->face;
     const FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
-    if (FT_Load_Char(f, character, flags) != 0) return false;
+    if (lib::FT_Load_Char(f, character, flags) != 0) return false;
     ++rasterisedGlyphs;
 
     const FT_GlyphSlot slot = f->glyph;
     const FT_Bitmap* b = &slot->bitmap;
     if (b->pixel_mode != FT_PIXEL_MODE_MONO && b->pixel_mode != FT_PIXEL_MODE_GRAY) {
-        if (FT_Bitmap_Convert(face_->library, b, &face_->converted, 1) != 0) return false;
+        if (lib::FT_Bitmap_Convert(face_->library, b, &face_->converted, 1) != 0) return false;
         // Converted levels run 0..num_grays-1; scale them to 0..255.
         FT_Bitmap& c = face_->converted;
         const int levels = c.num_grays > 1 ? c.num_grays - 1 : 1;

@@ -28,8 +28,16 @@
 #include "toolkit/app.h"
 #include "toolkit/input_state.h"
 
+namespace {
+
+// Set once the first frame is on screen: what it does not need loads after.
+bool firstFrameShown = false;
+
+}  // namespace
+
 bool FrameFunc()
 {
+    if (firstFrameShown) SoundBank::finishLoading();
     float dt = hge->Timer_GetDelta();
     inputState.update();
     UpdateScene(dt);
@@ -42,6 +50,13 @@ bool RenderFunc()
     hge->Gfx_Clear(0xFFFFFFFF);
     RenderScene();
     hge->Gfx_EndScene();
+    if (!firstFrameShown) {
+        firstFrameShown = true;
+        // Opened now, the device (and the mixer's room for its voices) no
+        // longer holds up the first frame; the next frame takes it and
+        // starts the music.
+        SoundBank::openDeviceSoon();
+    }
     return false;
 }
 
@@ -111,7 +126,7 @@ void InitialiseGame()
 {
     LoadBallAnimations();
     LoadGameBackground();
-    SoundBank::load();
+    SoundBank::loadFiles();
     LoadStartMenu();
     LoadInGameMenu();
     LoadSettingsScreen();
@@ -160,8 +175,6 @@ int RunGame(const std::string& savedGame)
         ReportStartupProblem(problem);
         exitCode = 1;
     } else {
-        // The sound device opens while the window does.
-        SoundBank::openDeviceSoon();
         if (hge->System_Initiate()) {
             InitialiseGame();
             if (!savedGame.empty()) OpenSavedGameAtStart(savedGame);

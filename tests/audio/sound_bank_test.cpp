@@ -128,12 +128,13 @@ TEST_F(SoundBankTest, EachSoundIsHeardFromItsOwnFile)
     writeAll(0.15, 0.15);
     WaveSession session;
     SoundBank::useDevice(session.device());
+    // Each effect asked for before the first frame decoded it.
     SoundBank::load();
     std::vector<double> started;
     for (const Slot& s : Slots()) {
-        ASSERT_TRUE(s.sound->stream) << s.file;
         started.push_back(session.now());
         SoundBank::play(*s.sound, s.music);
+        ASSERT_TRUE(s.sound->stream) << s.file;
         EXPECT_TRUE(s.sound->playing);
         session.waitUntil(started.back() + 0.25);
         if (s.music) SoundBank::stop(*s.sound);
@@ -166,6 +167,7 @@ TEST_P(SoundBankRestart, PlayingAgainStartsFromTheBeginning)
     WaveSession session;
     SoundBank::useDevice(session.device());
     SoundBank::load();
+    SoundBank::finishLoading();
     ASSERT_TRUE(sound.stream);
 
     double first = session.now();
@@ -341,6 +343,7 @@ TEST_F(SoundBankTest, MissingOrUnreadableFilesLeaveOnlyThoseSoundsAbsent)
     WaveSession session;
     SoundBank::useDevice(session.device());
     SoundBank::load();
+    SoundBank::finishLoading();
 
     for (const Slot& s : Slots()) {
         bool expected = s.sound != &cannotMoveSound && s.sound != &backMusic && s.sound != &selectSound;
@@ -377,13 +380,17 @@ TEST_F(SoundBankTest, SoundsThatDoNotOpenAreLoggedWithTheirReason)
     WaveSession session;
     SoundBank::useDevice(session.device());
     engine_.log.clear();
+    // Said at start-up, before the effects are decoded.
     SoundBank::load();
+    const std::vector<std::string> atLoad = engine_.log;
+    SoundBank::finishLoading();
+    EXPECT_EQ(engine_.log, atLoad);
 
     for (const Sound* absent : {&cannotMoveSound, &selectSound, &moveSound, &backMusic})
         EXPECT_FALSE(absent->stream) << SlotOf(*absent).file;
     for (const Sound* present : {&buttonSound, &removeSound, &startMenuMusic})
         EXPECT_TRUE(present->stream) << SlotOf(*present).file;
-    ASSERT_EQ(engine_.log.size(), 4u);
+    ASSERT_EQ(atLoad.size(), 4u);
     EXPECT_EQ(engine_.log[0].rfind("Sound sound/select.wav not loaded: not a sound file that can be read", 0), 0u)
         << engine_.log[0];
     EXPECT_EQ(engine_.log[1],
@@ -403,6 +410,7 @@ TEST_F(SoundBankTest, WithoutAnEngineFileNamesAreTakenAsTheyAre)
     WaveSession session;
     SoundBank::useDevice(session.device());
     SoundBank::load();
+    SoundBank::finishLoading();
     std::filesystem::current_path(previous);
     for (const Slot& s : Slots()) EXPECT_TRUE(s.sound->stream) << s.file;
     session.finish();
@@ -422,6 +430,133 @@ TEST_F(SoundBankTest, WithoutADeviceEverythingIsSilentlyAbsent)
     SoundBank::setMusicVolume(0.5f);
     EXPECT_FLOAT_EQ(SoundBank::effectsVolume(), 1.0f);
     for (const Slot& s : Slots()) SoundBank::stop(*s.sound);
+}
+
+// The effects are decoded after the first frame, not at load(): what the
+// game does with them before that (the settings' volume, an early click)
+// holds as if they had been there all along.
+TEST_F(SoundBankTest, EffectsDecodedLaterKeepWhatWasAskedBefore)
+{
+    writeAll(0.3, 0.5);
+    // A header that claims sound and has none is refused at load(), as a
+    // missing file is.
+    ASSERT_TRUE(WriteWavHeader(file(SlotOf(cannotMoveSound)), 44100, 1, 0));
+    WaveSession session;
+    SoundBank::useDevice(session.device());
+    engine_.log.clear();
+    SoundBank::load();
+    ASSERT_EQ(engine_.log.size(), 1u);
+    EXPECT_EQ(engine_.log[0].rfind("Sound sound/cannotmove.wav not loaded: ", 0), 0u) << engine_.log[0];
+    EXPECT_TRUE(startMenuMusic.stream) << "the music plays at once";
+    EXPECT_FALSE(buttonSound.stream) << "decoded before the first frame";
+
+    SoundBank::setEffectsVolume(0.25f);
+    SoundBank::setMusicVolume(0.5f);
+    EXPECT_FLOAT_EQ(SoundBank::effectsVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(SoundBank::musicVolume(), 0.5f);
+    const double start = session.now();
+    SoundBank::play(removeSound, false);
+    ASSERT_TRUE(IsPlaying(removeSound));
+    EXPECT_FLOAT_EQ(removeSound.stream->getVolume(), 0.25f);
+    SoundBank::stop(selectSound);  // decodes it too, and leaves it still
+    ASSERT_TRUE(selectSound.stream);
+    EXPECT_FALSE(selectSound.playing);
+
+    SoundBank::finishLoading();
+    for (const Slot& s : Slots()) {
+        if (s.music || s.sound == &cannotMoveSound) continue;
+        ASSERT_TRUE(s.sound->stream) << s.file;
+        EXPECT_FLOAT_EQ(s.sound->stream->getVolume(), 0.25f) << s.file;
+        EXPECT_EQ(s.sound->stream->isPlaying(), s.sound == &removeSound) << s.file;
+    }
+    EXPECT_FALSE(cannotMoveSound.stream);
+    SoundBank::play(cannotMoveSound, false);
+    EXPECT_FALSE(cannotMoveSound.playing);
+    session.waitUntil(start + 0.3);
+    // The same effect again at full volume, to compare.
+    SoundBank::setEffectsVolume(1.0f);
+    const double full = session.now();
+    SoundBank::play(removeSound, false);
+    session.waitUntil(full + 0.25);
+
+    // Loaded again and put on another device: what still waits goes too.
+    SoundBank::load();
+    SoundBank::useDevice(audio::AudioDevicePtr());
+    SoundBank::finishLoading();
+    for (const Slot& s : Slots()) EXPECT_FALSE(s.sound->stream) << s.file;
+
+    Capture out = session.finish();
+    // Heard at the volume set before it was decoded.
+    const double f = SlotOf(removeSound).frequency;
+    const double whole = out.level(f, full + 0.03, full + 0.2);
+    ASSERT_GT(whole, 0.02);
+    EXPECT_NEAR(out.level(f, start + 0.03, start + 0.2) / whole, 0.25, 0.05);
+}
+
+// As the game starts: the files are checked before the first frame with no
+// device touched, and the streams are made after it. The music asked for
+// meanwhile starts then, looping, at the volume set meanwhile, and not while
+// the game is paused; music stopped meanwhile stays silent.
+TEST_F(SoundBankTest, FilesCheckedFirstStreamsMadeLaterKeepWhatWasAsked)
+{
+    writeAll(0.15, 0.4);
+    ASSERT_TRUE(WriteWavHeader(file(SlotOf(moveSound)), 44100, 1, 0));
+    WaveSession session;
+    SoundBank::useDevice(session.device());
+    engine_.log.clear();
+    SoundBank::loadFiles();
+    ASSERT_EQ(engine_.log.size(), 1u);
+    EXPECT_EQ(engine_.log[0].rfind("Sound sound/move.wav not loaded: it holds no sound", 0), 0u) << engine_.log[0];
+    for (const Slot& s : Slots()) EXPECT_FALSE(s.sound->stream) << s.file;
+
+    SoundBank::setMusicVolume(0.5f);
+    EXPECT_FLOAT_EQ(SoundBank::musicVolume(), 0.5f);
+    SoundBank::play(backMusic, true);
+    SoundBank::stop(backMusic);
+    SoundBank::play(startMenuMusic, true);
+    EXPECT_TRUE(startMenuMusic.playing);
+    EXPECT_FALSE(startMenuMusic.stream) << "music waits for its stream";
+    SoundBank::pauseAll();
+    SoundBank::finishLoading();
+    ASSERT_TRUE(startMenuMusic.stream);
+    ASSERT_TRUE(backMusic.stream);
+    EXPECT_FALSE(moveSound.stream);
+    EXPECT_EQ(engine_.log.size(), 1u) << engine_.log.back();
+    EXPECT_FLOAT_EQ(startMenuMusic.stream->getVolume(), 0.5f);
+    EXPECT_FALSE(IsPlaying(startMenuMusic)) << "paused";
+    SoundBank::resumeAll();
+    const double resumed = session.now();
+    EXPECT_TRUE(IsPlaying(startMenuMusic));
+    EXPECT_FALSE(IsPlaying(backMusic));
+    session.waitUntil(resumed + 0.7);
+    EXPECT_TRUE(IsPlaying(startMenuMusic)) << "it loops";
+    SoundBank::stop(startMenuMusic);
+
+    Capture out = session.finish();
+    const double f = SlotOf(startMenuMusic).frequency;
+    EXPECT_GT(out.level(f, resumed + 0.05, resumed + 0.3), 0.01);
+    EXPECT_GT(out.level(f, resumed + 0.45, resumed + 0.65), 0.01) << "heard again after its end";
+    EXPECT_LT(out.level(SlotOf(backMusic).frequency, resumed, resumed + 0.65), 0.005);
+}
+
+// Without a device the sounds that waited are dropped, said once, and the
+// music asked for is not taken as playing.
+TEST_F(SoundBankTest, NoDeviceAfterTheFilesIsSaidOnce)
+{
+    writeAll();
+    SoundBank::useDevice(audio::AudioDevicePtr());
+    engine_.log.clear();
+    SoundBank::loadFiles();
+    EXPECT_TRUE(engine_.log.empty());
+    SoundBank::play(startMenuMusic, true);
+    SoundBank::finishLoading();
+    SoundBank::finishLoading();
+    SoundBank::play(buttonSound, false);
+    EXPECT_EQ(engine_.log, std::vector<std::string>{"No audio device: the game is silent"});
+    for (const Slot& s : Slots()) {
+        EXPECT_FALSE(s.sound->stream) << s.file;
+        EXPECT_FALSE(s.sound->playing) << s.file;
+    }
 }
 
 // Run on its own by the next test, with other back ends: the process then
@@ -469,6 +604,7 @@ TEST_F(StartupDevice, WholeBankLoadsAndPlays)
     }
     writeAll(0.1, 0.5);
     SoundBank::load();
+    SoundBank::finishLoading();
     for (const Slot& s : Slots()) EXPECT_EQ(static_cast<bool>(s.sound->stream), haveDevice) << s.file;
     for (const Slot& s : Slots()) SoundBank::play(*s.sound, s.music);
     SoundBank::setEffectsVolume(0.5f);

@@ -335,6 +335,36 @@ TEST_F(ResourceTest, StoredEntriesOfAnyLengthReadAsLibzipReadsThem)
     for (size_t i = 1; i < entries.size(); ++i) EXPECT_EQ(Load(hge, entries[i].name), entries[i].data);
 }
 
+// The entries are deciphered on a thread of their own after the attach:
+// two packs at once, each asked for an entry the other holds, or let go
+// before anything was read, serve what they hold and nothing else.
+TEST_F(ResourceTest, PacksStillDecipheringServeOnlyTheirOwnEntries)
+{
+    TempDir dir;
+    const std::string password = "Zq7-pack-secret";
+    const std::string first = dir.file("first.dat"), second = dir.file("second.dat");
+    const std::string big = Noise(3 << 20, 5);
+    WritePack(first, password, ZIP_EM_TRAD_PKWARE, {{"big.bin", big}, {"one.txt", "first"}}, ZIP_CM_STORE);
+    WritePack(second, password, ZIP_EM_TRAD_PKWARE, {{"large.bin", big}, {"two.txt", "second"}}, ZIP_CM_STORE);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(hge->Resource_AttachPack(first.c_str(), password.c_str()));
+        ASSERT_TRUE(hge->Resource_AttachPack(second.c_str(), password.c_str()));
+        if (round == 0) {
+            // Let go while still at work.
+            hge->Resource_RemoveAllPacks();
+            EXPECT_EQ(Load(hge, "two.txt"), "<null>");
+            continue;
+        }
+        EXPECT_EQ(Load(hge, "two.txt"), "second");
+        EXPECT_EQ(Load(hge, "one.txt"), "first");
+        EXPECT_EQ(Load(hge, "large.bin"), big);
+        EXPECT_EQ(Load(hge, "big.bin"), big);
+    }
+    // The second pack attached again, left attached for the engine's end.
+    hge->Resource_RemoveAllPacks();
+    ASSERT_TRUE(hge->Resource_AttachPack(second.c_str(), password.c_str()));
+}
+
 TEST_F(ResourceTest, MissingPackIsLoggedAndDiskStillServes)
 {
     TempDir inside(ExecutableFolder());

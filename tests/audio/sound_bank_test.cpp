@@ -107,6 +107,18 @@ protected:
         for (const Slot& s : Slots()) write(*s.sound, s.music ? musicSeconds : effectSeconds);
     }
 
+    // With `empty` a header that claims sound and has none, the files loaded
+    // by `load` on the session's device: that file alone is logged, so.
+    void loadWithOneEmpty(WaveSession& session, Sound& empty, void (*load)(), const char* logged)
+    {
+        ASSERT_TRUE(WriteWavHeader(file(SlotOf(empty)), 44100, 1, 0));
+        SoundBank::useDevice(session.device());
+        engine_.log.clear();
+        load();
+        ASSERT_EQ(engine_.log.size(), 1u);
+        EXPECT_EQ(engine_.log[0].rfind(logged, 0), 0u) << engine_.log[0];
+    }
+
     std::string folder_;
     FolderEngine engine_;
 };
@@ -438,15 +450,11 @@ TEST_F(SoundBankTest, WithoutADeviceEverythingIsSilentlyAbsent)
 TEST_F(SoundBankTest, EffectsDecodedLaterKeepWhatWasAskedBefore)
 {
     writeAll(0.3, 0.5);
+    WaveSession session;
     // A header that claims sound and has none is refused at load(), as a
     // missing file is.
-    ASSERT_TRUE(WriteWavHeader(file(SlotOf(cannotMoveSound)), 44100, 1, 0));
-    WaveSession session;
-    SoundBank::useDevice(session.device());
-    engine_.log.clear();
-    SoundBank::load();
-    ASSERT_EQ(engine_.log.size(), 1u);
-    EXPECT_EQ(engine_.log[0].rfind("Sound sound/cannotmove.wav not loaded: ", 0), 0u) << engine_.log[0];
+    loadWithOneEmpty(session, cannotMoveSound, SoundBank::load, "Sound sound/cannotmove.wav not loaded: ");
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(startMenuMusic.stream) << "the music plays at once";
     EXPECT_FALSE(buttonSound.stream) << "decoded before the first frame";
 
@@ -500,13 +508,9 @@ TEST_F(SoundBankTest, EffectsDecodedLaterKeepWhatWasAskedBefore)
 TEST_F(SoundBankTest, FilesCheckedFirstStreamsMadeLaterKeepWhatWasAsked)
 {
     writeAll(0.15, 0.4);
-    ASSERT_TRUE(WriteWavHeader(file(SlotOf(moveSound)), 44100, 1, 0));
     WaveSession session;
-    SoundBank::useDevice(session.device());
-    engine_.log.clear();
-    SoundBank::loadFiles();
-    ASSERT_EQ(engine_.log.size(), 1u);
-    EXPECT_EQ(engine_.log[0].rfind("Sound sound/move.wav not loaded: it holds no sound", 0), 0u) << engine_.log[0];
+    loadWithOneEmpty(session, moveSound, SoundBank::loadFiles, "Sound sound/move.wav not loaded: it holds no sound");
+    if (HasFatalFailure()) return;
     for (const Slot& s : Slots()) EXPECT_FALSE(s.sound->stream) << s.file;
 
     SoundBank::setMusicVolume(0.5f);

@@ -87,6 +87,7 @@ Engine::Engine() : windowProc_(DefaultWindowProc), created_(Clock::now())
 Engine::~Engine()
 {
     System_Shutdown();
+    decodeAhead_.stop();
     Resource_RemoveAllPacks();
     for (Texture* t : textures_) delete t;
     textures_.clear();
@@ -513,6 +514,9 @@ void Engine::System_Shutdown()
     StopInputMethod();
     input_.clear();
     DropGpuTextures();
+    // Its pictures stay as files; the image library is about to go.
+    decodeAhead_.stop();
+    for (Texture* t : textures_) t->decodingAhead = false;
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     SDL_DestroyWindow(window_);

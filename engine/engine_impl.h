@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/decode_ahead.h"
 #include "engine/drive_script.h"
 #include "engine/hge.h"
 #include "engine/modal.h"
@@ -54,10 +55,11 @@ struct Texture {
     bool locked = false;
     bool lockedForWriting = false;
     SDL_ScaleMode scale = SDL_ScaleModeNearest;
-    bool opaque = false;        // every texel of the picture has full alpha
-    bool opacityKnown = false;  // a picture is looked at when first decoded
-    bool undecodable = false;   // checked when loaded, but its first decoding failed
-    std::string name;           // the file it was loaded from, if any
+    bool opaque = false;         // every texel of the picture has full alpha
+    bool opacityKnown = false;   // a picture is looked at when first decoded
+    bool undecodable = false;    // checked when loaded, but its first decoding failed
+    bool decodingAhead = false;  // `file` handed to the engine's DecodeAhead: taken from there
+    std::string name;            // the file it was loaded from, if any
 };
 
 // One drawing call of a frame, kept so that a frame drawing exactly what the
@@ -91,6 +93,9 @@ struct Pack {
     // `deciphering`, taken at the first read.
     PackEntries deciphered;
     std::future<PackEntries> deciphering;
+    // The entries' names as attached: a file the pack does not hold is
+    // looked for elsewhere without waiting for that thread.
+    std::unordered_set<std::string> names;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -117,6 +122,9 @@ SDL_Renderer* CreateRenderer(SDL_Window* window);
 // A picture file's bytes as ARGB pixels, checked before decoding (see
 // picture_header.h); null with the reason in `problem`.
 SDL_Surface* DecodePicture(const void* bytes, size_t length, std::string& problem);
+
+// Whether every texel of an ARGB surface has full alpha.
+bool AllOpaque(SDL_Surface* argb);
 
 class Engine final : public HGE {
 public:
@@ -186,6 +194,7 @@ public:
     void Texture_Unlock(HTEXTURE tex) override;
     void Texture_Prepare(HTEXTURE tex) override;
     void Texture_LetGo(HTEXTURE tex) override;
+    void Texture_DecodeAhead(const HTEXTURE* textures, int count) override;
 
     // For the test hooks: one input command as the drive script applies it,
     // and the start of a frame for the input edges.
@@ -378,6 +387,7 @@ private:
     // Textures.
     std::unordered_set<Texture*> textures_;
     std::unordered_set<std::string> reportedTextures_;  // load failures already logged
+    DecodeAhead decodeAhead_;
     SDL_Texture* white_ = nullptr;
     bool integralScale_ = true;  // the picture is scaled by a whole number
     Uint32 windowFormat_ = SDL_PIXELFORMAT_UNKNOWN;

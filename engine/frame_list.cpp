@@ -113,6 +113,14 @@ bool Engine::SameAsPresented() const
 void Engine::Replay()
 {
     if (!renderer_) return;
+    // The frame's pictures that the decoding thread has not begun are
+    // decoded here, while it goes on with the one it has.
+    if (decodeAhead_.busy()) {
+        for (const DrawCommand& c : frame_) {
+            Texture* t = c.kind == DrawCommand::Kind::Quad ? Lookup(c.quad.tex) : nullptr;
+            if (t && t->decodingAhead && decodeAhead_.waiting(t)) HasTexels(t);
+        }
+    }
     // The picture's own size, however large the window shows it.
     int outW = 0, outH = 0;
     SDL_RenderGetLogicalSize(renderer_, &outW, &outH);

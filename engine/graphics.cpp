@@ -252,9 +252,6 @@ SDL_Surface* Engine::Decode(const void* bytes, DWORD length, const char* what)
     return argb;
 }
 
-namespace {
-
-// Whether every texel has full alpha.
 bool AllOpaque(SDL_Surface* argb)
 {
     SDL_LockSurface(argb);
@@ -267,8 +264,6 @@ bool AllOpaque(SDL_Surface* argb)
     SDL_UnlockSurface(argb);
     return alpha == 0xFF000000u;
 }
-
-}  // namespace
 
 HTEXTURE Engine::Texture_Load(const char* filename, DWORD size, bool)
 {
@@ -341,14 +336,28 @@ bool Engine::HasTexels(Texture* t)
 {
     if (!t->pixels.empty() || t->source) return true;
     if (t->name.empty() || t->undecodable) return false;
-    DWORD length = t->fileLength;
-    void* bytes = t->file ? t->file.release() : Resource_Load(t->name.c_str(), &length);
-    if (!bytes) return false;
     // A picture that passed its checks but still cannot be decoded is
     // reported once and drawn as if it had never loaded.
-    const bool report = reportedTextures_.insert(t->name).second;
-    t->source = Decode(bytes, length, report ? t->name.c_str() : nullptr);
-    Resource_Free(bytes);
+    bool report = false;
+    DecodedPicture ahead;
+    if (t->decodingAhead && decodeAhead_.take(t, ahead)) {
+        t->decodingAhead = false;
+        t->file.reset();
+        report = reportedTextures_.insert(t->name).second;
+        if (!ahead.surface && report) Log("Can't load texture " + t->name + ": " + ahead.problem);
+        t->source = ahead.surface;
+        if (t->source) {
+            t->opaque = ahead.opaque;
+            t->opacityKnown = true;
+        }
+    } else {
+        DWORD length = t->fileLength;
+        void* bytes = t->file ? t->file.release() : Resource_Load(t->name.c_str(), &length);
+        if (!bytes) return false;
+        report = reportedTextures_.insert(t->name).second;
+        t->source = Decode(bytes, length, report ? t->name.c_str() : nullptr);
+        Resource_Free(bytes);
+    }
     if (t->source && (t->source->w != t->imageWidth || t->source->h != t->imageHeight)) {
         SDL_FreeSurface(t->source);
         t->source = nullptr;
@@ -372,6 +381,12 @@ bool Engine::HasTexels(Texture* t)
 void Engine::Texture_LetGo(HTEXTURE tex)
 {
     Texture* t = Lookup(tex);
+    if (t && t->decodingAhead) {
+        // Never drawn: back to its file alone.
+        decodeAhead_.forget(t);
+        t->decodingAhead = false;
+        return;
+    }
     if (!t || !t->gpu || t->fromMemory || t->name.empty() || !t->pixels.empty() || t->source || t->file) return;
     DWORD length = 0;
     void* bytes = Resource_Load(t->name.c_str(), &length);
@@ -388,6 +403,7 @@ void Engine::Texture_Free(HTEXTURE tex)
 {
     Texture* t = Lookup(tex);
     if (!t) return;
+    if (t->decodingAhead) decodeAhead_.forget(t);
     if (t->gpu) SDL_DestroyTexture(t->gpu);
     textures_.erase(t);
     delete t;
@@ -464,6 +480,21 @@ bool FindClearTexel(const Texture& t, int& x, int& y)
 }
 
 }  // namespace
+
+void Engine::Texture_DecodeAhead(const HTEXTURE* textures, int count)
+{
+    // The decoder uses the image library that the window's start sets up.
+    if (!initiated_ || !textures) return;
+    std::vector<DecodeAhead::Job> jobs;
+    for (int i = 0; i < count; ++i) {
+        Texture* t = Lookup(textures[i]);
+        // Only a picture still as its file: the rest have their texels.
+        if (!t || !t->file || t->decodingAhead || t->source || t->gpu || !t->pixels.empty()) continue;
+        jobs.push_back({t, t->file.get(), t->fileLength});
+        t->decodingAhead = true;
+    }
+    decodeAhead_.add(jobs);
+}
 
 void Engine::Texture_Prepare(HTEXTURE tex)
 {

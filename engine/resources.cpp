@@ -423,7 +423,9 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
         return false;
     }
     for (const std::string& entry : damaged) Log("Resource pack " + path + ": damaged entry " + entry);
-    Pack pack{path, archive, keyed, {keys.k[0], keys.k[1], keys.k[2]}, {}, {}};
+    Pack pack{path, archive, keyed, {keys.k[0], keys.k[1], keys.k[2]}, {}, {}, {}};
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(archive, zip_uint64_t(i), 0)) pack.names.insert(name);
     // Start-up reads nearly every picture of the pack: they are read and
     // deciphered together, on a thread of their own while the window opens,
     // and taken when the first entry is asked for. Until then that thread
@@ -453,6 +455,7 @@ void Engine::Resource_RemoveAllPacks()
 
 bool Engine::ReadPackEntry(Pack& pack, const std::string& entry, void*& data, DWORD& size)
 {
+    if (pack.names.count(entry) == 0) return false;
     // The archive is the deciphering thread's until it is done.
     if (pack.deciphering.valid()) pack.deciphered = pack.deciphering.get();
     zip_int64_t index = zip_name_locate(pack.archive, entry.c_str(), 0);

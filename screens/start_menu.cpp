@@ -126,6 +126,8 @@ void LoadStartMenu(const char* resourceScriptPath, const char* layoutScriptPath)
         ];
         // clang-format on
     });
+    // The first screen shown: its pictures decode while start-up goes on.
+    if (startMenuResources.manager) startMenuResources.manager->decodeTexturesAhead();
 }
 
 void LoadStartMenu() { LoadStartMenu(GamePath("res/start.pak").c_str(), GamePath("script/start.luac").c_str()); }

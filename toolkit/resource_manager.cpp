@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -437,6 +438,14 @@ void ResourceManager::prepareTextures() const
 {
     for (const ResourceEntry* e = lists[ResTexture]; e; e = e->next)
         if (e->textureHandle) engine->Texture_Prepare(e->textureHandle);
+}
+
+void ResourceManager::decodeTexturesAhead() const
+{
+    std::vector<HTEXTURE> textures;
+    for (const ResourceEntry* e = lists[ResTexture]; e; e = e->next)
+        if (e->textureHandle) textures.push_back(e->textureHandle);
+    engine->Texture_DecodeAhead(textures.data(), int(textures.size()));
 }
 
 void ResourceManager::letGoTextures() const

@@ -92,6 +92,9 @@ public:
     // Every texture loaded so far off the renderer until next drawn (see
     // HGE::Texture_LetGo).
     void letGoTextures() const;
+    // Every texture loaded so far decoded on a thread of its own meanwhile
+    // (see HGE::Texture_DecodeAhead).
+    void decodeTexturesAhead() const;
     // The bytes of a "Resource" definition's file; null when it will not load.
     void* getResource(const char* name);
 

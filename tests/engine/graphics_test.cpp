@@ -519,30 +519,35 @@ TEST_F(GfxTest, DamagedImageDataIsFoundWhenLoaded)
 }
 
 // Whole chunks with the right checksums around image data that cannot be
-// decoded: found when first drawn, said once, and drawn as a missing picture.
+// decoded: found when first drawn, said once, and drawn as a missing picture,
+// whether decoded then or ahead, on the decoding thread.
 TEST_F(GfxTest, PictureThatCannotBeDecodedIsLoggedOnceWhenFirstNeeded)
 {
-    TempDir dir;
-    WriteFile(dir.file("short.png"), SmallPngDeclaring(4, 4));
-    std::vector<std::string> lines;
-    hgetest::SetLogObserver([&](const std::string& l) { lines.push_back(l); });
-    HTEXTURE t = hge->Texture_Load(dir.file("short.png").c_str());
-    ASSERT_NE(t, 0u);
-    EXPECT_EQ(hge->Texture_GetWidth(t, true), 4);
-    EXPECT_TRUE(lines.empty());
-    for (int frame = 0; frame < 3; ++frame) {
-        hge->Gfx_BeginScene(0);
-        hge->Gfx_Clear(0xFF000000);
-        hgeQuad q = MakeQuad(0, 0, 4, 4, 0xFFFFFFFF, t);
-        hge->Gfx_RenderQuad(&q);
-        hge->Gfx_EndScene();
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "decoded ahead" : "decoded when drawn");
+        TempDir dir;
+        WriteFile(dir.file("short.png"), SmallPngDeclaring(4, 4));
+        std::vector<std::string> lines;
+        hgetest::SetLogObserver([&](const std::string& l) { lines.push_back(l); });
+        HTEXTURE t = hge->Texture_Load(dir.file("short.png").c_str());
+        ASSERT_NE(t, 0u);
+        EXPECT_EQ(hge->Texture_GetWidth(t, true), 4);
+        if (ahead) hge->Texture_DecodeAhead(&t, 1);
+        EXPECT_TRUE(lines.empty());
+        for (int frame = 0; frame < 3; ++frame) {
+            hge->Gfx_BeginScene(0);
+            hge->Gfx_Clear(0xFF000000);
+            hgeQuad q = MakeQuad(0, 0, 4, 4, 0xFFFFFFFF, t);
+            hge->Gfx_RenderQuad(&q);
+            hge->Gfx_EndScene();
+        }
+        EXPECT_EQ(hge->Texture_Lock(t), nullptr);
+        hgetest::SetLogObserver(nullptr);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("Can't load texture " + dir.file("short.png") + ": damaged PNG picture (", 0), 0u)
+            << lines[0];
+        hge->Texture_Free(t);
     }
-    EXPECT_EQ(hge->Texture_Lock(t), nullptr);
-    hgetest::SetLogObserver(nullptr);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("Can't load texture " + dir.file("short.png") + ": damaged PNG picture (", 0), 0u)
-        << lines[0];
-    hge->Texture_Free(t);
 }
 
 // An opaque picture is copied from a texture without alpha; shown faded or
@@ -681,6 +686,60 @@ TEST_F(LetGo, OnlyPicturesDecodedFromAFileThatStillReads)
         EXPECT_TRUE(ColorNear(last[20 * 64 + 20], c.letGo ? 0xFF00C014 : 0xFFC08014)) << std::hex << last[20 * 64 + 20];
         EXPECT_EQ(first == last, !c.letGo);
         hge->Texture_Free(p);
+    }
+}
+
+// Pictures handed to the decoding thread draw, lock and let go exactly as
+// pictures decoded when first drawn, whatever comes first; one freed before
+// it is ever drawn is freed with its texels (LeakSanitizer) and never read
+// again (AddressSanitizer).
+TEST_F(LetGo, PicturesDecodedAheadActAsDecodedWhenDrawn)
+{
+    TempDir dir;
+    SavePicture(dir.file("a.png"), 0x00C08000);
+    HTEXTURE plain = hge->Texture_Load(dir.file("a.png").c_str());
+    ASSERT_NE(plain, 0u);
+    const std::vector<uint32_t> expected = Frame(plain);
+    hge->Texture_Free(plain);
+    enum class First { Draw, LockFirst, LetGoFirst, FreeUndrawn, AmongOthers };
+    const struct {
+        const char* name;
+        First first;
+    } cases[] = {
+        {"drawn at once", First::Draw},
+        {"locked first", First::LockFirst},
+        {"let go before it is drawn", First::LetGoFirst},
+        {"freed before it is drawn", First::FreeUndrawn},
+        {"handed over with others, drawn first", First::AmongOthers},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<HTEXTURE> all{hge->Texture_Load(dir.file("a.png").c_str())};
+        if (c.first == First::AmongOthers)
+            for (DWORD colour : {0x00102030u, 0x00405060u, 0x00708090u}) {
+                const std::string other = dir.file("o" + std::to_string(colour) + ".png");
+                SavePicture(other, colour);
+                all.push_back(hge->Texture_Load(other.c_str()));
+            }
+        HTEXTURE t = all[0];
+        ASSERT_NE(t, 0u);
+        hge->Texture_DecodeAhead(all.data(), int(all.size()));
+        switch (c.first) {
+        case First::LockFirst: {
+            const DWORD* texels = hge->Texture_Lock(t);
+            ASSERT_NE(texels, nullptr);
+            EXPECT_EQ(texels[20 * hge->Texture_GetWidth(t) + 20] | 0xFF000000u, 0xFFC08014u);
+            hge->Texture_Unlock(t);
+            break;
+        }
+        case First::LetGoFirst: hge->Texture_LetGo(t); break;
+        case First::FreeUndrawn:
+            for (HTEXTURE h : all) hge->Texture_Free(h);
+            continue;
+        default: break;
+        }
+        EXPECT_EQ(Frame(t), expected);
+        for (HTEXTURE h : all) hge->Texture_Free(h);
     }
 }
 

@@ -107,6 +107,7 @@ public:
     void Texture_Unlock(HTEXTURE) override {}
     void Texture_Prepare(HTEXTURE) override {}
     void Texture_LetGo(HTEXTURE) override {}
+    void Texture_DecodeAhead(const HTEXTURE*, int) override {}
 
     ~FakeEngine() override = default;
 

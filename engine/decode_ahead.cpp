@@ -1,0 +1,132 @@
+#include "engine/decode_ahead.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/engine_impl.h"
+
+namespace engine {
+
+DecodedPicture DecodeWhole(const void* bytes, size_t length)
+{
+    DecodedPicture d;
+    d.surface = DecodePicture(bytes, length, d.problem);
+    if (d.surface) d.opaque = AllOpaque(d.surface);
+    return d;
+}
+
+std::vector<DecodeAhead::Entry>::iterator DecodeAhead::find(const void* key)
+{
+    return std::find_if(entries_.begin(), entries_.end(), [key](const Entry& e) { return e.job.key == key; });
+}
+
+void DecodeAhead::add(const std::vector<Job>& jobs)
+{
+    if (jobs.empty()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (const Job& job : jobs)
+        if (job.bytes && find(job.key) == entries_.end()) entries_.push_back(Entry{job, Entry::State::Waiting, {}});
+    if (threadRunning_) {
+        changed_.notify_all();
+        return;
+    }
+    // The last thread ran out of work and ended: a new one takes this.
+    if (thread_.joinable()) {
+        lock.unlock();
+        thread_.join();
+        lock.lock();
+    }
+    try {
+        thread_ = std::thread(&DecodeAhead::run, this);
+        threadRunning_ = true;
+    } catch (const std::system_error&) {
+        // No thread to spare: each is decoded when taken.
+    }
+}
+
+void DecodeAhead::run()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        auto next = entries_.end();
+        for (auto e = entries_.begin(); e != entries_.end(); ++e)
+            if (e->state == Entry::State::Waiting && (next == entries_.end() || e->job.length > next->job.length))
+                next = e;
+        if (next == entries_.end()) break;
+        next->state = Entry::State::Decoding;
+        const Job job = next->job;
+        lock.unlock();
+        DecodedPicture result = DecodeWhole(job.bytes, job.length);
+        lock.lock();
+        // Entries may have moved while unlocked; the key still finds it (a
+        // picture being decoded is never dropped, only waited for).
+        auto e = find(job.key);
+        e->result = std::move(result);
+        e->state = Entry::State::Done;
+        changed_.notify_all();
+    }
+    threadRunning_ = false;
+}
+
+bool DecodeAhead::take(const void* key, DecodedPicture& out)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto e = find(key);
+    if (e == entries_.end()) return false;
+    if (e->state == Entry::State::Waiting) {
+        const Job job = e->job;
+        entries_.erase(e);
+        lock.unlock();
+        out = DecodeWhole(job.bytes, job.length);
+        return true;
+    }
+    changed_.wait(lock, [&] { return find(key)->state == Entry::State::Done; });
+    e = find(key);
+    out = std::move(e->result);
+    entries_.erase(e);
+    return true;
+}
+
+bool DecodeAhead::waiting(const void* key)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto e = find(key);
+    return e != entries_.end() && e->state == Entry::State::Waiting;
+}
+
+void DecodeAhead::forget(const void* key)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto e = find(key);
+    if (e == entries_.end()) return;
+    if (e->state == Entry::State::Decoding) {
+        changed_.wait(lock, [&] { return find(key)->state == Entry::State::Done; });
+        e = find(key);
+    }
+    SDL_FreeSurface(e->result.surface);
+    entries_.erase(e);
+}
+
+bool DecodeAhead::busy()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !entries_.empty();
+}
+
+void DecodeAhead::stop()
+{
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // What the thread has not begun is dropped; what it is decoding is
+        // finished, then it finds nothing left and ends.
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                      [](const Entry& e) { return e.state == Entry::State::Waiting; }),
+                       entries_.end());
+    }
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Entry& e : entries_) SDL_FreeSurface(e.result.surface);
+    entries_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+// Pictures decoded on a thread of their own before they are first drawn, so
+// that the first screen's decoding goes on while start-up does the rest.
+#pragma once
+
+#include <SDL.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+struct DecodedPicture {
+    SDL_Surface* surface = nullptr;  // ARGB, the taker's to free; null when it did not decode
+    bool opaque = false;             // every texel has full alpha
+    std::string problem;             // why it did not decode
+};
+
+// The picture in `bytes` decoded here and now, looked at for opacity.
+DecodedPicture DecodeWhole(const void* bytes, size_t length);
+
+class DecodeAhead {
+public:
+    struct Job {
+        const void* key;    // whatever the caller knows the picture by
+        const void* bytes;  // the file, untouched and kept until taken or forgotten
+        size_t length;
+    };
+
+    DecodeAhead() = default;
+    DecodeAhead(const DecodeAhead&) = delete;
+    DecodeAhead& operator=(const DecodeAhead&) = delete;
+    ~DecodeAhead() { stop(); }
+
+    // Hands the pictures over, the largest decoded first: with the thread
+    // and the taker both decoding, the long one starts at once.
+    void add(const std::vector<Job>& jobs);
+    // The picture decoded: here, if the thread had not begun it, else as
+    // soon as the thread is done with it. False when `key` was not handed
+    // over (or was taken already).
+    bool take(const void* key, DecodedPicture& out);
+    // Whether the thread has not begun `key`: taking it decodes it here
+    // without waiting.
+    bool waiting(const void* key);
+    // Drops the picture, waiting for the thread if it is decoding it.
+    void forget(const void* key);
+    // Whether anything handed over is still to be taken.
+    bool busy();
+    // Drops everything not taken and ends the thread.
+    void stop();
+
+private:
+    struct Entry {
+        Job job;
+        enum class State { Waiting, Decoding, Done } state = State::Waiting;
+        DecodedPicture result;
+    };
+    void run();
+    std::vector<Entry>::iterator find(const void* key);
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Entry> entries_;
+    bool threadRunning_ = false;
+    std::thread thread_;
+};
+
+}  // namespace engine

@@ -81,6 +81,8 @@ struct MallocBytes {
 
 using PackEntries = std::unordered_map<uint64_t, MallocBytes>;
 
+struct PackDeciphering;
+
 struct Pack {
     std::string path;
     zip* archive = nullptr;
@@ -89,10 +91,10 @@ struct Pack {
     bool keyed = false;
     uint32_t keys[3] = {};
     // Entries deciphered together when the pack was attached, by index,
-    // each handed out once; while the thread deciphering them runs, in
-    // `deciphering`, taken at the first read.
+    // each handed out once; until the first read, under way in
+    // `deciphering`.
     PackEntries deciphered;
-    std::future<PackEntries> deciphering;
+    std::shared_ptr<PackDeciphering> deciphering;
     // The entries' names as attached: a file the pack does not hold is
     // looked for elsewhere without waiting for that thread.
     std::unordered_set<std::string> names;

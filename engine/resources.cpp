@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <future>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -235,7 +237,8 @@ bool ReadStoredTraditional(zip_t* archive, zip_uint64_t index, const uint32_t pa
 struct RawEntry {
     zip_uint64_t index;
     zip_stat_t st;
-    MallocBytes raw;  // the cipher's header, then the entry
+    MallocBytes raw;       // the cipher's header, then the entry
+    bool checked = false;  // deciphered and checked: `raw` is the entry
 };
 
 // Every stored entry under the traditional cipher as it lies in the pack.
@@ -247,32 +250,61 @@ std::vector<RawEntry> ReadRawEntries(zip_t* archive)
         RawEntry job{zip_uint64_t(i), {}, {}};
         if (ReadRaw(archive, job.index, job.st, job.raw)) jobs.push_back(std::move(job));
     }
-    return jobs;
-}
-
-// The raw entries deciphered four side by side: the cipher is serial within
-// an entry, and one entry at a time leaves the processor waiting on each
-// byte's table lookups. What does not check cleanly is left out, for libzip
-// to read and report when it is asked for.
-PackEntries DecipherAll(std::vector<RawEntry> jobs, const TraditionalKeys keys)
-{
     // Longest first, so that the ones left over at the end, deciphered on
     // their own, are short.
     std::sort(jobs.begin(), jobs.end(), [](const RawEntry& a, const RawEntry& b) { return a.raw.size > b.raw.size; });
+    return jobs;
+}
 
+}  // namespace
+
+// The pack's raw entries, read by its own thread and deciphered by two
+// hands: that thread, and the first reader of the pack, who takes a share
+// of what is left rather than wait for it.
+struct PackDeciphering {
+    explicit PackDeciphering(const TraditionalKeys& k) : keys(k) {}
+    const TraditionalKeys keys;
+    std::vector<RawEntry> jobs;   // each deciphered by one hand only
+    std::atomic<size_t> next{0};  // the job the next free lane takes
+    std::promise<void> read;      // kept once `jobs` is read
+    std::shared_future<void> jobsRead = read.get_future().share();
+    std::future<void> thread;  // the thread, done with its share
+};
+
+namespace {
+
+// The jobs not yet taken deciphered four side by side, each lane taking
+// the next job as it finishes one: the cipher is serial within an entry,
+// and one entry at a time leaves the processor waiting on each byte's table
+// lookups. What does not check cleanly is left unchecked, for libzip to
+// read and report when it is asked for.
+void DecipherShare(PackDeciphering& d)
+{
     const z_crc_t* table = get_crc_table();
     auto step = [table](Lane& l) { DecipherByte(table, l); };
     constexpr size_t kLanes = 4;
     Lane lanes[kLanes];
-    size_t next = 0;
+    size_t job[kLanes] = {};
+    bool busy[kLanes] = {};
     for (;;) {
         size_t active = 0;
-        for (Lane& l : lanes) {
-            if (l.left == 0 && next < jobs.size()) {
-                l = LaneOver(static_cast<uint8_t*>(jobs[next].raw.bytes.get()), jobs[next].raw.size, keys.k);
-                ++next;
+        for (size_t i = 0; i < kLanes; ++i) {
+            Lane& l = lanes[i];
+            if (busy[i] && l.left == 0) {
+                RawEntry& done = d.jobs[job[i]];
+                done.checked = CheckDeciphered(done.raw, done.st);
+                busy[i] = false;
             }
-            if (l.left) ++active;
+            if (!busy[i]) {
+                const size_t j = d.next.fetch_add(1);
+                if (j < d.jobs.size()) {
+                    RawEntry& e = d.jobs[j];
+                    l = LaneOver(static_cast<uint8_t*>(e.raw.bytes.get()), e.raw.size, d.keys.k);
+                    job[i] = j;
+                    busy[i] = true;
+                }
+            }
+            if (busy[i]) ++active;
         }
         if (active == 0) break;
         if (active < kLanes) {
@@ -282,23 +314,44 @@ PackEntries DecipherAll(std::vector<RawEntry> jobs, const TraditionalKeys keys)
         }
         size_t n = lanes[0].left;
         for (const Lane& l : lanes) n = std::min(n, l.left);
-        Lane a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
+        Lane a = lanes[0], b = lanes[1], c = lanes[2], e = lanes[3];
         for (size_t i = 0; i < n; ++i) {
             step(a);
             step(b);
             step(c);
-            step(d);
+            step(e);
         }
         lanes[0] = a;
         lanes[1] = b;
         lanes[2] = c;
-        lanes[3] = d;
+        lanes[3] = e;
         for (Lane& l : lanes) l.left -= n;
     }
+}
 
+// The thread's part: reads the entries, then deciphers its share.
+void ReadAndDecipher(zip_t* archive, PackDeciphering& d)
+{
+    try {
+        d.jobs = ReadRawEntries(archive);
+    } catch (const std::bad_alloc&) {
+        // Left for libzip, entry by entry.
+        d.jobs.clear();
+    }
+    d.read.set_value();
+    DecipherShare(d);
+}
+
+// The reader's part: its share of what is left, then the entries once
+// the thread is done too.
+PackEntries FinishDeciphering(PackDeciphering& d)
+{
+    d.jobsRead.wait();
+    DecipherShare(d);
+    if (d.thread.valid()) d.thread.wait();
     PackEntries out;
-    for (RawEntry& job : jobs)
-        if (CheckDeciphered(job.raw, job.st)) out[job.index] = std::move(job.raw);
+    for (RawEntry& job : d.jobs)
+        if (job.checked) out[job.index] = std::move(job.raw);
     return out;
 }
 
@@ -431,12 +484,17 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
     // and taken when the first entry is asked for. Until then that thread
     // alone uses the archive.
     if (keyed) {
-        auto readAll = [archive, keys] { return DecipherAll(ReadRawEntries(archive), keys); };
+        auto d = std::make_shared<PackDeciphering>(keys);
         try {
-            pack.deciphering = std::async(std::launch::async, readAll);
+            // By address: `d` outlives the thread, whose future it holds
+            // last (its end waits for the thread).
+            PackDeciphering* shared = d.get();
+            d->thread = std::async(std::launch::async, [archive, shared] { ReadAndDecipher(archive, *shared); });
+            pack.deciphering = std::move(d);
         } catch (const std::system_error&) {
             // No thread to spare: here and now.
-            pack.deciphered = readAll();
+            ReadAndDecipher(archive, *d);
+            pack.deciphered = FinishDeciphering(*d);
         }
     }
     packs_.push_back(std::move(pack));
@@ -447,7 +505,7 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
 void Engine::Resource_RemoveAllPacks()
 {
     for (Pack& p : packs_) {
-        if (p.deciphering.valid()) p.deciphering.wait();
+        if (p.deciphering && p.deciphering->thread.valid()) p.deciphering->thread.wait();
         zip_discard(p.archive);
     }
     packs_.clear();
@@ -457,7 +515,10 @@ bool Engine::ReadPackEntry(Pack& pack, const std::string& entry, void*& data, DW
 {
     if (pack.names.count(entry) == 0) return false;
     // The archive is the deciphering thread's until it is done.
-    if (pack.deciphering.valid()) pack.deciphered = pack.deciphering.get();
+    if (pack.deciphering) {
+        pack.deciphered = FinishDeciphering(*pack.deciphering);
+        pack.deciphering.reset();
+    }
     zip_int64_t index = zip_name_locate(pack.archive, entry.c_str(), 0);
     if (index < 0) return false;
     NoteFileOpened(pack.path.c_str(), entry.c_str());

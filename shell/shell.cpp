@@ -124,11 +124,9 @@ void RenderScene()
 
 void InitialiseGame()
 {
-    // The sounds first: files of their own, checked while the pack's
-    // pictures are still being deciphered.
-    SoundBank::loadFiles();
     LoadBallAnimations();
     LoadGameBackground();
+    SoundBank::loadFiles();
     LoadStartMenu();
     LoadInGameMenu();
     LoadSettingsScreen();

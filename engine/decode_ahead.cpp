@@ -73,7 +73,10 @@ bool DecodeAhead::take(const void* key, DecodedPicture& out)
     std::unique_lock<std::mutex> lock(mutex_);
     auto e = find(key);
     if (e == entries_.end()) return false;
-    if (e->state == Entry::State::Waiting) {
+    // Waited for even when the thread has not begun it: which thread decodes
+    // which picture never depends on timing (the main thread's allocations
+    // are counted, and must come out the same in every run).
+    if (e->state == Entry::State::Waiting && !threadRunning_) {
         const Job job = e->job;
         entries_.erase(e);
         lock.unlock();
@@ -85,13 +88,6 @@ bool DecodeAhead::take(const void* key, DecodedPicture& out)
     out = std::move(e->result);
     entries_.erase(e);
     return true;
-}
-
-bool DecodeAhead::waiting(const void* key)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto e = find(key);
-    return e != entries_.end() && e->state == Entry::State::Waiting;
 }
 
 void DecodeAhead::forget(const void* key)

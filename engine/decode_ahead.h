@@ -35,16 +35,12 @@ public:
     DecodeAhead& operator=(const DecodeAhead&) = delete;
     ~DecodeAhead() { stop(); }
 
-    // Hands the pictures over, the largest decoded first: with the thread
-    // and the taker both decoding, the long one starts at once.
+    // Hands the pictures over, decoded the largest first.
     void add(const std::vector<Job>& jobs);
-    // The picture decoded: here, if the thread had not begun it, else as
-    // soon as the thread is done with it. False when `key` was not handed
-    // over (or was taken already).
+    // The picture decoded, as soon as the thread is done with it (here and
+    // now when there is no thread to spare). False when `key` was not
+    // handed over (or was taken already).
     bool take(const void* key, DecodedPicture& out);
-    // Whether the thread has not begun `key`: taking it decodes it here
-    // without waiting.
-    bool waiting(const void* key);
     // Drops the picture, waiting for the thread if it is decoding it.
     void forget(const void* key);
     // Whether anything handed over is still to be taken.

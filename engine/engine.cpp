@@ -473,6 +473,13 @@ bool Engine::System_Initiate()
         return false;
     }
     initiated_ = true;
+    // SDL keeps one description of each pixel format while a surface uses
+    // it, made by the first and dropped with the last. Held here, the ones
+    // decoded pictures use are made once, on this thread: which thread
+    // makes them never depends on which decodes first.
+    for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGB24,
+                          SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_RGB888})
+        if (SDL_PixelFormat* held = SDL_AllocFormat(format)) heldFormats_.push_back(held);
     // Scaled with its aspect kept, bars around it; SDL maps the mouse back.
     SDL_RenderSetLogicalSize(renderer_, width_, height_);
     SDL_SetWindowMinimumSize(window_, std::max(1, width_ / 2), std::max(1, height_ / 2));
@@ -517,6 +524,8 @@ void Engine::System_Shutdown()
     // Its pictures stay as files; the image library is about to go.
     decodeAhead_.stop();
     for (Texture* t : textures_) t->decodingAhead = false;
+    for (SDL_PixelFormat* held : heldFormats_) SDL_FreeFormat(held);
+    heldFormats_.clear();
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     SDL_DestroyWindow(window_);

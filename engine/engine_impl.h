@@ -18,6 +18,7 @@
 #include "engine/drive_script.h"
 #include "engine/hge.h"
 #include "engine/modal.h"
+#include "engine/pack_index.h"
 #include "engine/ring_buffer.h"
 #include "engine/window_messages.h"
 #include "platform/ibus_client.h"
@@ -85,7 +86,13 @@ struct PackDeciphering;
 
 struct Pack {
     std::string path;
+    // Read straight from the file (`index` its directory, `file` open) when
+    // it is the common pack; by libzip otherwise, and for what does not
+    // read cleanly straight from the file (opened then, with `password`).
+    int file = -1;
+    std::vector<PackIndexEntry> index;
     zip* archive = nullptr;
+    std::string password;
     // The traditional cipher's keys once the password has gone through
     // them, where each entry's deciphering starts; none without a password.
     bool keyed = false;
@@ -95,9 +102,10 @@ struct Pack {
     // `deciphering`.
     PackEntries deciphered;
     std::shared_ptr<PackDeciphering> deciphering;
-    // The entries' names as attached: a file the pack does not hold is
-    // looked for elsewhere without waiting for that thread.
-    std::unordered_set<std::string> names;
+    // The entries' indices by name as attached (the first of a name): a
+    // file the pack does not hold is looked for elsewhere without waiting
+    // for that thread.
+    std::unordered_map<std::string, uint64_t> names;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -390,6 +398,7 @@ private:
     std::unordered_set<Texture*> textures_;
     std::unordered_set<std::string> reportedTextures_;  // load failures already logged
     DecodeAhead decodeAhead_;
+    std::vector<SDL_PixelFormat*> heldFormats_;  // see System_Initiate
     SDL_Texture* white_ = nullptr;
     bool integralScale_ = true;  // the picture is scaled by a whole number
     Uint32 windowFormat_ = SDL_PIXELFORMAT_UNKNOWN;

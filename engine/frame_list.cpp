@@ -113,12 +113,12 @@ bool Engine::SameAsPresented() const
 void Engine::Replay()
 {
     if (!renderer_) return;
-    // The frame's pictures that the decoding thread has not begun are
-    // decoded here, while it goes on with the one it has.
+    // The frame's pictures not handed to the decoding thread are decoded
+    // here first, while it goes on with its own.
     if (decodeAhead_.busy()) {
         for (const DrawCommand& c : frame_) {
             Texture* t = c.kind == DrawCommand::Kind::Quad ? Lookup(c.quad.tex) : nullptr;
-            if (t && t->decodingAhead && decodeAhead_.waiting(t)) HasTexels(t);
+            if (t && !t->decodingAhead) HasTexels(t);
         }
     }
     // The picture's own size, however large the window shows it.

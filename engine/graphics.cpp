@@ -485,13 +485,27 @@ void Engine::Texture_DecodeAhead(const HTEXTURE* textures, int count)
 {
     // The decoder uses the image library that the window's start sets up.
     if (!initiated_ || !textures) return;
-    std::vector<DecodeAhead::Job> jobs;
+    // Only pictures still as their files: the rest have their texels.
+    std::vector<Texture*> files;
+    size_t total = 0;
     for (int i = 0; i < count; ++i) {
         Texture* t = Lookup(textures[i]);
-        // Only a picture still as its file: the rest have their texels.
         if (!t || !t->file || t->decodingAhead || t->source || t->gpu || !t->pixels.empty()) continue;
+        files.push_back(t);
+        total += t->fileLength;
+    }
+    // The thread takes the largest, up to half of them by size; the frame
+    // drawing the rest decodes them meanwhile, and both are done about
+    // together. Which are whose is fixed by their sizes alone.
+    std::stable_sort(files.begin(), files.end(),
+                     [](const Texture* a, const Texture* b) { return a->fileLength > b->fileLength; });
+    std::vector<DecodeAhead::Job> jobs;
+    size_t taken = 0;
+    for (Texture* t : files) {
+        if (!jobs.empty() && 2 * (taken + t->fileLength) > total) break;
         jobs.push_back({t, t->file.get(), t->fileLength});
         t->decodingAhead = true;
+        taken += t->fileLength;
     }
     decodeAhead_.add(jobs);
 }

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -23,11 +24,52 @@
 #include "engine/engine_impl.h"
 #include "engine/opened_files.h"
 #include "platform/files.h"
+#include "platform/library_calls.h"
 #include "platform/user_files.h"
 
 namespace engine {
 
 namespace {
+
+// libzip, loaded when a pack first needs it: the common pack is read
+// straight from its file (pack_index.h), and libzip with the libraries it
+// brings (libcrypto the largest) no longer loads with the game.
+namespace zl {
+#define TAVORINE_LIBZIP_CALLS(X) \
+    X(zip_open)                  \
+    X(zip_discard)               \
+    X(zip_error_init_with_code)  \
+    X(zip_error_strerror)        \
+    X(zip_error_fini)            \
+    X(zip_set_default_password)  \
+    X(zip_get_num_entries)       \
+    X(zip_stat_index)            \
+    X(zip_get_name)              \
+    X(zip_fopen_index)           \
+    X(zip_fread)                 \
+    X(zip_fclose)                \
+    X(zip_strerror)              \
+    X(zip_error_code_zip)        \
+    X(zip_get_error)             \
+    X(zip_file_strerror)         \
+    X(zip_file_get_error)        \
+    X(zip_name_locate)
+#define TAVORINE_POINTER(name) decltype(&::name) name = nullptr;
+TAVORINE_LIBZIP_CALLS(TAVORINE_POINTER)
+#undef TAVORINE_POINTER
+
+// True once the library and every call are there; it stays loaded.
+bool Load()
+{
+    static std::once_flag once;
+    static bool loaded = false;
+    std::call_once(once, [] {
+        loaded = platform::LoadLibraryCalls(
+            "libzip.so.4", [](void* library, bool& all) { TAVORINE_LIBZIP_CALLS(TAVORINE_LOOK_UP_CALL) });
+    });
+    return loaded;
+}
+}  // namespace zl
 
 std::string Normalize(const char* name)
 {
@@ -65,15 +107,15 @@ bool ReadWholeFile(const std::string& path, void*& data, DWORD& size, std::strin
 bool ReadEntry(zip_t* archive, zip_uint64_t index, void*& data, DWORD& size, std::string& error, int* code = nullptr)
 {
     zip_stat_t st;
-    if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > 0x7FFFFFFF) {
-        error = zip_strerror(archive);
-        if (code) *code = zip_error_code_zip(zip_get_error(archive));
+    if (zl::zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > 0x7FFFFFFF) {
+        error = zl::zip_strerror(archive);
+        if (code) *code = zl::zip_error_code_zip(zl::zip_get_error(archive));
         return false;
     }
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    zip_file_t* file = zl::zip_fopen_index(archive, index, 0);
     if (!file) {
-        error = zip_strerror(archive);
-        if (code) *code = zip_error_code_zip(zip_get_error(archive));
+        error = zl::zip_strerror(archive);
+        if (code) *code = zl::zip_error_code_zip(zl::zip_get_error(archive));
         return false;
     }
     size_t length = size_t(st.size);
@@ -81,7 +123,7 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, void*& data, DWORD& size, std
     size_t done = 0;
     bool ok = bytes != nullptr;
     while (ok && done < length) {
-        zip_int64_t n = zip_fread(file, bytes + done, length - done);
+        zip_int64_t n = zl::zip_fread(file, bytes + done, length - done);
         if (n <= 0)
             ok = false;
         else
@@ -90,12 +132,12 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, void*& data, DWORD& size, std
     // Reading to the end checks the CRC, which catches a wrong password
     // that passed the one-byte check of the traditional encryption.
     char probe;
-    if (ok && zip_fread(file, &probe, 1) != 0) ok = false;
+    if (ok && zl::zip_fread(file, &probe, 1) != 0) ok = false;
     if (!ok) {
-        error = zip_file_strerror(file);
-        if (code) *code = zip_error_code_zip(zip_file_get_error(file));
+        error = zl::zip_file_strerror(file);
+        if (code) *code = zl::zip_error_code_zip(zl::zip_file_get_error(file));
     }
-    zip_fclose(file);
+    zl::zip_fclose(file);
     if (!ok) {
         std::free(bytes);
         return false;
@@ -147,16 +189,33 @@ Lane LaneOver(uint8_t* bytes, size_t n, const uint32_t passwordKeys[3])
     return Lane{bytes, n, passwordKeys[0], passwordKeys[1], passwordKeys[2]};
 }
 
-// The byte ending the cipher's header that a right password gives: the
-// CRC's top byte, or the top byte of the DOS time for packs written as
-// Info-ZIP does, as libzip accepts either.
-bool HeaderCheckPasses(uint8_t check, const zip_stat_t& st)
+// What an entry's deciphering is checked against: its CRC, and the byte
+// ending the cipher's header that a right password gives, the CRC's top byte
+// or the top byte of the DOS time for packs written as Info-ZIP does, as
+// libzip accepts either.
+struct EntryCheck {
+    uint32_t crc = 0;
+    bool timeKnown = false;
+    uint8_t timeByte = 0;
+};
+
+EntryCheck CheckOf(const zip_stat_t& st)
 {
-    if (check == uint8_t(st.crc >> 24)) return true;
-    if (!(st.valid & ZIP_STAT_MTIME)) return false;
+    EntryCheck c;
+    c.crc = st.crc;
     struct tm local;
-    if (!localtime_r(&st.mtime, &local)) return false;
-    return check == uint8_t((local.tm_hour << 3) | (local.tm_min >> 3));
+    if ((st.valid & ZIP_STAT_MTIME) && localtime_r(&st.mtime, &local)) {
+        c.timeKnown = true;
+        c.timeByte = uint8_t((local.tm_hour << 3) | (local.tm_min >> 3));
+    }
+    return c;
+}
+
+EntryCheck CheckOf(const PackIndexEntry& e) { return EntryCheck{e.crc, true, uint8_t(e.dosTime >> 8)}; }
+
+bool HeaderCheckPasses(uint8_t check, const EntryCheck& c)
+{
+    return check == uint8_t(c.crc >> 24) || (c.timeKnown && check == c.timeByte);
 }
 
 uint32_t Crc32(const uint8_t* bytes, size_t length)
@@ -176,7 +235,7 @@ bool IsStoredTraditional(zip_t* archive, zip_uint64_t index, zip_stat_t& st)
 {
     constexpr zip_uint64_t kNeeded =
         ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
-    return zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & kNeeded) == kNeeded &&
+    return zl::zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & kNeeded) == kNeeded &&
            st.encryption_method == ZIP_EM_TRAD_PKWARE && st.comp_method == ZIP_CM_STORE && st.size <= 0x7FFFFFFF &&
            st.comp_size == st.size + 12;
 }
@@ -190,29 +249,38 @@ bool ReadRaw(zip_t* archive, zip_uint64_t index, zip_stat_t& st, MallocBytes& ra
     const size_t length = size_t(st.comp_size);
     raw.bytes.reset(std::malloc(length));
     raw.size = DWORD(length);
-    zip_file_t* file = raw.bytes ? zip_fopen_index(archive, index, ZIP_FL_ENCRYPTED) : nullptr;
+    zip_file_t* file = raw.bytes ? zl::zip_fopen_index(archive, index, ZIP_FL_ENCRYPTED) : nullptr;
     if (!file) return false;
     size_t done = 0;
     while (done < length) {
-        const zip_int64_t n = zip_fread(file, static_cast<uint8_t*>(raw.bytes.get()) + done, length - done);
+        const zip_int64_t n = zl::zip_fread(file, static_cast<uint8_t*>(raw.bytes.get()) + done, length - done);
         if (n <= 0) break;
         done += size_t(n);
     }
-    zip_fclose(file);
+    zl::zip_fclose(file);
     return done == length;
 }
 
 // A deciphered raw entry checked as libzip checks it (the header's check
 // byte, the CRC) and its header dropped.
-bool CheckDeciphered(MallocBytes& raw, const zip_stat_t& st)
+bool CheckDeciphered(MallocBytes& raw, const EntryCheck& check)
 {
     constexpr size_t kHeader = 12;
     uint8_t* bytes = static_cast<uint8_t*>(raw.bytes.get());
     const size_t length = raw.size - kHeader;
-    if (!HeaderCheckPasses(bytes[kHeader - 1], st) || Crc32(bytes + kHeader, length) != st.crc) return false;
+    if (!HeaderCheckPasses(bytes[kHeader - 1], check) || Crc32(bytes + kHeader, length) != check.crc) return false;
     std::memmove(bytes, bytes + kHeader, length);
     raw.size = DWORD(length);
     return true;
+}
+
+// A raw entry deciphered on its own and checked; its header dropped.
+bool DecipherAndCheck(MallocBytes& raw, const EntryCheck& check, const uint32_t passwordKeys[3])
+{
+    const z_crc_t* table = get_crc_table();
+    for (Lane l = LaneOver(static_cast<uint8_t*>(raw.bytes.get()), raw.size, passwordKeys); l.left; --l.left)
+        DecipherByte(table, l);
+    return CheckDeciphered(raw, check);
 }
 
 // One stored entry under the traditional cipher, deciphered here. False on
@@ -223,11 +291,34 @@ bool ReadStoredTraditional(zip_t* archive, zip_uint64_t index, const uint32_t pa
 {
     zip_stat_t st;
     MallocBytes raw;
-    if (!ReadRaw(archive, index, st, raw)) return false;
-    const z_crc_t* table = get_crc_table();
-    for (Lane l = LaneOver(static_cast<uint8_t*>(raw.bytes.get()), raw.size, passwordKeys); l.left; --l.left)
-        DecipherByte(table, l);
-    if (!CheckDeciphered(raw, st)) return false;
+    if (!ReadRaw(archive, index, st, raw) || !DecipherAndCheck(raw, CheckOf(st), passwordKeys)) return false;
+    size = raw.size;
+    data = raw.bytes.release();
+    return true;
+}
+
+// An entry of a pack read straight from its file, as it lies there: the
+// cipher's header, then the entry.
+bool ReadRawAt(int file, const PackIndexEntry& e, MallocBytes& raw)
+{
+    if (e.size > 0x7FFFFFFF) return false;
+    raw.bytes.reset(std::malloc(e.compressedSize));
+    raw.size = DWORD(e.compressedSize);
+    auto* p = static_cast<uint8_t*>(raw.bytes.get());
+    for (size_t done = 0; p && done < e.compressedSize;) {
+        const ssize_t n = pread(file, p + done, e.compressedSize - done, off_t(e.dataOffset + done));
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return p != nullptr;
+}
+
+// One entry of a pack read straight from its file, deciphered and checked
+// here; false on any fault, for libzip to give the verdict.
+bool ReadEntryAt(int file, const PackIndexEntry& e, const uint32_t passwordKeys[3], void*& data, DWORD& size)
+{
+    MallocBytes raw;
+    if (!ReadRawAt(file, e, raw) || !DecipherAndCheck(raw, CheckOf(e), passwordKeys)) return false;
     size = raw.size;
     data = raw.bytes.release();
     return true;
@@ -236,23 +327,44 @@ bool ReadStoredTraditional(zip_t* archive, zip_uint64_t index, const uint32_t pa
 // A stored entry under the traditional cipher, read raw, to decipher.
 struct RawEntry {
     zip_uint64_t index;
-    zip_stat_t st;
+    EntryCheck check;
     MallocBytes raw;       // the cipher's header, then the entry
     bool checked = false;  // deciphered and checked: `raw` is the entry
 };
 
 // Every stored entry under the traditional cipher as it lies in the pack.
+// Longest first, so that the ones left over at the end, deciphered on
+// their own, are short.
+void LongestFirst(std::vector<RawEntry>& jobs)
+{
+    std::sort(jobs.begin(), jobs.end(), [](const RawEntry& a, const RawEntry& b) { return a.raw.size > b.raw.size; });
+}
+
 std::vector<RawEntry> ReadRawEntries(zip_t* archive)
 {
     std::vector<RawEntry> jobs;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = zl::zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
         RawEntry job{zip_uint64_t(i), {}, {}};
-        if (ReadRaw(archive, job.index, job.st, job.raw)) jobs.push_back(std::move(job));
+        if (ReadRaw(archive, job.index, st, job.raw)) {
+            job.check = CheckOf(st);
+            jobs.push_back(std::move(job));
+        }
     }
-    // Longest first, so that the ones left over at the end, deciphered on
-    // their own, are short.
-    std::sort(jobs.begin(), jobs.end(), [](const RawEntry& a, const RawEntry& b) { return a.raw.size > b.raw.size; });
+    LongestFirst(jobs);
+    return jobs;
+}
+
+// The same, for a pack read straight from its file.
+std::vector<RawEntry> ReadRawEntries(int file, const std::vector<PackIndexEntry>& index)
+{
+    std::vector<RawEntry> jobs;
+    for (size_t i = 0; i < index.size(); ++i) {
+        RawEntry job{zip_uint64_t(i), CheckOf(index[i]), {}};
+        if (ReadRawAt(file, index[i], job.raw)) jobs.push_back(std::move(job));
+    }
+    LongestFirst(jobs);
     return jobs;
 }
 
@@ -292,7 +404,7 @@ void DecipherShare(PackDeciphering& d)
             Lane& l = lanes[i];
             if (busy[i] && l.left == 0) {
                 RawEntry& done = d.jobs[job[i]];
-                done.checked = CheckDeciphered(done.raw, done.st);
+                done.checked = CheckDeciphered(done.raw, done.check);
                 busy[i] = false;
             }
             if (!busy[i]) {
@@ -330,10 +442,11 @@ void DecipherShare(PackDeciphering& d)
 }
 
 // The thread's part: reads the entries, then deciphers its share.
-void ReadAndDecipher(zip_t* archive, PackDeciphering& d)
+template <typename Read>
+void ReadAndDecipher(Read read, PackDeciphering& d)
 {
     try {
-        d.jobs = ReadRawEntries(archive);
+        d.jobs = read();
     } catch (const std::bad_alloc&) {
         // Left for libzip, entry by entry.
         d.jobs.clear();
@@ -391,6 +504,49 @@ std::string Engine::PackEntryName(const std::string& name)
     return {};
 }
 
+namespace {
+
+// The common pack attached without libzip: its directory read straight from
+// the file and the password proven on its smallest entry. False for any
+// other pack, or when that entry does not read cleanly, for libzip to attach
+// it (and word any fault) as it always did.
+bool AttachStraight(int file, const TraditionalKeys& keys, Pack& pack)
+{
+    if (!ReadPackIndex(file, pack.index)) return false;
+    if (!pack.index.empty()) {
+        // As libzip's way below: the smallest, the first of equals.
+        size_t smallest = 0;
+        for (size_t i = 1; i < pack.index.size(); ++i)
+            if (pack.index[i].size < pack.index[smallest].size) smallest = i;
+        void* data = nullptr;
+        DWORD size = 0;
+        if (!ReadEntryAt(file, pack.index[smallest], keys.k, data, size)) return false;
+        std::free(data);
+    }
+    for (size_t i = 0; i < pack.index.size(); ++i) pack.names.emplace(pack.index[i].name, i);
+    return true;
+}
+
+// Starts the thread reading and deciphering the pack's entries; here and
+// now when there is no thread to spare.
+template <typename Read>
+void DecipherSoon(Pack& pack, const TraditionalKeys& keys, Read read)
+{
+    auto d = std::make_shared<PackDeciphering>(keys);
+    try {
+        // By address: `d` outlives the thread, whose future it holds last
+        // (its end waits for the thread).
+        PackDeciphering* shared = d.get();
+        d->thread = std::async(std::launch::async, [read, shared] { ReadAndDecipher(read, *shared); });
+        pack.deciphering = std::move(d);
+    } catch (const std::system_error&) {
+        ReadAndDecipher(read, *d);
+        pack.deciphered = FinishDeciphering(*d);
+    }
+}
+
+}  // namespace
+
 bool Engine::Resource_AttachPack(const char* filename, const char* password)
 {
     if (!filename || !*filename) return false;
@@ -408,19 +564,45 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
     }
     struct stat st;
     const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    close(fd);
     if (!regular) {
+        close(fd);
         SetError("Resource pack " + path + " not attached: it is not a regular file");
         return false;
     }
     NoteFileOpened(path.c_str());
+    const bool keyed = password && *password;
+    const TraditionalKeys keys = KeysFor(password);
+    Pack pack;
+    pack.path = path;
+    pack.password = keyed ? password : "";
+    pack.keyed = keyed;
+    std::copy(keys.k, keys.k + 3, pack.keys);
+
+    // Start-up reads nearly every picture of the pack: they are read and
+    // deciphered together, on a thread of their own while the window opens,
+    // and taken when the first entry is asked for. Until then that thread
+    // alone reads the pack.
+    if (keyed && AttachStraight(fd, keys, pack)) {
+        pack.file = fd;
+        Pack& attached = packs_.emplace_back(std::move(pack));
+        DecipherSoon(attached, keys, [fd, index = attached.index] { return ReadRawEntries(fd, index); });
+        Log("Resource pack " + path + " attached");
+        return true;
+    }
+    close(fd);
+    pack = Pack{};
+
+    if (!zl::Load()) {
+        SetError("Resource pack " + path + " not attached: libzip can't be loaded");
+        return false;
+    }
     int code = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    zip_t* archive = zl::zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!archive) {
         zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const std::string reason = zip_error_strerror(&error);
-        zip_error_fini(&error);
+        zl::zip_error_init_with_code(&error, code);
+        const std::string reason = zl::zip_error_strerror(&error);
+        zl::zip_error_fini(&error);
         // Missing, unreadable and damaged are told apart.
         if (code == ZIP_ER_NOENT)
             SetError("Resource pack " + path + " not attached: file not found");
@@ -430,21 +612,19 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
             SetError("Resource pack " + path + " not attached: the pack is damaged (" + reason + ")");
         return false;
     }
-    const bool keyed = password && *password;
-    if (keyed) zip_set_default_password(archive, password);
-    const TraditionalKeys keys = KeysFor(password);
+    if (keyed) zl::zip_set_default_password(archive, password);
 
     // Prove the password on the smallest encrypted entries. A wrong password
     // fails them all with libzip's password error; a damaged entry fails with
     // another one, and the pack serves the rest.
     constexpr size_t kProbes = 3;
     std::vector<std::pair<zip_uint64_t, zip_int64_t>> encrypted;  // size, index
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = zl::zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0) continue;
-        if (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE) continue;
-        encrypted.emplace_back(st.size, i);
+        zip_stat_t entry;
+        if (zl::zip_stat_index(archive, zip_uint64_t(i), 0, &entry) != 0) continue;
+        if (!(entry.valid & ZIP_STAT_ENCRYPTION_METHOD) || entry.encryption_method == ZIP_EM_NONE) continue;
+        encrypted.emplace_back(entry.size, i);
     }
     std::sort(encrypted.begin(), encrypted.end());
     if (encrypted.size() > kProbes) encrypted.resize(kProbes);
@@ -465,39 +645,25 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
             wrongPassword = true;
             break;
         }
-        const char* name = zip_get_name(archive, zip_uint64_t(probe.second), 0);
+        const char* name = zl::zip_get_name(archive, zip_uint64_t(probe.second), 0);
         damaged.push_back(std::string(name ? name : "?") + ": " + error);
     }
     if (!proven) {
         std::string why = wrongPassword ? (password && *password ? "wrong password" : "no password given")
                                         : "the pack is damaged (" + damaged.front() + ")";
         SetError("Resource pack " + path + " not attached: " + why);
-        zip_discard(archive);
+        zl::zip_discard(archive);
         return false;
     }
     for (const std::string& entry : damaged) Log("Resource pack " + path + ": damaged entry " + entry);
-    Pack pack{path, archive, keyed, {keys.k[0], keys.k[1], keys.k[2]}, {}, {}, {}};
+    pack.path = path;
+    pack.archive = archive;
+    pack.keyed = keyed;
+    std::copy(keys.k, keys.k + 3, pack.keys);
     for (zip_int64_t i = 0; i < count; ++i)
-        if (const char* name = zip_get_name(archive, zip_uint64_t(i), 0)) pack.names.insert(name);
-    // Start-up reads nearly every picture of the pack: they are read and
-    // deciphered together, on a thread of their own while the window opens,
-    // and taken when the first entry is asked for. Until then that thread
-    // alone uses the archive.
-    if (keyed) {
-        auto d = std::make_shared<PackDeciphering>(keys);
-        try {
-            // By address: `d` outlives the thread, whose future it holds
-            // last (its end waits for the thread).
-            PackDeciphering* shared = d.get();
-            d->thread = std::async(std::launch::async, [archive, shared] { ReadAndDecipher(archive, *shared); });
-            pack.deciphering = std::move(d);
-        } catch (const std::system_error&) {
-            // No thread to spare: here and now.
-            ReadAndDecipher(archive, *d);
-            pack.deciphered = FinishDeciphering(*d);
-        }
-    }
-    packs_.push_back(std::move(pack));
+        if (const char* name = zl::zip_get_name(archive, zip_uint64_t(i), 0)) pack.names.emplace(name, i);
+    Pack& attached = packs_.emplace_back(std::move(pack));
+    if (keyed) DecipherSoon(attached, keys, [archive] { return ReadRawEntries(archive); });
     Log("Resource pack " + path + " attached");
     return true;
 }
@@ -506,32 +672,45 @@ void Engine::Resource_RemoveAllPacks()
 {
     for (Pack& p : packs_) {
         if (p.deciphering && p.deciphering->thread.valid()) p.deciphering->thread.wait();
-        zip_discard(p.archive);
+        if (p.archive) zl::zip_discard(p.archive);
+        if (p.file >= 0) close(p.file);
     }
     packs_.clear();
 }
 
 bool Engine::ReadPackEntry(Pack& pack, const std::string& entry, void*& data, DWORD& size)
 {
-    if (pack.names.count(entry) == 0) return false;
-    // The archive is the deciphering thread's until it is done.
+    const auto named = pack.names.find(entry);
+    if (named == pack.names.end()) return false;
+    const uint64_t index = named->second;
+    // The pack is the deciphering thread's until it is done.
     if (pack.deciphering) {
         pack.deciphered = FinishDeciphering(*pack.deciphering);
         pack.deciphering.reset();
     }
-    zip_int64_t index = zip_name_locate(pack.archive, entry.c_str(), 0);
-    if (index < 0) return false;
     NoteFileOpened(pack.path.c_str(), entry.c_str());
-    const auto ready = pack.deciphered.find(uint64_t(index));
+    const auto ready = pack.deciphered.find(index);
     if (ready != pack.deciphered.end()) {
         data = ready->second.bytes.release();
         size = ready->second.size;
         pack.deciphered.erase(ready);
         return true;
     }
+    if (pack.file >= 0) {
+        if (ReadEntryAt(pack.file, pack.index[index], pack.keys, data, size)) return true;
+        // What does not read cleanly here is libzip's to read, or to say why not.
+        int code = 0;
+        if (!pack.archive && zl::Load()) {
+            pack.archive = zl::zip_open(pack.path.c_str(), ZIP_RDONLY, &code);
+            if (pack.archive) zl::zip_set_default_password(pack.archive, pack.password.c_str());
+        }
+        if (!pack.archive) {
+            Log("Resource pack " + pack.path + ": can't read " + entry + ": libzip can't open the pack");
+            return false;
+        }
+    }
     std::string error;
-    if (ReadPackedEntry(pack.archive, zip_uint64_t(index), pack.keyed ? pack.keys : nullptr, data, size, error))
-        return true;
+    if (ReadPackedEntry(pack.archive, index, pack.keyed ? pack.keys : nullptr, data, size, error)) return true;
     Log("Resource pack " + pack.path + ": can't read " + entry + ": " + error);
     return false;
 }

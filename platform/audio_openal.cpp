@@ -14,7 +14,6 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <AL/efx.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/library_calls.h"
 
 namespace audio {
 namespace {
@@ -72,15 +72,10 @@ bool LoadOpenAl()
     static std::once_flag once;
     static bool loaded = false;
     std::call_once(once, [] {
-        void* library = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return;
-        bool all = true;
-#define TAVORINE_OPENAL_LOOK_UP(type, name)               \
-    name = reinterpret_cast<type>(dlsym(library, #name)); \
-    all = all && name;
-        TAVORINE_OPENAL_CALLS(TAVORINE_OPENAL_LOOK_UP)
+#define TAVORINE_OPENAL_LOOK_UP(type, name) TAVORINE_LOOK_UP_CALL(name)
+        loaded = platform::LoadLibraryCalls(
+            "libopenal.so.1", [](void* library, bool& all) { TAVORINE_OPENAL_CALLS(TAVORINE_OPENAL_LOOK_UP) });
 #undef TAVORINE_OPENAL_LOOK_UP
-        loaded = all;
     });
     return loaded;
 }

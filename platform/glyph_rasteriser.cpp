@@ -1,11 +1,10 @@
 #include "platform/glyph_rasteriser.h"
+#include "platform/library_calls.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
-
-#include <dlfcn.h>
 
 #include <atomic>
 #include <cmath>
@@ -49,15 +48,6 @@ TAVORINE_FONTCONFIG_CALLS(TAVORINE_POINTER)
 TAVORINE_FREETYPE_CALLS(TAVORINE_POINTER)
 #undef TAVORINE_POINTER
 
-bool LookUp(const char* soname, void (*each)(void* library, bool& all))
-{
-    void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!library) return false;
-    bool all = true;
-    each(library, all);
-    return all;
-}
-
 // True once both libraries and every call are there; they stay loaded for
 // the run.
 bool Load()
@@ -65,13 +55,12 @@ bool Load()
     static std::once_flag once;
     static bool loaded = false;
     std::call_once(once, [] {
-#define TAVORINE_LOOK_UP(name)                                         \
-    name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-    all = all && name;
-        loaded = LookUp("libfontconfig.so.1",
-                        [](void* library, bool& all) { TAVORINE_FONTCONFIG_CALLS(TAVORINE_LOOK_UP) }) &&
-                 LookUp("libfreetype.so.6", [](void* library, bool& all) { TAVORINE_FREETYPE_CALLS(TAVORINE_LOOK_UP) });
-#undef TAVORINE_LOOK_UP
+        loaded = platform::LoadLibraryCalls(
+                     "libfontconfig.so.1",
+                     [](void* library, bool& all) { TAVORINE_FONTCONFIG_CALLS(TAVORINE_LOOK_UP_CALL) }) &&
+                 platform::LoadLibraryCalls("libfreetype.so.6", [](void* library, bool& all) {
+                     TAVORINE_FREETYPE_CALLS(TAVORINE_LOOK_UP_CALL)
+                 });
     });
     return loaded;
 }

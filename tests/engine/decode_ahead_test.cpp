@@ -65,7 +65,7 @@ TEST_F(DecodeAheadTest, TakingGivesWhatDecodingHereGives)
     for (const Picture& p : pictures) jobs.push_back({&p.key, p.bytes.data(), p.bytes.size()});
     ahead.add(jobs);
     // The smallest first: the thread starts with the largest, so some are
-    // still waiting and decoded here.
+    // waited for before it begins them, some while it decodes them.
     for (const Picture& p : pictures) {
         SCOPED_TRACE(p.key);
         DecodedPicture got;

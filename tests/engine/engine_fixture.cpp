@@ -62,6 +62,16 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
+std::string Noise(size_t n, uint32_t seed)
+{
+    std::string s(n, '\0');
+    for (char& c : s) {
+        seed = seed * 1664525u + 1013904223u;
+        c = char(seed >> 24);
+    }
+    return s;
+}
+
 void WritePack(const std::string& path, const std::string& password, int method, const std::vector<PackEntry>& entries,
                int compression)
 {

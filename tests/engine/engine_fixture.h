@@ -36,6 +36,9 @@ private:
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 
+// n bytes of noise, the same for the same seed.
+std::string Noise(size_t n, uint32_t seed);
+
 struct PackEntry {
     std::string name;
     std::string data;

@@ -169,16 +169,6 @@ TEST_P(PackTest, AMissingOrUnreadablePackSaysWhy)
 }
 
 // Bytes that do not compress, so an entry's data is as long as its content.
-std::string Noise(size_t n, uint32_t seed)
-{
-    std::string s(n, '\0');
-    for (char& c : s) {
-        seed = seed * 1664525u + 1013904223u;
-        c = char(seed >> 24);
-    }
-    return s;
-}
-
 // Flips a byte well inside the first entry's data (past its local header and
 // any encryption header).
 void DamageFirstEntry(const std::string& pack)

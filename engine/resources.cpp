@@ -385,59 +385,61 @@ struct PackDeciphering {
 
 namespace {
 
-// The jobs not yet taken deciphered four side by side, each lane taking
-// the next job as it finishes one: the cipher is serial within an entry,
-// and one entry at a time leaves the processor waiting on each byte's table
-// lookups. What does not check cleanly is left unchecked, for libzip to
-// read and report when it is asked for.
+// Lanes stepped together, a byte each in turn, kept in registers.
+template <size_t N>
+void StepTogether(const z_crc_t* table, Lane* lanes, size_t n)
+{
+    Lane l[N];
+    std::copy(lanes, lanes + N, l);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < N; ++j) DecipherByte(table, l[j]);
+    std::copy(l, l + N, lanes);
+}
+
+// The jobs not yet taken deciphered eight side by side, each lane taking
+// the next job as it finishes one: the cipher is serial within an entry, and
+// one entry at a time leaves the processor waiting on each byte's table
+// lookups and multiplications (eight measured fastest, twice four's pace).
+// What does not check cleanly is left unchecked, for libzip to read and
+// report when it is asked for.
 void DecipherShare(PackDeciphering& d)
 {
     const z_crc_t* table = get_crc_table();
-    auto step = [table](Lane& l) { DecipherByte(table, l); };
-    constexpr size_t kLanes = 4;
+    constexpr size_t kLanes = 8;
     Lane lanes[kLanes];
-    size_t job[kLanes] = {};
-    bool busy[kLanes] = {};
+    size_t job[kLanes];
+    size_t active = 0;
     for (;;) {
-        size_t active = 0;
-        for (size_t i = 0; i < kLanes; ++i) {
-            Lane& l = lanes[i];
-            if (busy[i] && l.left == 0) {
-                RawEntry& done = d.jobs[job[i]];
-                done.checked = CheckDeciphered(done.raw, done.check);
-                busy[i] = false;
+        for (size_t i = 0; i < active;) {
+            if (lanes[i].left > 0) {
+                ++i;
+                continue;
             }
-            if (!busy[i]) {
-                const size_t j = d.next.fetch_add(1);
-                if (j < d.jobs.size()) {
-                    RawEntry& e = d.jobs[j];
-                    l = LaneOver(static_cast<uint8_t*>(e.raw.bytes.get()), e.raw.size, d.keys.k);
-                    job[i] = j;
-                    busy[i] = true;
-                }
-            }
-            if (busy[i]) ++active;
+            RawEntry& done = d.jobs[job[i]];
+            done.checked = CheckDeciphered(done.raw, done.check);
+            --active;
+            lanes[i] = lanes[active];
+            job[i] = job[active];
+        }
+        while (active < kLanes) {
+            const size_t j = d.next.fetch_add(1);
+            if (j >= d.jobs.size()) break;
+            RawEntry& e = d.jobs[j];
+            lanes[active] = LaneOver(static_cast<uint8_t*>(e.raw.bytes.get()), e.raw.size, d.keys.k);
+            job[active] = j;
+            ++active;
         }
         if (active == 0) break;
-        if (active < kLanes) {
-            for (Lane& l : lanes)
-                for (; l.left; --l.left) step(l);
-            continue;
-        }
         size_t n = lanes[0].left;
-        for (const Lane& l : lanes) n = std::min(n, l.left);
-        Lane a = lanes[0], b = lanes[1], c = lanes[2], e = lanes[3];
-        for (size_t i = 0; i < n; ++i) {
-            step(a);
-            step(b);
-            step(c);
-            step(e);
+        for (size_t i = 1; i < active; ++i) n = std::min(n, lanes[i].left);
+        if (active == kLanes) {
+            StepTogether<kLanes>(table, lanes, n);
+        } else {
+            // The last few, once no job is left to take.
+            for (size_t k = 0; k < n; ++k)
+                for (size_t i = 0; i < active; ++i) DecipherByte(table, lanes[i]);
         }
-        lanes[0] = a;
-        lanes[1] = b;
-        lanes[2] = c;
-        lanes[3] = e;
-        for (Lane& l : lanes) l.left -= n;
+        for (size_t i = 0; i < active; ++i) lanes[i].left -= n;
     }
 }
 

@@ -66,6 +66,10 @@ void DecodeAhead::run()
         changed_.notify_all();
     }
     threadRunning_ = false;
+    lock.unlock();
+    // What SDL kept for this thread (the error a damaged picture set): a
+    // thread SDL did not start is not cleaned up after by SDL.
+    SDL_TLSCleanup();
 }
 
 bool DecodeAhead::take(const void* key, DecodedPicture& out)

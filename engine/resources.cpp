@@ -35,25 +35,27 @@ namespace {
 // straight from its file (pack_index.h), and libzip with the libraries it
 // brings (libcrypto the largest) no longer loads with the game.
 namespace zl {
-#define TAVORINE_LIBZIP_CALLS(X) \
-    X(zip_open)                  \
-    X(zip_discard)               \
-    X(zip_error_init_with_code)  \
-    X(zip_error_strerror)        \
-    X(zip_error_fini)            \
-    X(zip_set_default_password)  \
-    X(zip_get_num_entries)       \
-    X(zip_stat_index)            \
-    X(zip_get_name)              \
-    X(zip_fopen_index)           \
-    X(zip_fread)                 \
-    X(zip_fclose)                \
-    X(zip_strerror)              \
-    X(zip_error_code_zip)        \
-    X(zip_get_error)             \
-    X(zip_file_strerror)         \
-    X(zip_file_get_error)        \
-    X(zip_name_locate)
+#define TAVORINE_LIBZIP_CALLS(X)       \
+    X(zip_open)                        \
+    X(zip_discard)                     \
+    X(zip_error_init_with_code)        \
+    X(zip_error_strerror)              \
+    X(zip_error_fini)                  \
+    X(zip_set_default_password)        \
+    X(zip_get_num_entries)             \
+    X(zip_stat_index)                  \
+    X(zip_get_name)                    \
+    X(zip_fopen_index)                 \
+    X(zip_fread)                       \
+    X(zip_fclose)                      \
+    X(zip_strerror)                    \
+    X(zip_error_code_zip)              \
+    X(zip_get_error)                   \
+    X(zip_file_strerror)               \
+    X(zip_file_get_error)              \
+    X(zip_name_locate)                 \
+    X(zip_encryption_method_supported) \
+    X(zip_compression_method_supported)
 #define TAVORINE_POINTER(name) decltype(&::name) name = nullptr;
 TAVORINE_LIBZIP_CALLS(TAVORINE_POINTER)
 #undef TAVORINE_POINTER
@@ -110,6 +112,22 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, void*& data, DWORD& size, std
     if (zl::zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > 0x7FFFFFFF) {
         error = zl::zip_strerror(archive);
         if (code) *code = zl::zip_error_code_zip(zl::zip_get_error(archive));
+        return false;
+    }
+    // An entry whose cipher or compression libzip cannot read is refused
+    // here, in libzip's words: libzip 1.7 leaks what it set up for one when
+    // asked to open it (found by fuzzing).
+    int unreadable = 0;
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && !zl::zip_encryption_method_supported(st.encryption_method, 0))
+        unreadable = ZIP_ER_ENCRNOTSUPP;
+    else if ((st.valid & ZIP_STAT_COMP_METHOD) && !zl::zip_compression_method_supported(st.comp_method, 0))
+        unreadable = ZIP_ER_COMPNOTSUPP;
+    if (unreadable) {
+        zip_error_t why;
+        zl::zip_error_init_with_code(&why, unreadable);
+        error = zl::zip_error_strerror(&why);
+        zl::zip_error_fini(&why);
+        if (code) *code = unreadable;
         return false;
     }
     zip_file_t* file = zl::zip_fopen_index(archive, index, 0);

@@ -30,18 +30,9 @@ void DecodeAhead::add(const std::vector<Job>& jobs)
         changed_.notify_all();
         return;
     }
-    // The last thread ran out of work and ended: a new one takes this.
-    if (thread_.joinable()) {
-        lock.unlock();
-        thread_.join();
-        lock.lock();
-    }
-    try {
-        thread_ = std::thread(&DecodeAhead::run, this);
-        threadRunning_ = true;
-    } catch (const std::system_error&) {
-        // No thread to spare: each is decoded when taken.
-    }
+    // The thread ran out of work and went back to the worker: run() again.
+    // Without a thread to spare, each is decoded when taken.
+    threadRunning_ = worker_.post([this] { run(); });
 }
 
 void DecodeAhead::run()
@@ -66,6 +57,7 @@ void DecodeAhead::run()
         changed_.notify_all();
     }
     threadRunning_ = false;
+    changed_.notify_all();
     lock.unlock();
     // What SDL kept for this thread (the error a damaged picture set): a
     // thread SDL did not start is not cleaned up after by SDL.
@@ -115,16 +107,13 @@ bool DecodeAhead::busy()
 
 void DecodeAhead::stop()
 {
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        // What the thread has not begun is dropped; what it is decoding is
-        // finished, then it finds nothing left and ends.
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                      [](const Entry& e) { return e.state == Entry::State::Waiting; }),
-                       entries_.end());
-    }
-    if (thread_.joinable()) thread_.join();
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // What the thread has not begun is dropped; what it is decoding is
+    // finished, then it finds nothing left and stops.
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [](const Entry& e) { return e.state == Entry::State::Waiting; }),
+                   entries_.end());
+    changed_.wait(lock, [this] { return !threadRunning_; });
     for (Entry& e : entries_) SDL_FreeSurface(e.result.surface);
     entries_.clear();
 }

@@ -8,8 +8,9 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "engine/worker.h"
 
 namespace engine {
 
@@ -30,7 +31,8 @@ public:
         size_t length;
     };
 
-    DecodeAhead() = default;
+    // Decodes on `worker`'s thread, which must outlive it.
+    explicit DecodeAhead(Worker& worker) : worker_(worker) {}
     DecodeAhead(const DecodeAhead&) = delete;
     DecodeAhead& operator=(const DecodeAhead&) = delete;
     ~DecodeAhead() { stop(); }
@@ -45,7 +47,7 @@ public:
     void forget(const void* key);
     // Whether anything handed over is still to be taken.
     bool busy();
-    // Drops everything not taken and ends the thread.
+    // Drops everything not taken and waits for the thread to be done.
     void stop();
 
 private:
@@ -57,11 +59,11 @@ private:
     void run();
     std::vector<Entry>::iterator find(const void* key);
 
+    Worker& worker_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Entry> entries_;
-    bool threadRunning_ = false;
-    std::thread thread_;
+    bool threadRunning_ = false;  // the worker is running run()
 };
 
 }  // namespace engine

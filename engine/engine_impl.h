@@ -21,6 +21,7 @@
 #include "engine/pack_index.h"
 #include "engine/ring_buffer.h"
 #include "engine/window_messages.h"
+#include "engine/worker.h"
 #include "platform/ibus_client.h"
 
 struct zip;
@@ -221,6 +222,9 @@ public:
     void RedrawWhileHeld();
 
 private:
+    // First made and last gone: what runs on it uses the rest.
+    Worker worker_;
+
     // engine.cpp
     void Log(const std::string& line);
     void WriteLogLine(const std::string& line);
@@ -397,7 +401,7 @@ private:
     // Textures.
     std::unordered_set<Texture*> textures_;
     std::unordered_set<std::string> reportedTextures_;  // load failures already logged
-    DecodeAhead decodeAhead_;
+    DecodeAhead decodeAhead_{worker_};
     std::vector<SDL_PixelFormat*> heldFormats_;  // see System_Initiate
     SDL_Texture* white_ = nullptr;
     bool integralScale_ = true;  // the picture is scaled by a whole number

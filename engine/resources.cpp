@@ -398,7 +398,8 @@ struct PackDeciphering {
     std::atomic<size_t> next{0};  // the job the next free lane takes
     std::promise<void> read;      // kept once `jobs` is read
     std::shared_future<void> jobsRead = read.get_future().share();
-    std::future<void> thread;  // the thread, done with its share
+    std::promise<void> finished;  // kept once the thread is done with its share
+    std::future<void> thread;     // `finished`'s, while the thread has it
 };
 
 namespace {
@@ -547,19 +548,22 @@ bool AttachStraight(int file, const TraditionalKeys& keys, Pack& pack)
     return true;
 }
 
-// Starts the thread reading and deciphering the pack's entries; here and
-// now when there is no thread to spare.
+// Has the worker read and decipher the pack's entries; here and now when
+// there is no thread to spare.
 template <typename Read>
-void DecipherSoon(Pack& pack, const TraditionalKeys& keys, Read read)
+void DecipherSoon(Worker& worker, Pack& pack, const TraditionalKeys& keys, Read read)
 {
     auto d = std::make_shared<PackDeciphering>(keys);
-    try {
-        // By address: `d` outlives the thread, whose future it holds last
-        // (its end waits for the thread).
-        PackDeciphering* shared = d.get();
-        d->thread = std::async(std::launch::async, [read, shared] { ReadAndDecipher(read, *shared); });
+    // By address: the pack keeps `d` until the thread is done with it.
+    PackDeciphering* shared = d.get();
+    d->thread = d->finished.get_future();
+    if (worker.post([read, shared] {
+            ReadAndDecipher(read, *shared);
+            shared->finished.set_value();
+        })) {
         pack.deciphering = std::move(d);
-    } catch (const std::system_error&) {
+    } else {
+        d->thread = {};
         ReadAndDecipher(read, *d);
         pack.deciphered = FinishDeciphering(*d);
     }
@@ -605,7 +609,7 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
     if (keyed && AttachStraight(fd, keys, pack)) {
         pack.file = fd;
         Pack& attached = packs_.emplace_back(std::move(pack));
-        DecipherSoon(attached, keys, [fd, index = attached.index] { return ReadRawEntries(fd, index); });
+        DecipherSoon(worker_, attached, keys, [fd, index = attached.index] { return ReadRawEntries(fd, index); });
         Log("Resource pack " + path + " attached");
         return true;
     }
@@ -683,7 +687,7 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
     for (zip_int64_t i = 0; i < count; ++i)
         if (const char* name = zl::zip_get_name(archive, zip_uint64_t(i), 0)) pack.names.emplace(name, i);
     Pack& attached = packs_.emplace_back(std::move(pack));
-    if (keyed) DecipherSoon(attached, keys, [archive] { return ReadRawEntries(archive); });
+    if (keyed) DecipherSoon(worker_, attached, keys, [archive] { return ReadRawEntries(archive); });
     Log("Resource pack " + path + " attached");
     return true;
 }

@@ -48,6 +48,7 @@ protected:
     }
 
     TempDir dir_;
+    engine::Worker worker_;  // outlives every DecodeAhead of a test
 };
 
 // Whether the thread had begun a picture, was decoding it or was done with
@@ -60,7 +61,7 @@ TEST_F(DecodeAheadTest, TakingGivesWhatDecodingHereGives)
     };
     std::vector<Picture> pictures;
     for (int i = 0; i < 8; ++i) pictures.push_back({Png(40 + 60 * i, 30 + 40 * i, uint32_t(i) * 977u, i % 2 == 1), i});
-    DecodeAhead ahead;
+    DecodeAhead ahead(worker_);
     std::vector<DecodeAhead::Job> jobs;
     for (const Picture& p : pictures) jobs.push_back({&p.key, p.bytes.data(), p.bytes.size()});
     ahead.add(jobs);
@@ -91,7 +92,7 @@ TEST_F(DecodeAheadTest, PictureThatDoesNotDecodeSaysWhy)
 {
     const std::string good = Png(16, 16, 1, false);
     const std::string cut = good.substr(0, good.size() / 2);
-    DecodeAhead ahead;
+    DecodeAhead ahead(worker_);
     int key = 0;
     ahead.add({{&key, cut.data(), cut.size()}});
     DecodedPicture got;
@@ -114,7 +115,7 @@ TEST_F(DecodeAheadTest, ForgottenAndStoppedPicturesAreLetGo)
             files.push_back(std::make_unique<std::string>(Png(200 + 10 * i, 150, uint32_t(i + round), false)));
             jobs.push_back({&keys[i], files.back()->data(), files.back()->size()});
         }
-        DecodeAhead ahead;
+        DecodeAhead ahead(worker_);
         ahead.add(jobs);
         // Forgotten whatever the thread is doing with them, in turn from
         // the largest: the one it decodes first, then the others.
@@ -137,7 +138,7 @@ TEST_F(DecodeAheadTest, ForgottenAndStoppedPicturesAreLetGo)
 TEST_F(DecodeAheadTest, PicturesHandedOverLaterAreDecodedToo)
 {
     const std::string first = Png(64, 64, 5, false), second = Png(32, 48, 6, true);
-    DecodeAhead ahead;
+    DecodeAhead ahead(worker_);
     int a = 0, b = 0;
     ahead.add({{&a, first.data(), first.size()}});
     DecodedPicture got;

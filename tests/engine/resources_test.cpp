@@ -265,6 +265,28 @@ TEST_F(ResourceTest, WrongPasswordPassingTheQuickCheckIsStillRefused)
     }
 }
 
+// An entry under a cipher libzip cannot read is refused in libzip's own
+// words, and nothing libzip set up for it is left behind: libzip 1.7 leaks
+// it when asked to open such an entry (LeakSanitizer sees it).
+TEST_F(ResourceTest, EntryUnderACipherLibzipCannotReadIsRefusedInItsWords)
+{
+    TempDir dir;
+    const std::string pack = dir.file("image.dat");
+    WritePack(pack, "pw", ZIP_EM_TRAD_PKWARE, {{"a.txt", Noise(300, 1)}}, ZIP_CM_STORE);
+    std::string bytes = ReadFile(pack);
+    // The directory flags the entry as under the strong cipher, which libzip
+    // reads the directory for but cannot decipher.
+    const size_t entry = bytes.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(entry, std::string::npos);
+    bytes[entry + 8] = char(bytes[entry + 8] | 0x40);
+    WriteFile(pack, bytes);
+    log.clear();
+    EXPECT_FALSE(hge->Resource_AttachPack(pack.c_str(), "pw"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0],
+              "Resource pack " + pack + " not attached: the pack is damaged (a.txt: Encryption method not supported)");
+}
+
 // libzip's own verdict on one entry: its content, or its error message.
 std::string ReadWithLibzip(const std::string& pack, const std::string& password, const std::string& name)
 {

@@ -16,7 +16,6 @@
 #include <ctime>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -63,13 +62,9 @@ TAVORINE_LIBZIP_CALLS(TAVORINE_POINTER)
 // True once the library and every call are there; it stays loaded.
 bool Load()
 {
-    static std::once_flag once;
-    static bool loaded = false;
-    std::call_once(once, [] {
-        loaded = platform::LoadLibraryCalls(
-            "libzip.so.4", [](void* library, bool& all) { TAVORINE_LIBZIP_CALLS(TAVORINE_LOOK_UP_CALL) });
-    });
-    return loaded;
+    static platform::LibraryCalls libzip("libzip.so.4",
+                                         [](void* library, bool& all) { TAVORINE_LIBZIP_CALLS(TAVORINE_LOOK_UP_CALL) });
+    return libzip.load();
 }
 }  // namespace zl
 

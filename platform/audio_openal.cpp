@@ -69,15 +69,11 @@ TAVORINE_OPENAL_CALLS(TAVORINE_OPENAL_POINTER)
 // Without it (not installed, too old) there is no device.
 bool LoadOpenAl()
 {
-    static std::once_flag once;
-    static bool loaded = false;
-    std::call_once(once, [] {
 #define TAVORINE_OPENAL_LOOK_UP(type, name) TAVORINE_LOOK_UP_CALL(name)
-        loaded = platform::LoadLibraryCalls(
-            "libopenal.so.1", [](void* library, bool& all) { TAVORINE_OPENAL_CALLS(TAVORINE_OPENAL_LOOK_UP) });
+    static platform::LibraryCalls openAl(
+        "libopenal.so.1", [](void* library, bool& all) { TAVORINE_OPENAL_CALLS(TAVORINE_OPENAL_LOOK_UP) });
 #undef TAVORINE_OPENAL_LOOK_UP
-    });
-    return loaded;
+    return openAl.load();
 }
 
 class StreamedSound;

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <mutex>
 #include <string>
 
 namespace {
@@ -52,17 +51,11 @@ TAVORINE_FREETYPE_CALLS(TAVORINE_POINTER)
 // the run.
 bool Load()
 {
-    static std::once_flag once;
-    static bool loaded = false;
-    std::call_once(once, [] {
-        loaded = platform::LoadLibraryCalls(
-                     "libfontconfig.so.1",
-                     [](void* library, bool& all) { TAVORINE_FONTCONFIG_CALLS(TAVORINE_LOOK_UP_CALL) }) &&
-                 platform::LoadLibraryCalls("libfreetype.so.6", [](void* library, bool& all) {
-                     TAVORINE_FREETYPE_CALLS(TAVORINE_LOOK_UP_CALL)
-                 });
-    });
-    return loaded;
+    static platform::LibraryCalls fontconfig(
+        "libfontconfig.so.1", [](void* library, bool& all) { TAVORINE_FONTCONFIG_CALLS(TAVORINE_LOOK_UP_CALL) });
+    static platform::LibraryCalls freetype(
+        "libfreetype.so.6", [](void* library, bool& all) { TAVORINE_FREETYPE_CALLS(TAVORINE_LOOK_UP_CALL) });
+    return fontconfig.load() && freetype.load();
 }
 }  // namespace lib
 

@@ -598,9 +598,9 @@ bool Engine::Resource_AttachPack(const char* filename, const char* password)
     std::copy(keys.k, keys.k + 3, pack.keys);
 
     // Start-up reads nearly every picture of the pack: they are read and
-    // deciphered together, on a thread of their own while the window opens,
-    // and taken when the first entry is asked for. Until then that thread
-    // alone reads the pack.
+    // deciphered together, on the engine's worker thread while the window
+    // opens, and taken when the first entry is asked for (which deciphers a
+    // share of what is left). Until then that thread alone reads the pack.
     if (keyed && AttachStraight(fd, keys, pack)) {
         pack.file = fd;
         Pack& attached = packs_.emplace_back(std::move(pack));

@@ -1,5 +1,6 @@
-// Pictures decoded on a thread of their own before they are first drawn, so
-// that the first screen's decoding goes on while start-up does the rest.
+// Pictures decoded on the engine's worker thread before they are first
+// drawn, so that the first screen's decoding goes on while start-up does the
+// rest.
 #pragma once
 
 #include <SDL.h>

@@ -262,7 +262,7 @@ public:
     // Takes a loaded picture off the renderer, texels and all, until it is
     // next drawn: for the pictures of a screen being left.
     virtual void Texture_LetGo(HTEXTURE tex) = 0;
-    // Has loaded pictures decoded on a thread of their own, meanwhile: for
+    // Has loaded pictures decoded on the engine's worker thread meanwhile: for
     // the pictures of the first screen, while start-up goes on. Drawing one
     // takes it, waiting only if it is under way.
     virtual void Texture_DecodeAhead(const HTEXTURE* textures, int count) = 0;

@@ -21,19 +21,6 @@ uint32_t Le32(const unsigned char* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-bool ReadAt(int fd, void* into, size_t n, uint64_t at)
-{
-    auto* p = static_cast<unsigned char*>(into);
-    while (n > 0) {
-        const ssize_t got = pread(fd, p, n, off_t(at));
-        if (got <= 0) return false;
-        p += got;
-        n -= size_t(got);
-        at += uint64_t(got);
-    }
-    return true;
-}
-
 bool PlainName(const unsigned char* p, size_t n)
 {
     if (n == 0) return false;
@@ -42,23 +29,6 @@ bool PlainName(const unsigned char* p, size_t n)
     return true;
 }
 
-}  // namespace
-
-namespace {
-
-bool ReadWhole(int fd, std::vector<PackIndexEntry>& entries);
-
-}  // namespace
-
-bool ReadPackIndex(int fd, std::vector<PackIndexEntry>& entries)
-{
-    if (ReadWhole(fd, entries)) return true;
-    entries.clear();
-    return false;
-}
-
-namespace {
-
 bool ReadWhole(int fd, std::vector<PackIndexEntry>& entries)
 {
     entries.clear();
@@ -66,7 +36,7 @@ bool ReadWhole(int fd, std::vector<PackIndexEntry>& entries)
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) < kEndSize) return false;
     const uint64_t fileSize = uint64_t(st.st_size);
     unsigned char end[kEndSize];
-    if (!ReadAt(fd, end, kEndSize, fileSize - kEndSize) || Le32(end) != kEndOfDirectory) return false;
+    if (!ReadPackBytes(fd, end, kEndSize, fileSize - kEndSize) || Le32(end) != kEndOfDirectory) return false;
     const uint16_t disk = Le16(end + 4), directoryDisk = Le16(end + 6), onDisk = Le16(end + 8), total = Le16(end + 10);
     const uint32_t directorySize = Le32(end + 12), directoryOffset = Le32(end + 16);
     const uint16_t commentLength = Le16(end + 20);
@@ -74,7 +44,7 @@ bool ReadWhole(int fd, std::vector<PackIndexEntry>& entries)
         directorySize > kLargestDirectory || uint64_t(directoryOffset) + directorySize != fileSize - kEndSize)
         return false;
     std::vector<unsigned char> directory(directorySize);
-    if (directorySize && !ReadAt(fd, directory.data(), directorySize, directoryOffset)) return false;
+    if (directorySize && !ReadPackBytes(fd, directory.data(), directorySize, directoryOffset)) return false;
 
     size_t at = 0;
     std::vector<unsigned char> local;
@@ -104,7 +74,7 @@ bool ReadWhole(int fd, std::vector<PackIndexEntry>& entries)
         // wholly before the directory.
         local.resize(kLocalHeaderSize + nameLength);
         if (uint64_t(localOffset) + local.size() > directoryOffset ||
-            !ReadAt(fd, local.data(), local.size(), localOffset))
+            !ReadPackBytes(fd, local.data(), local.size(), localOffset))
             return false;
         const unsigned char* l = local.data();
         if (Le32(l) != kLocalHeader || Le16(l + 6) != flags || Le16(l + 8) != method || Le16(l + 26) != nameLength ||
@@ -118,5 +88,25 @@ bool ReadWhole(int fd, std::vector<PackIndexEntry>& entries)
 }
 
 }  // namespace
+
+bool ReadPackBytes(int fd, void* into, size_t n, uint64_t at)
+{
+    auto* p = static_cast<unsigned char*>(into);
+    while (n > 0) {
+        const ssize_t got = pread(fd, p, n, off_t(at));
+        if (got <= 0) return false;
+        p += got;
+        n -= size_t(got);
+        at += uint64_t(got);
+    }
+    return true;
+}
+
+bool ReadPackIndex(int fd, std::vector<PackIndexEntry>& entries)
+{
+    if (ReadWhole(fd, entries)) return true;
+    entries.clear();
+    return false;
+}
 
 }  // namespace engine

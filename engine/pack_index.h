@@ -3,6 +3,7 @@
 // file laid out plainly. Anything else is libzip's to read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,5 +25,8 @@ struct PackIndexEntry {
 // that is not stored under the traditional cipher, local headers that
 // disagree with the directory, anything cut off or out of place.
 bool ReadPackIndex(int fd, std::vector<PackIndexEntry>& entries);
+
+// `n` bytes of the pack from offset `at`; false when they do not read whole.
+bool ReadPackBytes(int fd, void* into, size_t n, uint64_t at);
 
 }  // namespace engine

@@ -317,13 +317,7 @@ bool ReadRawAt(int file, const PackIndexEntry& e, MallocBytes& raw)
     if (e.size > 0x7FFFFFFF) return false;
     raw.bytes.reset(std::malloc(e.compressedSize));
     raw.size = DWORD(e.compressedSize);
-    auto* p = static_cast<uint8_t*>(raw.bytes.get());
-    for (size_t done = 0; p && done < e.compressedSize;) {
-        const ssize_t n = pread(file, p + done, e.compressedSize - done, off_t(e.dataOffset + done));
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return p != nullptr;
+    return raw.bytes && ReadPackBytes(file, raw.bytes.get(), e.compressedSize, e.dataOffset);
 }
 
 // One entry of a pack read straight from its file, deciphered and checked
@@ -383,9 +377,9 @@ std::vector<RawEntry> ReadRawEntries(int file, const std::vector<PackIndexEntry>
 
 }  // namespace
 
-// The pack's raw entries, read by its own thread and deciphered by two
-// hands: that thread, and the first reader of the pack, who takes a share
-// of what is left rather than wait for it.
+// The pack's raw entries, read on the engine's worker thread and deciphered
+// by two hands: that thread, and the first reader of the pack, who takes a
+// share of what is left rather than wait for it.
 struct PackDeciphering {
     explicit PackDeciphering(const TraditionalKeys& k) : keys(k) {}
     const TraditionalKeys keys;
